@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/UserInteraction.h"
+
+namespace ovidat::test {
+
+// Records every message and answers questions and file dialogs from a script.
+class ScriptedInteraction : public app::IUserInteraction {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        app::MessageIcon icon;
+    };
+
+    void setNextAnswer(app::Answer answer) { answers_.push_back(answer); }
+    void setNextFileName(std::optional<std::string> name) { fileNames_.push_back(std::move(name)); }
+
+    const std::vector<Shown>& messages() const { return messages_; }
+    const std::vector<Shown>& questions() const { return questions_; }
+    void clear();
+
+    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon icon) override;
+    app::Answer ask(const std::string& text, const std::string& caption, app::Buttons buttons,
+                    app::MessageIcon icon) override;
+    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest& request) override;
+    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest& request) override;
+
+    std::vector<app::FileDialogRequest> fileRequests;
+
+private:
+    std::deque<app::Answer> answers_;
+    std::deque<std::optional<std::string>> fileNames_;
+    std::vector<Shown> messages_;
+    std::vector<Shown> questions_;
+};
+
+}  // namespace ovidat::test
