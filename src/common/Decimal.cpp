@@ -32,7 +32,10 @@ constexpr std::array<std::int64_t, kFastPowers> kPow10 = [] {
 constexpr std::size_t kMaxEchoedText = 80;
 
 // INT64_MIN is kept out of the inline form so that negation never overflows.
-bool fitsSmall(Int128 value) { return value > kSmallMin && value <= kSmallMax; }
+bool fitsSmall(Int128 value)
+{
+    return value > kSmallMin && value <= kSmallMax;
+}
 
 template <typename T>
 T floorDiv(T numerator, T denominator)
@@ -103,7 +106,10 @@ std::string echoText(std::string_view text)
     return std::string(text.substr(0, end)) + "...";
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 enum class ParseStatus { Ok, Invalid, TooLong };
 
@@ -111,9 +117,15 @@ enum class ParseStatus { Ok, Invalid, TooLong };
 
 DecimalError::DecimalError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
 
-DecimalError DecimalError::divisionByZero() { return DecimalError(Kind::DivisionByZero, kDivisionByZeroMessage); }
+DecimalError DecimalError::divisionByZero()
+{
+    return DecimalError(Kind::DivisionByZero, kDivisionByZeroMessage);
+}
 
-DecimalError DecimalError::overflow() { return DecimalError(Kind::Overflow, kOverflowMessage); }
+DecimalError DecimalError::overflow()
+{
+    return DecimalError(Kind::Overflow, kOverflowMessage);
+}
 
 // The GMP mantissa of a value that does not fit the inline 64-bit form.
 struct Decimal::Big {
@@ -327,8 +339,7 @@ Decimal Decimal::Ops::integerPart(const Decimal& value, bool towardsMinusInfinit
     if (value.scale_ == 0) return value;
     if (!value.big_ && value.scale_ < kFastPowers) {
         const std::int64_t divisor = kPow10[static_cast<std::size_t>(value.scale_)];
-        const std::int64_t quotient =
-            towardsMinusInfinity ? floorDiv(value.small_, divisor) : value.small_ / divisor;
+        const std::int64_t quotient = towardsMinusInfinity ? floorDiv(value.small_, divisor) : value.small_ / divisor;
         return makeSmall(quotient, 0);
     }
     const mpz_class divisor = pow10(value.scale_);
@@ -410,7 +421,10 @@ Decimal Decimal::negate() const
     return result;
 }
 
-Decimal Decimal::abs() const { return sign() < 0 ? negate() : *this; }
+Decimal Decimal::abs() const
+{
+    return sign() < 0 ? negate() : *this;
+}
 
 Decimal Decimal::roundTo(int places) const
 {
@@ -428,9 +442,15 @@ Decimal Decimal::roundTo(int places) const
     return Ops::fromWide(Int128{quotient} * kPow10[static_cast<std::size_t>(-places)], 0);
 }
 
-Decimal Decimal::floor() const { return Ops::integerPart(*this, true); }
+Decimal Decimal::floor() const
+{
+    return Ops::integerPart(*this, true);
+}
 
-Decimal Decimal::truncate() const { return Ops::integerPart(*this, false); }
+Decimal Decimal::truncate() const
+{
+    return Ops::integerPart(*this, false);
+}
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int places)
 {
@@ -446,9 +466,15 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int places)
     return Ops::divideSlow(a, b, exponent, places);
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b) { return Decimal::Ops::add(a, b, false); }
+Decimal operator+(const Decimal& a, const Decimal& b)
+{
+    return Decimal::Ops::add(a, b, false);
+}
 
-Decimal operator-(const Decimal& a, const Decimal& b) { return Decimal::Ops::add(a, b, true); }
+Decimal operator-(const Decimal& a, const Decimal& b)
+{
+    return Decimal::Ops::add(a, b, true);
+}
 
 Decimal operator*(const Decimal& a, const Decimal& b)
 {
@@ -481,6 +507,9 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
     return left > right ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
 
-std::ostream& operator<<(std::ostream& out, const Decimal& value) { return out << value.toString(); }
+std::ostream& operator<<(std::ostream& out, const Decimal& value)
+{
+    return out << value.toString();
+}
 
 }  // namespace ovidat::common
