@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "TempDir.h"
+#include "db/FirebirdConnection.h"
+
+namespace ovidat::test {
+
+// A fresh embedded database with the program's schema (version 4) in a
+// temporary folder, and helpers to open more connections to it.
+class SchemaDatabase {
+public:
+    SchemaDatabase();
+    const std::string& fileName() const { return fileName_; }
+    const std::filesystem::path& folder() const { return dir_.path(); }
+    std::unique_ptr<db::FirebirdConnection> connect() const;
+
+private:
+    TempDir dir_;
+    std::string fileName_;
+};
+
+// The test server's address ("host/port") from OVIDAT_TEST_FB_SERVER, empty when absent.
+std::string testServerAddress();
+// A folder on the test server's machine where the server may create databases.
+std::string testServerDataFolder();
+// Password of the database user on the test server.
+std::string testServerPassword();
+
+}  // namespace ovidat::test
