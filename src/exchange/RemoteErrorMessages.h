@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/ExceptionHandling.h"
+#include "common/Errors.h"
+
+namespace ovidat::exchange {
+
+// Texts for failed calls to the receiving centre (ovidat::RemoteCallError).
+class RemoteErrorMessages : public app::IErrorBranch {
+public:
+    std::optional<app::ErrorTranslation> translate(const std::exception& error) const override;
+
+    static app::ErrorTranslation translateRemote(const RemoteCallError& error);
+};
+
+// Where to turn for help; also part of other messages of the exchange.
+inline constexpr const char* kSupportText =
+    "Обратитесь в службу технической поддержки территориального органа статистики.\r\n"
+    "Информация о телефонах технической поддержки размещена на сайте\r\n"
+    "Кормидона\r\n"
+    "в разделе \"Электронная отчетность\".";
+
+// The prefix the server puts before its own messages; removed from every text.
+inline constexpr const char* kServerExceptionPrefix = "An exception was raised on the server: ";
+
+// The text with its first letter in lower case (Latin and Cyrillic).
+std::string withLowerCaseFirstLetter(const std::string& text);
+
+}  // namespace ovidat::exchange

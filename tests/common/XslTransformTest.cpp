@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "common/Errors.h"
+#include "common/XmlDocument.h"
+#include "common/XslTransform.h"
+
+namespace ovidat::common {
+namespace {
+
+constexpr const char* kToHtml = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8"/>
+  <xsl:param name="title" select="'нет'"/>
+  <xsl:template match="/ProtocolRoot">
+    <html><body><h1><xsl:value-of select="$title"/></h1>
+      <xsl:for-each select="Step"><p><![CDATA[#]]><xsl:value-of select="@N"/></p></xsl:for-each>
+    </body></html>
+  </xsl:template>
+</xsl:stylesheet>)";
+
+constexpr const char* kProtocol = "<ProtocolRoot><Step N=\"1\"/><Step N=\"2\"/></ProtocolRoot>";
+
+TEST(XslTransformTest, AppliesWithStringParameters)
+{
+    const XslTransform transform = XslTransform::compile(kToHtml);
+    const XmlDocument protocol = XmlDocument::parse(kProtocol);
+    const std::string html = transform.transformToString(protocol, {{"title", "Протокол \"контроля\" '1'"}});
+    EXPECT_NE(html.find("<h1>Протокол \"контроля\" '1'</h1>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<p>#1</p>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<p>#2</p>"), std::string::npos) << html;
+    EXPECT_NE(transform.transformToString(protocol).find("<h1>нет</h1>"), std::string::npos);
+}
+
+TEST(XslTransformTest, ParameterValuesAreNeverEvaluated)
+{
+    const XslTransform transform = XslTransform::compile(kToHtml);
+    const std::string html = transform.transformToString(XmlDocument::parse(kProtocol), {{"title", "count(//Step)"}});
+    EXPECT_NE(html.find("<h1>count(//Step)</h1>"), std::string::npos) << html;
+}
+
+TEST(XslTransformTest, ProducesAResultDocument)
+{
+    const XslTransform transform = XslTransform::compile(R"(
+        <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+          <xsl:template match="/"><ROWS><xsl:copy-of select="//Step"/></ROWS></xsl:template>
+        </xsl:stylesheet>)");
+    const XmlDocument result = transform.transform(XmlDocument::parse(kProtocol));
+    EXPECT_EQ(result.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROWS><Step N=\"1\"/><Step N=\"2\"/></ROWS>\n");
+}
+
+TEST(XslTransformTest, ReportsStylesheetAndRuntimeErrors)
+{
+    EXPECT_THROW(XslTransform::compile("<xsl:stylesheet"), XmlParseError);
+    EXPECT_THROW(XslTransform::compile(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+                                          <xsl:template match="/"><xsl:value-of/></xsl:template>
+                                          </xsl:stylesheet>)"),
+                 Error);
+    const XslTransform stopping = XslTransform::compile(R"(
+        <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+          <xsl:template match="/"><xsl:message terminate="yes">Шаг не найден</xsl:message></xsl:template>
+        </xsl:stylesheet>)");
+    try {
+        stopping.transform(XmlDocument::parse(kProtocol));
+        FAIL() << "transformed";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("Шаг не найден"), std::string::npos) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace ovidat::common
