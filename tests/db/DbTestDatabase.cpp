@@ -1,6 +1,7 @@
 #include "DbTestDatabase.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include "common/Resources.h"
 #include "db/ScriptRunner.h"
@@ -28,11 +29,30 @@ std::unique_ptr<db::FirebirdConnection> SchemaDatabase::connect() const
 }
 
 namespace {
+
+// A value of the test server's state file (written by scripts/firebird-server
+// while the server runs), so that a developer's ctest finds a started server.
+std::string stateValue(const std::string& name)
+{
+    const char* runDir = std::getenv("OVIDAT_FB_RUN_DIR");
+    const std::filesystem::path state =
+        std::filesystem::path(runDir != nullptr && *runDir != '\0' ? runDir : "/tmp/ovidat-firebird-server") /
+        "server.env";
+    std::istringstream lines(readFile(state));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+    }
+    return {};
+}
+
 std::string env(const char* name, const char* fallback)
 {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : fallback;
+    if (value != nullptr && *value != '\0') return value;
+    if (auto fromState = stateValue(name); !fromState.empty()) return fromState;
+    return fallback;
 }
+
 }  // namespace
 
 std::string testServerAddress()
