@@ -1,12 +1,13 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliApplication.h"
+#include "cli/StartCommand.h"
 
 namespace ovidat::cli {
 
 void registerDefaultCommands(CliApplication& application)
 {
-    (void)application;
+    application.add(std::make_unique<StartCommand>());
 }
 
 }  // namespace ovidat::cli

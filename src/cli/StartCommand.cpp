@@ -1,0 +1,213 @@
+#include "cli/StartCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+#include "app/Folders.h"
+#include "app/IniStorage.h"
+#include "app/SessionState.h"
+
+namespace ovidat::cli {
+namespace {
+
+using app::StartupStep;
+
+// Console texts use plain line ends.
+std::string consoleText(std::string text)
+{
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Messages to stderr with their caption; every question answered the safe way.
+class ConsoleInteraction : public app::IUserInteraction {
+public:
+    explicit ConsoleInteraction(std::ostream& err) : err_(err) {}
+
+    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon) override
+    {
+        err_ << caption << ": " << consoleText(text) << '\n';
+    }
+
+    app::Answer ask(const std::string& text, const std::string& caption, app::Buttons buttons,
+                    app::MessageIcon) override
+    {
+        const bool no = buttons == app::Buttons::YesNo;
+        err_ << caption << ": " << consoleText(text) << " -> " << (no ? "Нет" : "Отмена") << '\n';
+        return no ? app::Answer::No : app::Answer::Cancel;
+    }
+
+    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
+
+private:
+    std::ostream& err_;
+};
+
+// The start-up host of a run without windows: reports each step on stdout.
+class ConsoleStartupHost : public app::IStartupHost {
+public:
+    ConsoleStartupHost(CliStreams& streams, const StartDatabaseFactory& factory)
+        : streams_(streams), ui_(streams.err), factory_(factory)
+    {
+    }
+
+    void attach(const app::StartupSequence& sequence, app::SessionState& state)
+    {
+        sequence_ = &sequence;
+        state_ = &state;
+    }
+
+    bool identify(const std::string& userName, const std::string& password)
+    {
+        return database_ && database_->IsIdentifiedUser(userName, password);
+    }
+
+    app::IUserInteraction& Interaction() override { return ui_; }
+    void StepCompleted(StartupStep step, bool passed) override;
+    bool OpenDatabase() override;
+
+    app::ModalResult ShowLoginDialog(app::LoginDialogData& dialog) override
+    {
+        streams_.err << "Login: user \"" << dialog.UserName
+                     << "\" is not identified; the login dialog cannot be shown in a non-interactive run\n";
+        return app::ModalResult::Cancel;
+    }
+
+    void RunMainWindow(app::MainWindowKind kind) override
+    {
+        const bool station = kind == app::MainWindowKind::SyncFTList;
+        streams_.out << "Main window: " << (station ? "TfrmSyncFTList \"" : "TfrmTemplateList \"")
+                     << (station ? app::kSyncFTListCaption : app::kTemplateListCaption) << "\"\n";
+    }
+
+    void DestroyDataModules() override { database_.reset(); }
+
+private:
+    void reportWorkingFiles();
+
+    CliStreams& streams_;
+    ConsoleInteraction ui_;
+    const StartDatabaseFactory& factory_;
+    const app::StartupSequence* sequence_ = nullptr;
+    app::SessionState* state_ = nullptr;
+    std::unique_ptr<IStartDatabase> database_;
+};
+
+void ConsoleStartupHost::StepCompleted(StartupStep step, bool passed)
+{
+    auto& out = streams_.out;
+    const char* verdict = passed ? "ok" : "failed";
+    switch (step) {
+        case StartupStep::OSVersion:
+            out << "Operating system: " << verdict << '\n';
+            break;
+        case StartupStep::ClientLibrary:
+            out << "Firebird client library: " << verdict << '\n';
+            break;
+        case StartupStep::XmlServices:
+            out << "XML services: " << verdict << '\n';
+            break;
+        case StartupStep::SingleInstance:
+            out << "Mode: " << (sequence_->isEmbedded() ? "embedded engine" : "server (no embedded engine)") << '\n';
+            if (sequence_->isEmbedded()) {
+                out << "Single instance: " << (passed ? "lock acquired" : "another instance is running") << '\n';
+            }
+            break;
+        case StartupStep::SelfRun:
+            break;
+        case StartupStep::WorkingFiles:
+            reportWorkingFiles();
+            break;
+        case StartupStep::DataModules:
+            out << "Program version: " << state_->FVersionSoftware << ", digest " << state_->FHashSoftware << '\n';
+            break;
+        case StartupStep::Database:
+            out << "Database: " << (passed ? "open" : "not opened") << '\n';
+            break;
+        case StartupStep::ApplicationUpdate:
+            if (passed) out << "Application update: stored update applied\n";
+            break;
+        case StartupStep::Login:
+            out << "Login: "
+                << (passed ? "user " + state_->FCurrentUserLogin + " (ID_USER " +
+                                 std::to_string(state_->FCurrentUserId) + ")"
+                           : std::string("failed"))
+                << '\n';
+            break;
+        case StartupStep::MainWindow:
+            break;
+    }
+}
+
+void ConsoleStartupHost::reportWorkingFiles()
+{
+    const auto folder = sequence_->applicationFolder();
+    const auto files = app::WorkingFiles();
+    streams_.out << "Working files: " << files.size() << " in " << folder.string() << '\n';
+    for (const auto& file : files) {
+        auto target = folder / file.directoryName / file.fileName;
+        target.replace_extension(std::string(".") + std::string(file.extension));
+        streams_.out << "  " << target.string() << (std::filesystem::exists(target) ? "" : " (missing)") << '\n';
+    }
+}
+
+bool ConsoleStartupHost::OpenDatabase()
+{
+    if (!factory_) {
+        streams_.out << "Database: no database layer in this build\n";
+        return false;
+    }
+    database_ = factory_();
+    if (!database_->OpenDatabase(ui_, *state_)) return false;
+    streams_.out << "Database structure version: " << database_->GetVersionDB() << '\n'
+                 << "Personal mode: " << (state_->FIsPersonalMode ? "yes" : "no") << '\n';
+    return true;
+}
+
+void reportFolders(CliStreams& streams, app::IUserInteraction& ui)
+{
+    streams.out << "Application folder: " << app::GetApplicationFolder() << '\n'
+                << "Transformation folder: " << app::GetTransformationFolder() << '\n'
+                << "Schema folder: " << app::GetSchemaFolder() << '\n'
+                << "Configuration folder: " << app::GetConfigFolder(&ui) << '\n'
+                << "Documents folder: " << app::GetDocumentsFolder(&ui) << '\n'
+                << "Settings file: " << app::GetConfigFileName(app::TIniStorage::kSettingsName, "ini", &ui) << '\n';
+}
+
+}  // namespace
+
+StartCommand::StartCommand(StartDatabaseFactory databaseFactory, app::StartupOptions options)
+    : databaseFactory_(std::move(databaseFactory)), options_(std::move(options))
+{
+}
+
+std::string StartCommand::description() const
+{
+    return "Run the program's start-up without windows and report each step";
+}
+
+void StartCommand::declare(CLI::App& command)
+{
+    command.add_option("arguments", arguments_, "The program's own arguments after \"--\": login/password, -au, -cu");
+}
+
+int StartCommand::run(CliStreams& streams)
+{
+    ConsoleStartupHost host(streams, databaseFactory_);
+    reportFolders(streams, host.Interaction());
+    app::SessionState state;
+    app::StartupOptions options = options_;
+    options.arguments = arguments_;
+    options.isIdentifiedUser = [&host](const std::string& userName, const std::string& password) {
+        return host.identify(userName, password);
+    };
+    app::StartupSequence sequence(host, state, std::move(options));
+    host.attach(sequence, state);
+    const auto result = sequence.Run();
+    const bool done = result == app::StartupResult::MainWindowClosed || result == app::StartupResult::UpdateApplied;
+    return done ? kExitSuccess : kExitFailed;
+}
+
+}  // namespace ovidat::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/StartupSequence.h"
+#include "cli/CliCommand.h"
+
+namespace ovidat::app {
+struct SessionState;
+}
+
+namespace ovidat::cli {
+
+// What the start command needs from the database layer for one run.
+class IStartDatabase {
+public:
+    virtual ~IStartDatabase() = default;
+    // Finds and opens the database of the settings (creating the default one),
+    // showing its messages through ui; true when open.
+    virtual bool OpenDatabase(app::IUserInteraction& ui, app::SessionState& state) = 0;
+    // Structure version of the open database.
+    virtual int GetVersionDB() = 0;
+    // Checks credentials and sets the current user of the state.
+    virtual bool IsIdentifiedUser(const std::string& userName, const std::string& password) = 0;
+};
+
+using StartDatabaseFactory = std::function<std::unique_ptr<IStartDatabase>()>;
+
+// "ovidat-cli start [-- arguments]": runs the program's start-up without
+// windows and reports each step: the environment checks, the folders and the
+// settings file, embedded or server mode, the working files, the database and
+// its structure version, the login and the main window the program would show.
+// Messages go to stderr with their caption; questions are answered "No" or
+// "Отмена"; a login that needs the dialog fails the run (exit code 1).
+class StartCommand : public CliCommand {
+public:
+    // databaseFactory: the database layer; without it the run stops at the database step.
+    explicit StartCommand(StartDatabaseFactory databaseFactory = {}, app::StartupOptions options = {});
+
+    std::string name() const override { return "start"; }
+    std::string description() const override;
+    void declare(CLI::App& command) override;
+    int run(CliStreams& streams) override;
+
+private:
+    StartDatabaseFactory databaseFactory_;
+    app::StartupOptions options_;
+    std::vector<std::string> arguments_;
+};
+
+}  // namespace ovidat::cli
