@@ -54,8 +54,12 @@ std::optional<std::string> engineMessage(const DatabaseError& error)
 {
     const std::string message = error.what();
     const int sql = error.sqlCode();
-    if (isLockConflict(error)) return contains(message, kNewReportHeaderViolation) ? kMsgReportBeingCreated
-                                                                                   : kMsgRecordLocked;
+    // A competing claim of the same new report: Firebird 3 reports it as a
+    // lock conflict or, once the other claim exists, as a key violation.
+    if ((isLockConflict(error) || sql == -803) && contains(message, kNewReportHeaderViolation)) {
+        return kMsgReportBeingCreated;
+    }
+    if (isLockConflict(error)) return kMsgRecordLocked;
     if (sql == -902 && hasCode(error, isc::kIoError)) {
         return contains(message, kOpenFileFailure) ? openFailureReason(message) : kMsgCannotOpenDatabaseFile;
     }

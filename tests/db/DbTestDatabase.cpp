@@ -1,5 +1,8 @@
 #include "DbTestDatabase.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <sstream>
 
@@ -9,9 +12,9 @@
 
 namespace ovidat::test {
 
-SchemaDatabase::SchemaDatabase() : fileName_((dir_.path() / "Ovidat.fdb").string())
+void createSchemaDatabase(const std::string& databaseName, const std::string& password)
 {
-    db::FirebirdConnection connection({fileName_, "OVIDAT", "x"});
+    db::FirebirdConnection connection({databaseName, "OVIDAT", password});
     db::CreateOptions options;
     options.forcedWrites = false;
     connection.create(options);
@@ -19,6 +22,43 @@ SchemaDatabase::SchemaDatabase() : fileName_((dir_.path() / "Ovidat.fdb").string
     db::ScriptRunner(connection, transaction, db::ScriptRunner::Mode::AutoCommit)
         .run(std::string(*common::Resources::find("CreateDBScript")));
     transaction.commit();
+}
+
+SchemaDatabase::SchemaDatabase() : fileName_((dir_.path() / "Ovidat.fdb").string())
+{
+    createSchemaDatabase(fileName_, "x");
+}
+
+bool ServerSchemaDatabase::serverAvailable()
+{
+    return !testServerAddress().empty();
+}
+
+ServerSchemaDatabase::ServerSchemaDatabase()
+{
+    static std::atomic<int> counter{0};
+    const std::string file = testServerDataFolder() + "/test-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter++) + ".fdb";
+    connectionString_ = testServerAddress() + ":" + file;
+    createSchemaDatabase(connectionString_, testServerPassword());
+}
+
+ServerSchemaDatabase::~ServerSchemaDatabase()
+{
+    try {
+        auto connection = connect();
+        connection->dropDatabase();
+    } catch (...) {
+        // the test server's folder is removed with the server anyway
+    }
+}
+
+std::unique_ptr<db::FirebirdConnection> ServerSchemaDatabase::connect() const
+{
+    auto connection =
+        std::make_unique<db::FirebirdConnection>(db::ConnectionParams{connectionString_, "OVIDAT", testServerPassword()});
+    connection->open();
+    return connection;
 }
 
 std::unique_ptr<db::FirebirdConnection> SchemaDatabase::connect() const

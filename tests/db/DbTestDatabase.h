@@ -23,6 +23,23 @@ private:
     std::string fileName_;
 };
 
+// Creates the program's schema (version 4) in a new database at databaseName.
+void createSchemaDatabase(const std::string& databaseName, const std::string& password);
+
+// A database with the program's schema on the test server, dropped at the end.
+// Tests check serverAvailable() first and skip without a server.
+class ServerSchemaDatabase {
+public:
+    ServerSchemaDatabase();
+    ~ServerSchemaDatabase();
+    static bool serverAvailable();
+    const std::string& connectionString() const { return connectionString_; }
+    std::unique_ptr<db::FirebirdConnection> connect() const;
+
+private:
+    std::string connectionString_;
+};
+
 // The test server's address ("host/port") from OVIDAT_TEST_FB_SERVER, empty when absent.
 std::string testServerAddress();
 // A folder on the test server's machine where the server may create databases.
