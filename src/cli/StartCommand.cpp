@@ -1,6 +1,10 @@
 #include "cli/StartCommand.h"
 
+// GCC 12 sees a possible null string inside CLI11's inlined split helper.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
 #include <ostream>
 
 #include "app/Folders.h"
