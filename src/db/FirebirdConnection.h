@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Firebird {
 class IAttachment;
@@ -16,6 +17,12 @@ class Transaction;
 // character set UTF8 lets the engine transliterate them to the WIN1251
 // columns (text outside WIN1251 then fails instead of being mangled).
 struct ConnectionParams {
+    ConnectionParams() = default;
+    ConnectionParams(std::string name, std::string userName = "OVIDAT", std::string userPassword = {})
+        : databaseName(std::move(name)), user(std::move(userName)), password(std::move(userPassword))
+    {
+    }
+
     std::string databaseName;  // a file path, an alias or host[/port]:path
     std::string user = "OVIDAT";
     std::string password;

@@ -1,0 +1,286 @@
+#include "db/DatabaseService.h"
+
+#include <filesystem>
+
+#include "app/UserInteraction.h"
+#include "common/Errors.h"
+#include "common/Resources.h"
+#include "db/DatabaseErrorMessages.h"
+#include "db/FirebirdConnection.h"
+#include "db/ScriptDB.h"
+#include "db/ScriptRunner.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+namespace ovidat::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Characters that no file name may hold on any system the database may be copied to.
+bool hasBadFileNameCharacters(const std::string& name)
+{
+    for (unsigned char c : name) {
+        if (c < 32 || std::string_view("<>:\"\\|?*").find(static_cast<char>(c)) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool isFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    return !folder.empty() && fs::is_directory(folder, ec);
+}
+
+}  // namespace
+
+DatabaseService::DatabaseService(FirebirdConnection& database, Transaction& readTransaction,
+                                 IDatabaseSettings& settings, app::IUserInteraction& ui,
+                                 IDatabaseConfigDialog& dialog, DatabaseEnvironment environment,
+                                 ErrorHandler errorHandler)
+    : database_(database),
+      readTransaction_(readTransaction),
+      settings_(settings),
+      ui_(ui),
+      dialog_(dialog),
+      environment_(std::move(environment)),
+      errorHandler_(std::move(errorHandler)),
+      currentDataBase_(&database)
+{
+}
+
+bool DatabaseService::isEmbeddedMode() const
+{
+    return !FirebirdConnection::isRemoteName(database_.params().databaseName);
+}
+
+void DatabaseService::DataBaseBeforeConnect(FirebirdConnection& connection)
+{
+    connection.params().password = settings_.databasePassword();
+}
+
+bool DatabaseService::askConnectionDialog(const std::string& message)
+{
+    if (!dialog_.Execute(settings_.databaseName(), message)) return false;
+    database_.params().databaseName = dialog_.databaseName();
+    settings_.setDatabasePassword(dialog_.password());
+    return true;
+}
+
+DatabaseService::OpenStep DatabaseService::connectOnce()
+{
+    readTransaction_.rollbackQuietly();
+    database_.close();
+    settings_.setDatabaseName(database_.params().databaseName);
+    try {
+        DataBaseBeforeConnect(database_);
+        database_.open();
+    } catch (const DatabaseError& error) {
+        if (isEmbeddedMode() && isMissingDatabaseFile(error)) {
+            return CreateLocalDatabase(database_.params().databaseName, true, false) ? OpenStep::Retry
+                                                                                      : OpenStep::Failed;
+        }
+        const std::string message =
+            !isEmbeddedMode() && isLoginRefused(error) ? kMsgWrongPassword : errorHandler_(error, false);
+        return askConnectionDialog(message) ? OpenStep::Retry : OpenStep::Failed;
+    }
+    if (!database_.isOpen()) {
+        return app::confirm(ui_, kMsgRetryConnect, app::kCaptionError) ? OpenStep::Retry : OpenStep::Failed;
+    }
+    SetupUpdates();
+    if (!readTransaction_.isActive()) readTransaction_.start();
+    return OpenStep::Opened;
+}
+
+bool DatabaseService::OpenDatabase(bool needClearAppUpdate)
+{
+    try {
+        settings_.setInitializedCryptoApiBeforeRun(false);
+        database_.params().databaseName = settings_.databaseName();
+        for (;;) {
+            const OpenStep step = connectOnce();
+            if (step == OpenStep::Failed) return false;
+            if (step == OpenStep::Opened) break;
+        }
+        if (needClearAppUpdate && clearAppUpdate_) clearAppUpdate_();
+        CheckPersonalMode();
+        return true;
+    } catch (const std::exception& error) {
+        try {
+            errorHandler_(error, true);
+        } catch (const std::exception& general) {
+            errorHandler_(general, true);
+        }
+        return false;
+    }
+}
+
+void DatabaseService::CloseDataBase()
+{
+    try {
+        if (readTransaction_.isActive()) readTransaction_.commit();
+        database_.close();
+    } catch (const std::exception& error) {
+        database_.closeQuietly();
+        errorHandler_(error, true);
+    }
+}
+
+bool DatabaseService::CheckPersonalMode()
+{
+    if (!readTransaction_.isActive()) readTransaction_.start();
+    auto rows = Statement(readTransaction_, "SELECT CASE WHEN MON$REMOTE_PROTOCOL IS NULL THEN 1 ELSE 0 END RESULT "
+                                            "FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+                    .open();
+    personalMode_ = rows.next() && rows.int64("RESULT") > 0;
+    return personalMode_;
+}
+
+std::int64_t DatabaseService::GetNewIdForTable(const std::string& tableName)
+{
+    Transaction transaction(database_, kWriteTransactionParams);
+    transaction.start();
+    Statement query(transaction, "SELECT NEW_ID FROM GET_NEWIDGENERATOR(:TABLE_NAME)");
+    query.setText("TABLE_NAME", tableName);
+    auto rows = query.open();
+    if (!rows.next()) throw Error("No generator value for " + tableName);
+    const std::int64_t id = rows.int64("NEW_ID");
+    transaction.commit();
+    return id;
+}
+
+int DatabaseService::GetVersionDB()
+{
+    if (!database_.isOpen()) return -1;
+    TScriptDB script(database_, readTransaction_, environment_.logFolder, [] {});
+    return script.VersionDB();
+}
+
+void DatabaseService::SetupUpdates()
+{
+    TScriptDB script(database_, readTransaction_, environment_.logFolder, [this] {
+        database_.close();
+        DataBaseBeforeConnect(database_);
+        database_.open();
+    });
+    applyPendingUpdates(script, settings_.updateFolder());
+}
+
+bool DatabaseService::IsOwnDatabase(FirebirdConnection& connection)
+{
+    const bool wasOpen = connection.isOpen();
+    bool own = false;
+    try {
+        if (!wasOpen) connection.open();
+        Transaction transaction(connection, kReadTransactionParams);
+        transaction.start();
+        Statement query(transaction, "SELECT COUNT(*) RESULT FROM (SELECT 1 X FROM RDB$RELATIONS T "
+                                     "WHERE T.RDB$OWNER_NAME = :P_LN ROWS 1 TO 1)");
+        query.setText("P_LN", "OVIDAT");
+        auto rows = query.open();
+        own = rows.next() && rows.int64("RESULT") == 1;
+        transaction.commit();
+    } catch (const std::exception& error) {
+        errorHandler_(error, true);
+        own = false;
+    }
+    if (!wasOpen) connection.closeQuietly();
+    return own;
+}
+
+bool DatabaseService::TestConnectToDatabase(const std::string& databaseName, bool showMessage)
+{
+    FirebirdConnection probe(database_.params());
+    probe.params().databaseName = databaseName;
+    currentDataBase_ = &probe;
+    bool result = false;
+    try {
+        DataBaseBeforeConnect(probe);
+        if (!IsOwnDatabase(probe)) throw Error(kMsgNotOwnDatabase);
+        if (showMessage) app::showInformation(ui_, kMsgConnected, kCaptionTestConnection);
+        result = true;
+    } catch (const std::exception& error) {
+        try {
+            errorHandler_(error, true);
+        } catch (const std::exception& general) {
+            errorHandler_(general, true);
+        }
+    }
+    currentDataBase_ = &database_;
+    return result;
+}
+
+bool DatabaseService::redirectCreation(const std::string& fileName, bool allowCreateFolders, bool isFallback)
+{
+    std::string newName;
+    std::string place;
+    if (!isFallback) {
+        newName = (fs::path(environment_.applicationFolder) / "Ovidat.fdb").string();
+        place = kPlaceApplicationFolder;
+    } else {
+        newName = (fs::path(environment_.fallbackFolder) / "Ovidat.fdb").string();
+        if (newName == fileName) throw Error(kMsgCannotCreateFile);
+        std::error_code ec;
+        fs::create_directories(environment_.fallbackFolder, ec);
+        place = kPlaceDefaultFolder;
+    }
+    database_.params().databaseName = newName;
+    std::error_code ec;
+    if (fs::exists(newName, ec)) {
+        app::showWarning(ui_, kMsgSwitchingTo + place, kCaptionOpenFile);
+        return true;
+    }
+    app::showWarning(ui_, kMsgCreatingIn + place, kCaptionCreateFile);
+    // The outcome of the creation decides: a cancelled creation is no success.
+    return CreateLocalDatabase(newName, allowCreateFolders, true);
+}
+
+bool DatabaseService::CreateLocalDatabase(const std::string& fileName, bool allowCreateFolders, bool isFallback)
+{
+    const fs::path path(fileName);
+    if (hasBadFileNameCharacters(path.filename().string())) throw Error(kMsgBadFileName);
+    if (!isFolder(path.parent_path())) return redirectCreation(fileName, allowCreateFolders, isFallback);
+    std::string extension = path.extension().string();
+    if (extension.empty() || extension == ".") extension = ".fdb";
+    const std::string fullName = (path.parent_path() / (path.stem().string() + extension)).string();
+    if (fs::exists(fullName)) throw Error(kMsgFileExists);
+    database_.params().databaseName = fullName;  // the next attempt opens the file made here
+    return createDatabaseFile(fullName);
+}
+
+bool DatabaseService::createDatabaseFile(const std::string& fullName)
+{
+    FirebirdConnection creator({fullName, database_.params().user, environment_.installationPassword});
+    try {
+        CreateOptions options;
+        options.forcedWrites = false;
+        creator.create(options);
+        try {
+            Transaction transaction(creator, kWriteTransactionParams);
+            ScriptRunner(creator, transaction, ScriptRunner::Mode::AutoCommit)
+                .run(std::string(common::Resources::find("CreateDBScript").value_or("")));
+            transaction.commit();
+        } catch (...) {
+            creator.dropDatabase();  // no half-built database is left behind
+            throw;
+        }
+        creator.close();
+        FirebirdConnection sync({fullName, database_.params().user, environment_.installationPassword});
+        sync.params().forcedWrites = true;
+        sync.open();
+        sync.close();
+        return true;
+    } catch (const std::exception& error) {
+        creator.closeQuietly();
+        std::string message;
+        try {
+            message = errorHandler_(error, false);
+        } catch (const std::exception& general) {
+            message = general.what();
+        }
+        return askConnectionDialog(message);
+    }
+}
+
+}  // namespace ovidat::db
