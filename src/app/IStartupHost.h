@@ -11,6 +11,7 @@
 namespace ovidat::app {
 
 struct SessionState;
+class ExceptionHandler;
 
 // Checks a login and a password; on success the current user is set.
 using TLoginEvent = std::function<bool(const std::string& userName, const std::string& password)>;
@@ -60,6 +61,9 @@ public:
     virtual ~IStartupHost() = default;
 
     virtual IUserInteraction& Interaction() = 0;
+
+    // The program's error handler with its subsystem branches; none: the general texts.
+    virtual ExceptionHandler* ErrorHandler() { return nullptr; }
 
     // A step has completed with the given outcome (a splash screen or a console may show it).
     virtual void StepCompleted(StartupStep step, bool passed)

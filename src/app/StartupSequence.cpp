@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/ExceptionHandling.h"
 #include "app/FileDigest.h"
 #include "app/Folders.h"
 #include "app/IniStorage.h"
@@ -30,8 +31,8 @@ StartupResult StartupSequence::Run()
         if (!early) early = enforceSingleInstance();
         if (!early) early = prepare();
         result = early ? *early : openAndLogIn();
-    } catch (const std::exception& e) {
-        showError(host_.Interaction(), e.what());
+    } catch (...) {
+        reportCurrentError();
     }
     shutdown();
     return result;
@@ -90,27 +91,38 @@ StartupResult StartupSequence::openAndLogIn()
     return StartupResult::MainWindowClosed;
 }
 
-// Every part runs even when an earlier one fails; the first failure is shown.
+// Every part runs even when an earlier one fails; each failure is shown.
 void StartupSequence::shutdown()
 {
-    std::exception_ptr failure;
-    auto guarded = [&failure](auto&& action) {
+    auto guarded = [this](auto&& action) {
         try {
             action();
         } catch (...) {
-            if (!failure) failure = std::current_exception();
+            reportCurrentError();
         }
     };
     if (dataModulesCreated_) guarded([this] { host_.DestroyCryptoAPI(); });
     guarded([this] { instanceLock_.reset(); });
     if (dataModulesCreated_) guarded([this] { host_.DestroyDataModules(); });
     dataModulesCreated_ = false;
-    if (!failure) return;
+}
+
+// Shows the error being handled through the program's error handler.
+void StartupSequence::reportCurrentError() noexcept
+{
+    const auto error = std::current_exception();
     try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        guarded([&] { showError(host_.Interaction(), e.what()); });
+        try {
+            ExceptionHandler general(host_.Interaction());
+            ExceptionHandler* handler = host_.ErrorHandler();
+            std::string message;
+            (handler != nullptr ? *handler : general).ExceptionHandling(error, message, true);
+        } catch (const std::exception& raised) {
+            // The handler turned it into an error for the general display.
+            showError(host_.Interaction(), raised.what());
+        }
     } catch (...) {
+        // Nothing more can be shown.
     }
 }
 
@@ -157,9 +169,9 @@ void StartupSequence::readStoredCredentials(std::string& login, std::string& pas
     if (!password.empty()) return;
     try {
         password = settings.ApplicationDaVinci();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // A stored password this computer cannot unprotect: the dialog asks for it.
-        showError(host_.Interaction(), e.what());
+        reportCurrentError();
         password.clear();
     }
 }
@@ -186,8 +198,8 @@ void StartupSequence::rememberLogin(const std::string& login)
         TIniStorage settings(&host_.Interaction());
         settings.setRunAsUpdateService(state_.FRunAsUpdateService);
         settings.setApplicationLoginUser(login);
-    } catch (const std::exception& e) {
-        showError(host_.Interaction(), e.what());
+    } catch (const std::exception&) {
+        reportCurrentError();
     }
 }
 

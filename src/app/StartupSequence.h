@@ -92,6 +92,7 @@ private:
     void readStoredCredentials(std::string& login, std::string& password);
     bool identifyInDialog(std::string& login);
     void rememberLogin(const std::string& login);
+    void reportCurrentError() noexcept;
 
     IStartupHost& host_;
     SessionState& state_;

@@ -9,6 +9,7 @@
 
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
+#include "app/ExceptionHandling.h"
 #include "app/IniStorage.h"
 #include "app/SessionState.h"
 #include "app/StartupSequence.h"
@@ -29,6 +30,7 @@ public:
     explicit ScriptedHost(SessionState& state) : state_(state) {}
 
     IUserInteraction& Interaction() override { return ui; }
+    ExceptionHandler* ErrorHandler() override { return errorHandler.get(); }
     void StepCompleted(StartupStep step, bool passed) override { steps.emplace_back(step, passed); }
     bool IsSelfRunAsApplication() override
     {
@@ -75,6 +77,7 @@ public:
     void log(const std::string& call) { calls.push_back(call); }
 
     test::ScriptedInteraction ui;
+    std::unique_ptr<ExceptionHandler> errorHandler;
     bool selfRun = true;
     bool updateStored = false;
     bool databaseOpens = true;
@@ -330,6 +333,31 @@ TEST_F(StartupSequenceTest, ErrorsAreShown)
     StartupSequence(scripted, session, std::move(o)).Run();
     ASSERT_EQ(scripted.ui.messages().size(), 1u);
     EXPECT_EQ(scripted.ui.messages()[0].caption, "АРМ \"Ovidat\"");
+}
+
+TEST_F(StartupSequenceTest, ErrorsGoThroughTheProgramsErrorHandler)
+{
+    host.errorHandler = std::make_unique<ExceptionHandler>(host.ui);
+    host.errorHandler->addBranch([](const std::exception& e) -> std::optional<ErrorTranslation> {
+        ErrorTranslation translation;
+        translation.text = std::string("Перевод: ") + e.what();
+        return translation;
+    });
+    host.openFails = true;
+    EXPECT_EQ(run({}), StartupResult::Failed);
+    ASSERT_EQ(host.ui.messages().size(), 1u);
+    EXPECT_EQ(host.ui.messages()[0].text, "Перевод: Сбой подключения  ");
+}
+
+TEST_F(StartupSequenceTest, UnreadableStoredPasswordIsReportedAndTheDialogAsks)
+{
+    test::writeFile(env.settingsFile(), "[Common]\nLogin=ivanov\nData=0011223344\n");  // sealed elsewhere
+    host.attempts = {{"ivanov", "secret"}};
+    EXPECT_EQ(run({}), StartupResult::MainWindowClosed);
+    EXPECT_EQ(host.dialogPreset, "ivanov");
+    ASSERT_EQ(host.ui.messages().size(), 1u);
+    EXPECT_EQ(host.ui.messages()[0].caption, "Ошибка");
+    EXPECT_EQ(state.FCurrentUserId, 12);
 }
 
 TEST_F(StartupSequenceTest, WorkingFileFailureIsShownAndStartContinues)
