@@ -1,0 +1,86 @@
+#include "db/UserIdentification.h"
+
+#include <sodium.h>
+
+#include <optional>
+
+#include "app/SessionState.h"
+#include "common/Errors.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+namespace ovidat::db {
+
+namespace {
+
+void initSodium()
+{
+    static const int result = ::sodium_init();
+    if (result < 0) throw Error("The password library could not be initialised");
+}
+
+struct StoredUser {
+    std::int64_t id;
+    std::string login;
+    std::string password;
+};
+
+std::optional<StoredUser> findUser(Transaction& transaction, const std::string& login)
+{
+    Statement query(transaction, "SELECT ID_USER, LOGIN, PASSWORD FROM USERS WHERE UPPER(LOGIN) = UPPER(:LOGIN)");
+    query.setText("LOGIN", login);
+    auto rows = query.open();
+    if (!rows.next()) return std::nullopt;
+    return StoredUser{rows.int64("ID_USER"), rows.text("LOGIN"), rows.text("PASSWORD")};
+}
+
+}  // namespace
+
+std::string hashPassword(const std::string& password)
+{
+    initSodium();
+    char hash[crypto_pwhash_STRBYTES];
+    if (::crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                            crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        throw OutOfMemoryError();
+    }
+    return hash;
+}
+
+bool isPasswordHash(const std::string& stored)
+{
+    return stored.rfind("$argon2id$", 0) == 0;
+}
+
+bool passwordMatches(const std::string& stored, const std::string& password)
+{
+    if (stored.empty()) return password.empty();
+    if (!isPasswordHash(stored)) return stored == password;
+    initSodium();
+    return ::crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+}
+
+bool IsIdentifiedUser(FirebirdConnection& database, app::SessionState& state, const std::string& aUserName,
+                      const std::string& aPassword)
+{
+    if (state.FIsPersonalMode) {
+        state.FCurrentUserId = 0;
+        return true;
+    }
+    state.FCurrentUserId = -1;
+    Transaction transaction(database, kWriteTransactionParams);
+    WriteTransactionGuard guard(transaction);
+    const auto user = findUser(transaction, aUserName);
+    if (!user || !passwordMatches(user->password, aPassword)) return false;
+    if (!user->password.empty() && !isPasswordHash(user->password)) {
+        Statement update(transaction, "UPDATE USERS SET PASSWORD = :PASSWORD WHERE ID_USER = :ID_USER");
+        update.setText("PASSWORD", hashPassword(aPassword)).setInt64("ID_USER", user->id);
+        update.execute();
+    }
+    guard.commit();
+    state.FCurrentUserId = user->id;
+    state.FCurrentUserLogin = user->login;
+    return true;
+}
+
+}  // namespace ovidat::db
