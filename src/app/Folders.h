@@ -33,8 +33,7 @@ std::string GetDocumentsFolder(IUserInteraction* ui = nullptr);
 // Configuration folder + "/" + name with its extension replaced by "." + extension.
 // Path separators in name are replaced by "_", so the file always lies in the
 // configuration folder.
-std::string GetConfigFileName(const std::string& name, const std::string& extension,
-                              IUserInteraction* ui = nullptr);
+std::string GetConfigFileName(const std::string& name, const std::string& extension, IUserInteraction* ui = nullptr);
 
 // Application folder + "MapFiles" / + "Schemata" (no trailing "/").
 std::string GetTransformationFolder();

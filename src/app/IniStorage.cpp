@@ -19,8 +19,8 @@ std::string str(std::string_view text)
 void requireType(Setting setting, SettingType wanted)
 {
     const SettingDescriptor& row = describe(setting);
-    bool textual = wanted == SettingType::String &&
-                   (row.type == SettingType::String || row.type == SettingType::ProtectedString);
+    bool textual =
+        wanted == SettingType::String && (row.type == SettingType::String || row.type == SettingType::ProtectedString);
     if (row.type != wanted && !textual) {
         throw Error("Параметр " + str(row.property) + " прочитан или записан не своим типом");
     }
@@ -179,8 +179,8 @@ const DeploymentSettings& TIniStorage::deployment() const
 const ValueProtection& TIniStorage::protection() const
 {
     if (!protection_) {
-        protection_ = std::make_unique<ValueProtection>(deployment().passPhrase(),
-                                                         ValueProtection::currentMachineIdentity());
+        protection_ =
+            std::make_unique<ValueProtection>(deployment().passPhrase(), ValueProtection::currentMachineIdentity());
     }
     return *protection_;
 }

@@ -74,10 +74,7 @@ public:
     bool LoadCrlOnStart() const { return readFlag(Setting::LoadCrlOnStart); }
     void setLoadCrlOnStart(bool value) { writeFlag(Setting::LoadCrlOnStart, value); }
     bool ForceSelectAttributeCertificate() const { return readFlag(Setting::ForceSelectAttributeCertificate); }
-    void setForceSelectAttributeCertificate(bool value)
-    {
-        writeFlag(Setting::ForceSelectAttributeCertificate, value);
-    }
+    void setForceSelectAttributeCertificate(bool value) { writeFlag(Setting::ForceSelectAttributeCertificate, value); }
     std::string CryptoAPIDll() const { return readText(Setting::CryptoAPIDll); }
     void setCryptoAPIDll(const std::string& value) { writeText(Setting::CryptoAPIDll, value); }
 

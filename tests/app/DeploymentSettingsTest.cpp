@@ -1,10 +1,9 @@
-#include "app/DeploymentSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "SettingsEnvironment.h"
+#include "app/DeploymentSettings.h"
 #include "app/Folders.h"
 #include "common/Errors.h"
 
@@ -44,13 +43,15 @@ TEST(DeploymentSettingsTest, MissingFileOrValueIsAClearError)
     EXPECT_EQ(errorOf([] { DeploymentSettings::load(); }), "Не найден файл параметров установки: " + missing);
 
     const std::string partial = (env.root() / "partial.ini").string();
-    test::writeFile(partial, "[ReceivingCenter]\nDefaultHost=h\nFormerAddress=\nDefaultServicePassword=p\n"
-                             "[Database]\nInstallationPassword=\n[Protection]\nPassPhrase=x\n");
+    test::writeFile(partial,
+                    "[ReceivingCenter]\nDefaultHost=h\nFormerAddress=\nDefaultServicePassword=p\n"
+                    "[Database]\nInstallationPassword=\n[Protection]\nPassPhrase=x\n");
     EXPECT_EQ(errorOf([&] { DeploymentSettings::loadFile(partial); }),
               "В файле параметров установки " + partial + " не задано значение Database/InstallationPassword");
 
-    test::writeFile(partial, "[ReceivingCenter]\nDefaultHost=h\nFormerAddress=\nDefaultServicePassword=p\n"
-                             "[Database]\nInstallationPassword=d\n[Protection]\nPassPhrase=x\n");
+    test::writeFile(partial,
+                    "[ReceivingCenter]\nDefaultHost=h\nFormerAddress=\nDefaultServicePassword=p\n"
+                    "[Database]\nInstallationPassword=d\n[Protection]\nPassPhrase=x\n");
     EXPECT_EQ(DeploymentSettings::loadFile(partial).formerAddress(), "");  // no former address: allowed
 }
 

@@ -1,11 +1,10 @@
-#include "app/Folders.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
+#include "app/Folders.h"
 
 namespace ovidat::app {
 namespace {

@@ -1,11 +1,10 @@
-#include "app/IniFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "TempDir.h"
+#include "app/IniFile.h"
 #include "common/Errors.h"
 
 namespace ovidat::app {
@@ -68,9 +67,11 @@ TEST_F(IniFileTest, IntegersAndBooleansReadTheirDefaultUnlessTheTextIsAnInteger)
         int integer;  // ReadInteger with default -1
     };
     const Case cases[] = {
-        {"42", 42},  {"-7", -7},       {"+5", 5},         {"0x1F", 31},       {"0XfF", 255},  {"0xFFFFFFFF", -1},
-        {" 8 ", 8},  {"2147483647", 2147483647},          {"2147483648", -1}, {"", -1},       {"abc", -1},
-        {"12abc", -1}, {"0x", -1},     {"0xG1", -1},      {"1.5", -1},        {"+-3", -1},    {"0x100000000", -1},
+        {"42", 42},          {"-7", -7},         {"+5", 5},   {"0x1F", 31},
+        {"0XfF", 255},       {"0xFFFFFFFF", -1}, {" 8 ", 8},  {"2147483647", 2147483647},
+        {"2147483648", -1},  {"", -1},           {"abc", -1}, {"12abc", -1},
+        {"0x", -1},          {"0xG1", -1},       {"1.5", -1}, {"+-3", -1},
+        {"0x100000000", -1},
     };
     for (const Case& c : cases) {
         writeFile(file(), std::string("[S]\nk=") + c.text + "\n");

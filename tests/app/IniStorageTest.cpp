@@ -1,10 +1,9 @@
-#include "app/IniStorage.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "SettingsEnvironment.h"
+#include "app/IniStorage.h"
 #include "common/Errors.h"
 
 namespace ovidat::app {
@@ -173,8 +172,7 @@ TEST(IniStorageTest, EveryPropertyReadsAndWritesItsOwnKey)
         {"LoadOnStart", &TIniStorage::LoadOnStart, &TIniStorage::setLoadOnStart},
         {"LoadNewFormOnStart", &TIniStorage::LoadNewFormOnStart, &TIniStorage::setLoadNewFormOnStart},
         {"LoadUpdateFormOnStart", &TIniStorage::LoadUpdateFormOnStart, &TIniStorage::setLoadUpdateFormOnStart},
-        {"IgnoreStatusOnReportSend", &TIniStorage::IgnoreStatusOnReportSend,
-         &TIniStorage::setIgnoreStatusOnReportSend},
+        {"IgnoreStatusOnReportSend", &TIniStorage::IgnoreStatusOnReportSend, &TIniStorage::setIgnoreStatusOnReportSend},
         {"AskBeforeExitFromApp", &TIniStorage::AskBeforeExitFromApp, &TIniStorage::setAskBeforeExitFromApp},
         {"CheckPeriodIsActive", &TIniStorage::CheckPeriodIsActive, &TIniStorage::setCheckPeriodIsActive},
         {"VisibleCaptionButtons", &TIniStorage::VisibleCaptionButtons, &TIniStorage::setVisibleCaptionButtons},
@@ -187,6 +185,16 @@ TEST(IniStorageTest, EveryPropertyReadsAndWritesItsOwnKey)
     };
     ASSERT_EQ(std::size(texts) + std::size(flags) + 2, table.size());
 
+    // One flag at a time off its default: every other flag must keep reading its own default.
+    for (const FlagProperty& p : flags) {
+        (storage.*p.set)(documented(table, p.name).defaultValue == "0");
+        for (const FlagProperty& q : flags) {
+            bool changed = &p == &q;
+            EXPECT_EQ((storage.*q.get)(), (documented(table, q.name).defaultValue == "0") == changed)
+                << p.name << " changed, " << q.name << " read";
+        }
+        (storage.*p.set)(documented(table, p.name).defaultValue == "1");
+    }
     for (const TextProperty& p : texts) (storage.*p.set)(std::string("value of ") + p.name);
     for (const FlagProperty& p : flags) (storage.*p.set)(documented(table, p.name).defaultValue == "0");
     storage.setReceivingCenterPort(9000);
@@ -256,8 +264,8 @@ TEST(IniStorageTest, ValueProtectedOnAnotherComputerFailsClearlyWhenRead)
         EXPECT_STREQ(error.what(), ValueProtection::kUnprotectFailure);
     }
     EXPECT_THROW((void)storage.ApplicationDaVinci(), Error);  // damaged text
-    EXPECT_EQ(storage.HashApplicationUpdate(), "abc");         // the rest of the file stays readable
-    storage.setTaimyr("new");                                  // the user re-enters the value
+    EXPECT_EQ(storage.HashApplicationUpdate(), "abc");        // the rest of the file stays readable
+    storage.setTaimyr("new");                                 // the user re-enters the value
     EXPECT_EQ(storage.Taimyr(), "new");
 }
 
@@ -284,7 +292,8 @@ TEST(IniStorageTest, FormerCentreAddressReadsAsTheDefaultHostButStaysInTheFile)
     writeFile(env.settingsFile(), std::string("[ReceivingCenter]\nHost=") + SettingsEnvironment::kFormerAddress + "\n");
     TIniStorage storage;
     EXPECT_EQ(storage.ReceivingCenterAddress(), SettingsEnvironment::kHost);
-    EXPECT_EQ(readFile(env.settingsFile()), std::string("[ReceivingCenter]\nHost=") + SettingsEnvironment::kFormerAddress + "\n");
+    EXPECT_EQ(readFile(env.settingsFile()),
+              std::string("[ReceivingCenter]\nHost=") + SettingsEnvironment::kFormerAddress + "\n");
     storage.setReceivingCenterAddress("192.0.2.18");
     EXPECT_EQ(storage.ReceivingCenterAddress(), "192.0.2.18");
 }
@@ -297,8 +306,9 @@ TEST(IniStorageTest, BooleansAndIntegersFallBackToTheirDefaults)
     EXPECT_TRUE(storage.LoadNewFormOnStart());  // absent
     EXPECT_FALSE(storage.LoadOnStart());
     EXPECT_EQ(storage.ReceivingCenterPort(), 8028);
-    writeFile(env.settingsFile(), "[Common]\nLoadNewFormOnStart=ja\nLoadOnStart=\nLastNotificationDate=вчера\n"
-                                  "[ReceivingCenter]\nPort=80a\n");
+    writeFile(env.settingsFile(),
+              "[Common]\nLoadNewFormOnStart=ja\nLoadOnStart=\nLastNotificationDate=вчера\n"
+              "[ReceivingCenter]\nPort=80a\n");
     EXPECT_TRUE(storage.LoadNewFormOnStart());
     EXPECT_TRUE(storage.LoadOnStart());
     EXPECT_EQ(storage.ReceivingCenterPort(), 8020);

@@ -1,10 +1,9 @@
-#include "app/ValueProtection.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <vector>
 
+#include "app/ValueProtection.h"
 #include "common/Errors.h"
 
 namespace ovidat::app {
@@ -29,7 +28,8 @@ void expectUnprotectFailure(const ValueProtection& protection, const std::string
 
 TEST(ValueProtectionTest, ValuesRoundTripAsUpperCaseHexadecimalText)
 {
-    for (const std::string& value : std::vector<std::string>{"a", "k7q2z", "Пароль с пробелом и ё", "p@ss=word;[x]\"'", std::string(1000, 'z')}) {
+    for (const std::string& value :
+         std::vector<std::string>{"a", "k7q2z", "Пароль с пробелом и ё", "p@ss=word;[x]\"'", std::string(1000, 'z')}) {
         std::string text = here.protect(value);
         EXPECT_TRUE(isUpperHex(text)) << text;
         EXPECT_EQ(text.size() % 2, 0u);
