@@ -1,0 +1,100 @@
+#include "app/DataBaseDataModule.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/DeploymentSettings.h"
+#include "app/Folders.h"
+#include "app/IniStorage.h"
+#include "db/DatabaseErrorBranch.h"
+#include "db/UserIdentification.h"
+
+namespace ovidat::app {
+
+namespace {
+
+// The database's settings in the settings file, read afresh at every access.
+class IniDatabaseSettings : public db::IDatabaseSettings {
+public:
+    explicit IniDatabaseSettings(IUserInteraction& ui) : ui_(ui) {}
+    std::string databaseName() override { return TIniStorage(&ui_).DBName(); }
+    void setDatabaseName(const std::string& name) override { TIniStorage(&ui_).setDBName(name); }
+    std::string databasePassword() override { return TIniStorage(&ui_).Taimyr(); }
+    void setDatabasePassword(const std::string& password) override
+    {
+        TIniStorage storage(&ui_);
+        if (password.empty()) {
+            storage.deleteValue(Setting::Taimyr);
+        } else {
+            storage.setTaimyr(password);
+        }
+    }
+    void setInitializedCryptoApiBeforeRun(bool value) override
+    {
+        TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
+    }
+    std::string updateFolder() override { return TIniStorage(&ui_).UpdateDirName(); }
+
+private:
+    IUserInteraction& ui_;
+};
+
+}  // namespace
+
+std::string TDataBaseDataModule::fallbackDatabaseFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = dataHome != nullptr && *dataHome != '\0' ? std::filesystem::path(dataHome)
+                                 : home != nullptr                        ? std::filesystem::path(home) / ".local/share"
+                                                                          : std::filesystem::temp_directory_path();
+    return (base / "TAVRO" / "Ovidat").string();
+}
+
+TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
+    : ui_(ui), errorHandler_(ui), databaseSettings_(std::make_unique<IniDatabaseSettings>(ui))
+{
+    db::DatabaseEnvironment environment{GetApplicationFolder(), fallbackDatabaseFolder(),
+                                        DeploymentSettings::load().installationPassword(), GetApplicationFolder()};
+    databaseService_ = std::make_unique<db::DatabaseService>(
+        DataBase_, ReadTransaction_, *databaseSettings_, ui, databaseDialog, std::move(environment),
+        [this](const std::exception& error, bool show) {
+            std::string text;
+            errorHandler_.ExceptionHandling(error, text, show);
+            return text;
+        });
+    errorHandler_.addBranch(std::make_unique<db::DatabaseErrorBranch>(
+        [this] { return &databaseService_->currentDataBase(); }));
+}
+
+TDataBaseDataModule::~TDataBaseDataModule()
+{
+    if (DataBase_.isOpen()) CloseDataBase();
+}
+
+bool TDataBaseDataModule::OpenDatabase()
+{
+    const bool opened = databaseService_->OpenDatabase(session_.FNeedClearAppUpdate);
+    if (opened) session_.FIsPersonalMode = databaseService_->isPersonalMode();
+    return opened;
+}
+
+void TDataBaseDataModule::CloseDataBase()
+{
+    WriteTransaction_.rollbackQuietly();
+    databaseService_->CloseDataBase();
+}
+
+bool TDataBaseDataModule::IsIdentifiedUser(const std::string& aUserName, const std::string& aPassword)
+{
+    try {
+        return db::IsIdentifiedUser(DataBase_, session_, aUserName, aPassword);
+    } catch (const std::exception& error) {
+        std::string text;
+        errorHandler_.ExceptionHandling(error, text, true);
+        session_.FCurrentUserId = -1;
+        return false;
+    }
+}
+
+}  // namespace ovidat::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/ExceptionHandling.h"
+#include "app/SessionState.h"
+#include "db/DatabaseService.h"
+#include "db/FirebirdConnection.h"
+#include "db/Transaction.h"
+
+namespace ovidat::app {
+
+class IUserInteraction;
+
+// The central data module: owns the database connection with its two
+// transactions, the process-wide state and the error handler, and the
+// services of the subsystems built on them.
+class TDataBaseDataModule {
+public:
+    TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
+    ~TDataBaseDataModule();
+    TDataBaseDataModule(const TDataBaseDataModule&) = delete;
+    TDataBaseDataModule& operator=(const TDataBaseDataModule&) = delete;
+
+    bool OpenDatabase();
+    void CloseDataBase();
+    bool IsIdentifiedUser(const std::string& aUserName, const std::string& aPassword);
+    int GetVersionDB() { return databaseService_->GetVersionDB(); }
+
+    db::FirebirdConnection& DataBase() { return DataBase_; }
+    db::Transaction& ReadTransaction() { return ReadTransaction_; }
+    db::Transaction& WriteTransaction() { return WriteTransaction_; }
+    SessionState& session() { return session_; }
+    ExceptionHandler& errorHandler() { return errorHandler_; }
+    db::DatabaseService& databaseService() { return *databaseService_; }
+
+    // Where new databases are made when the configured folder is unusable.
+    static std::string fallbackDatabaseFolder();
+
+private:
+    IUserInteraction& ui_;
+    db::FirebirdConnection DataBase_;
+    db::Transaction ReadTransaction_{DataBase_, db::kReadTransactionParams};
+    db::Transaction WriteTransaction_{DataBase_, db::kWriteTransactionParams};
+    SessionState session_;
+    ExceptionHandler errorHandler_;
+    std::unique_ptr<db::IDatabaseSettings> databaseSettings_;
+    std::unique_ptr<db::DatabaseService> databaseService_;
+};
+
+}  // namespace ovidat::app
