@@ -44,7 +44,8 @@ std::string generalText(const std::exception& error)
 {
     const std::string message = error.what();
     if (dynamic_cast<const TransferError*>(&error) != nullptr) return message;
-    if (dynamic_cast<const OutOfMemoryError*>(&error) != nullptr || dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+    if (dynamic_cast<const OutOfMemoryError*>(&error) != nullptr ||
+        dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
         return kOutOfMemoryText;
     if (const auto* xml = dynamic_cast<const XmlParseError*>(&error))
         return xml->outOfMemory() ? std::string(kOutOfMemoryText) : xmlParseErrorText(*xml);
@@ -136,18 +137,18 @@ void ExceptionHandler::present(ErrorTranslation translation, std::string& errorM
     if (translation.raiseInstead) throw Error(translation.text);
     if (!showMsg || translation.neverShown) return;
     switch (translation.icon) {
-    case MessageIcon::Error:
-        showError(ui_, translation.text, translation.caption);
-        break;
-    case MessageIcon::Warning:
-        showWarning(ui_, translation.text, translation.caption);
-        break;
-    case MessageIcon::Information:
-        showInformation(ui_, translation.text, translation.caption);
-        break;
-    default:
-        ui_.showMessage(messageBoxText(translation.text), translation.caption, translation.icon);
-        break;
+        case MessageIcon::Error:
+            showError(ui_, translation.text, translation.caption);
+            break;
+        case MessageIcon::Warning:
+            showWarning(ui_, translation.text, translation.caption);
+            break;
+        case MessageIcon::Information:
+            showInformation(ui_, translation.text, translation.caption);
+            break;
+        default:
+            ui_.showMessage(messageBoxText(translation.text), translation.caption, translation.icon);
+            break;
     }
 }
 

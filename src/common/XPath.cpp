@@ -75,7 +75,9 @@ XPath::~XPath()
 }
 
 XPath::XPath(XPath&& other) noexcept
-    : context_(std::exchange(other.context_, nullptr)), defaultNode_(other.defaultNode_), cache_(std::move(other.cache_))
+    : context_(std::exchange(other.context_, nullptr)),
+      defaultNode_(other.defaultNode_),
+      cache_(std::move(other.cache_))
 {
     other.cache_.clear();
 }

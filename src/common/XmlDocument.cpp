@@ -50,7 +50,8 @@ void parserErrorHandler(void* context, xmlError* error)
 XmlDocument parseText(std::string_view text, const std::string& url, bool cdataAsText)
 {
     if (text.empty()) throw XmlParseError("Document is empty", XML_ERR_DOCUMENT_EMPTY);
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
     XmlErrorScope scope;
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
         xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));

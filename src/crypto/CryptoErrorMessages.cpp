@@ -28,32 +28,33 @@ app::ErrorTranslation CryptoErrorMessages::translateCrypto(const CryptoError& er
 {
     app::ErrorTranslation translation;
     switch (error.resultCode()) {
-    case kRevocationListNotFound:
-        translation.text = std::string("Не найден список отозванных сертификатов (СОС).\r\n") + kNoFurtherDocuments +
-                           "Попробуйте загрузить актуальный СОС с принимающего центра\r\n" + kImportYourself;
-        translation.afterChoosing = clearCertHash_;
-        break;
-    case kIssuerCertificateNotFound:
-        translation.text =
-            std::string("Не найден сертификат открытого ключа (СОК) издателя личного сертификата.\r\n") +
-            kNoFurtherDocuments + "Попробуйте загрузить сертификат издателя с принимающего центра\r\n" +
-            kImportYourself;
-        translation.afterChoosing = clearCertHash_;
-        break;
-    case kCertificateRevoked:
-        translation.text = std::string("Используемый Вами сертификат отозван удостоверяющим центром.\r\n") +
-                           kNoFurtherDocuments + "Необходимо пройти процедуру переиздания сертификата.";
-        break;
-    case kCertificateSuspended:
-        translation.text =
-            std::string("Используемый Вами сертификат временно приостановлен удостоверяющим центром.\r\n") +
-            kNoFurtherDocuments +
-            "Для уточнения возможности и сроков возобновления рекомендуется связаться с контактным лицом "
-            "удостоверяющего центра.";
-        break;
-    default:
-        translation.text = error.what();
-        break;
+        case kRevocationListNotFound:
+            translation.text = std::string("Не найден список отозванных сертификатов (СОС).\r\n") +
+                               kNoFurtherDocuments + "Попробуйте загрузить актуальный СОС с принимающего центра\r\n" +
+                               kImportYourself;
+            translation.afterChoosing = clearCertHash_;
+            break;
+        case kIssuerCertificateNotFound:
+            translation.text =
+                std::string("Не найден сертификат открытого ключа (СОК) издателя личного сертификата.\r\n") +
+                kNoFurtherDocuments + "Попробуйте загрузить сертификат издателя с принимающего центра\r\n" +
+                kImportYourself;
+            translation.afterChoosing = clearCertHash_;
+            break;
+        case kCertificateRevoked:
+            translation.text = std::string("Используемый Вами сертификат отозван удостоверяющим центром.\r\n") +
+                               kNoFurtherDocuments + "Необходимо пройти процедуру переиздания сертификата.";
+            break;
+        case kCertificateSuspended:
+            translation.text =
+                std::string("Используемый Вами сертификат временно приостановлен удостоверяющим центром.\r\n") +
+                kNoFurtherDocuments +
+                "Для уточнения возможности и сроков возобновления рекомендуется связаться с контактным лицом "
+                "удостоверяющего центра.";
+            break;
+        default:
+            translation.text = error.what();
+            break;
     }
     translation.neverShown = error.resultCode() == kNeverShown;
     return translation;

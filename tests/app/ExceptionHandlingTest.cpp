@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct GeneralCase {
     std::function<void()> raise;
     std::string text;
 };
+
+void PrintTo(const GeneralCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class GeneralErrorsTest : public ::testing::TestWithParam<GeneralCase> {};
 
@@ -51,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"XmlOutOfMemory", [] { throw XmlParseError("Memory allocation failed", 2, true); }, kOutOfMemory},
         GeneralCase{"XmlParse", [] { throw XmlParseError("Premature end of data %d (line 3)", 77); },
                     "Ошибка при разборе XML: Premature end of data %d (line 3)\r\nКод ошибки: 77, "},
-        GeneralCase{"FileCreate",
-                    [] { throw FileCreateError("cannot CREATE file \"a.xml\". Cannot create file b"); },
+        GeneralCase{"FileCreate", [] { throw FileCreateError("cannot CREATE file \"a.xml\". Cannot create file b"); },
                     "Невозможно создать файл \"a.xml\". Невозможно создать файл b"},
         GeneralCase{"UserAbort", [] { throw UserAbort(); }, "Действие отменено пользователем."},
         GeneralCase{"AbortedByMessage", [] { throw std::runtime_error("Operation aborted"); },

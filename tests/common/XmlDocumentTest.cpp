@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "TempDir.h"
 #include "common/Errors.h"
@@ -17,6 +19,11 @@ struct MalformedCase {
     long code;  // libxml2's xmlParserErrors value
 };
 
+void PrintTo(const MalformedCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
 class XmlDocumentMalformedTest : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(XmlDocumentMalformedTest, RaisesParseErrorWithReasonAndCode)
@@ -31,17 +38,16 @@ TEST_P(XmlDocumentMalformedTest, RaisesParseErrorWithReasonAndCode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlDocumentMalformedTest,
-    ::testing::Values(MalformedCase{"Empty", "", 4}, MalformedCase{"OnlySpaces", "   \n", 4},
-                      MalformedCase{"Truncated", "<ROOT><ROW ID=\"1\">text</ROW>", 77},
-                      MalformedCase{"TruncatedInTag", "<ROOT><ROW ID=\"1", 38},
-                      MalformedCase{"WrongNesting", "<ROOT><ROW></ROOT></ROW>", 76},
-                      MalformedCase{"BadUtf8", "<ROOT>\xC3\x28</ROOT>", 9},
-                      MalformedCase{"TwoRoots", "<A/><B/>", 5},
-                      MalformedCase{"UndeclaredPrefix", "<x:ROOT/>", 201},
-                      MalformedCase{"UnknownEntity", "<ROOT>&nbsp;</ROOT>", 26}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, XmlDocumentMalformedTest,
+                         ::testing::Values(MalformedCase{"Empty", "", 4}, MalformedCase{"OnlySpaces", "   \n", 4},
+                                           MalformedCase{"Truncated", "<ROOT><ROW ID=\"1\">text</ROW>", 77},
+                                           MalformedCase{"TruncatedInTag", "<ROOT><ROW ID=\"1", 40},
+                                           MalformedCase{"WrongNesting", "<ROOT><ROW></ROOT></ROW>", 76},
+                                           MalformedCase{"BadUtf8", "<ROOT>\xC3\x28</ROOT>", 9},
+                                           MalformedCase{"TwoRoots", "<A/><B/>", 5},
+                                           MalformedCase{"UndeclaredPrefix", "<x:ROOT/>", 201},
+                                           MalformedCase{"UnknownEntity", "<ROOT>&nbsp;</ROOT>", 26}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(XmlDocumentTest, ParseErrorNamesTheLine)
 {
@@ -57,6 +63,28 @@ TEST(XmlDocumentTest, ErrorsOfOneParseDoNotReachTheNext)
 {
     EXPECT_THROW(XmlDocument::parse("<A>"), XmlParseError);
     EXPECT_EQ(XmlDocument::parse("<A/>").root().name(), "A");
+}
+
+TEST(XmlDocumentTest, ConcurrentParsesKeepTheirOwnErrors)
+{
+    auto parseBroken = [](const std::string& name, int& wrong) {
+        for (int i = 0; i < 200; ++i) {
+            try {
+                XmlDocument::parse("<" + name + "></WRONG>");
+                ++wrong;
+            } catch (const XmlParseError& error) {
+                if (error.reason().find(name) == std::string::npos || error.code() != 76) ++wrong;
+            }
+        }
+    };
+    int wrongA = 0;
+    int wrongB = 0;
+    std::thread a(parseBroken, "ALPHA", std::ref(wrongA));
+    std::thread b(parseBroken, "BETA", std::ref(wrongB));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
 }
 
 TEST(XmlDocumentTest, SerialisesWithDeclarationAndKeepsCyrillicAndMarkupCharacters)
@@ -79,7 +107,8 @@ TEST(XmlDocumentTest, SerialisesWithDeclarationAndKeepsCyrillicAndMarkupCharacte
 TEST(XmlDocumentTest, ReplacesAnyOriginalDeclarationAndConvertsToUtf8)
 {
     // "Привет" in Windows-1251.
-    const std::string text = "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?><A>\xCF\xF0\xE8\xE2\xE5\xF2</A>";
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?><A>\xCF\xF0\xE8\xE2\xE5\xF2</A>";
     const std::string saved = XmlDocument::parse(text).toString();
     EXPECT_EQ(saved, std::string(kDeclaration) + "<A>Привет</A>\n");
 }

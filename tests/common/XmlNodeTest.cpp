@@ -84,8 +84,9 @@ TEST(XmlNodeTest, EditsAttributesTextAndChildren)
     EXPECT_TRUE(b.firstChild().isNull());
     root.appendChild("D", "д");
     root.appendChild("E").remove();
-    EXPECT_EQ(document.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<A Y=\"&amp;lt; stays literal\"><B>a&lt;b &amp; c</B><D>д</D></A>\n");
+    EXPECT_EQ(document.toString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<A Y=\"&amp;lt; stays literal\"><B>a&lt;b &amp; c</B><D>д</D></A>\n");
 }
 
 TEST(XmlNodeTest, NewChildrenStayInTheNamespaceOfTheirParent)
@@ -93,8 +94,9 @@ TEST(XmlNodeTest, NewChildrenStayInTheNamespaceOfTheirParent)
     XmlDocument document = XmlDocument::parse("<REPORT_ROOT xmlns=\"urn:ereport\"/>");
     XmlNode row = document.root().appendChild("ROW");
     EXPECT_EQ(row.namespaceUri(), "urn:ereport");
-    EXPECT_EQ(document.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<REPORT_ROOT xmlns=\"urn:ereport\"><ROW/></REPORT_ROOT>\n");
+    EXPECT_EQ(document.toString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<REPORT_ROOT xmlns=\"urn:ereport\"><ROW/></REPORT_ROOT>\n");
 }
 
 TEST(XmlNodeTest, AppendsDeepCopiesFromAnotherDocument)
@@ -106,8 +108,9 @@ TEST(XmlNodeTest, AppendsDeepCopiesFromAnotherDocument)
         copy = target.root().appendCopy(source.root().firstChild("SignInfo"));
     }
     EXPECT_EQ(copy.firstChild("SignData").text(), "ab01");
-    EXPECT_EQ(target.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<DOC><SignInfo><SignData>ab01</SignData></SignInfo></DOC>\n");
+    EXPECT_EQ(target.toString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<DOC><SignInfo><SignData>ab01</SignData></SignInfo></DOC>\n");
 }
 
 }  // namespace

@@ -30,11 +30,12 @@ TEST(XmlSchemaTest, AcceptsAValidDocument)
 TEST(XmlSchemaTest, ListsEveryFindingWithItsLine)
 {
     const XmlSchema schema = XmlSchema::compile(kSchema);
-    const auto errors = schema.validate(XmlDocument::parse("<REPORT_ROOT>\n"
-                                                           "<ROW ID_ROWRPT=\"abc\"/>\n"
-                                                           "<ROW/>\n"
-                                                           "<OTHER/>\n"
-                                                           "</REPORT_ROOT>"));
+    const auto errors =
+        schema.validate(XmlDocument::parse("<REPORT_ROOT>\n"
+                                           "<ROW ID_ROWRPT=\"abc\"/>\n"
+                                           "<ROW/>\n"
+                                           "<OTHER/>\n"
+                                           "</REPORT_ROOT>"));
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0].line, 2);
     EXPECT_NE(errors[0].message.find("ID_ROWRPT"), std::string::npos) << errors[0].message;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,8 +48,9 @@ private:
     void serve()
     {
         const std::string body = "<!ENTITY leak \"LEAKED\">";
-        const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string response =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         for (;;) {
             const int client = accept(listener_, nullptr, nullptr);
             if (client < 0) return;
@@ -98,8 +99,8 @@ TEST(XmlSecurityTest, DocumentsNeverLoadDtdsFromTheNetwork)
 {
     CountingServer server;
     const auto external = tryParse("<!DOCTYPE R SYSTEM \"" + server.url("/entities.dtd") + "\"><R>&leak;</R>");
-    const auto parameter = tryParse("<!DOCTYPE R [<!ENTITY % p SYSTEM \"" + server.url("/entities.dtd") +
-                                    "\"> %p;]><R>&leak;</R>");
+    const auto parameter =
+        tryParse("<!DOCTYPE R [<!ENTITY % p SYSTEM \"" + server.url("/entities.dtd") + "\"> %p;]><R>&leak;</R>");
     EXPECT_EQ(server.requests(), 0);
     for (const auto* document : {&external, &parameter}) {
         if (*document) {
@@ -125,11 +126,13 @@ TEST(XmlSecurityTest, StylesheetsNeverReachTheNetwork)
 {
     CountingServer server;
     const std::string head = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)";
-    const XslTransform reading = XslTransform::compile(head + "<xsl:template match=\"/\"><xsl:copy-of select=\"document('" +
-                                                       server.url("/data.xml") + "')\"/></xsl:template></xsl:stylesheet>");
+    const XslTransform reading =
+        XslTransform::compile(head + "<xsl:template match=\"/\"><xsl:copy-of select=\"document('" +
+                              server.url("/data.xml") + "')\"/></xsl:template></xsl:stylesheet>");
     EXPECT_THROW(reading.transform(XmlDocument::parse("<R/>")), Error);
-    EXPECT_THROW(XslTransform::compile(head + "<xsl:import href=\"" + server.url("/style.xsl") + "\"/></xsl:stylesheet>"),
-                 Error);
+    EXPECT_THROW(
+        XslTransform::compile(head + "<xsl:import href=\"" + server.url("/style.xsl") + "\"/></xsl:stylesheet>"),
+        Error);
     EXPECT_EQ(server.requests(), 0);
 }
 
@@ -168,12 +171,14 @@ TEST(XmlSecurityTest, NothingIsPrintedToStandardError)
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(XmlDocument::parse("<A><B></A>"), XmlParseError);
     EXPECT_THROW(XPath::select(XmlDocument::parse("<A/>"), "//["), Error);
-    EXPECT_THROW(XslTransform::compile(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    EXPECT_THROW(
+        XslTransform::compile(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
         <xsl:template match="/"><xsl:value-of select="//["/></xsl:template></xsl:stylesheet>)"),
-                 Error);
+        Error);
     EXPECT_THROW(XmlSchema::compile("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:bad/></xs:schema>"),
                  Error);
-    EXPECT_FALSE(XmlSchema::compile("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"A\"/></xs:schema>")
+    EXPECT_FALSE(XmlSchema::compile(
+                     "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"A\"/></xs:schema>")
                      .isValid(XmlDocument::parse("<B/>")));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "common/Errors.h"
 #include "common/XmlDocument.h"
 #include "common/XslTransform.h"
@@ -44,16 +48,18 @@ TEST(XslTransformTest, ProducesAResultDocument)
           <xsl:template match="/"><ROWS><xsl:copy-of select="//Step"/></ROWS></xsl:template>
         </xsl:stylesheet>)");
     const XmlDocument result = transform.transform(XmlDocument::parse(kProtocol));
-    EXPECT_EQ(result.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROWS><Step N=\"1\"/><Step N=\"2\"/></ROWS>\n");
+    EXPECT_EQ(result.toString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROWS><Step N=\"1\"/><Step N=\"2\"/></ROWS>\n");
 }
 
 TEST(XslTransformTest, ReportsStylesheetAndRuntimeErrors)
 {
     EXPECT_THROW(XslTransform::compile("<xsl:stylesheet"), XmlParseError);
-    EXPECT_THROW(XslTransform::compile(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    EXPECT_THROW(
+        XslTransform::compile(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
                                           <xsl:template match="/"><xsl:value-of/></xsl:template>
                                           </xsl:stylesheet>)"),
-                 Error);
+        Error);
     const XslTransform stopping = XslTransform::compile(R"(
         <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
           <xsl:template match="/"><xsl:message terminate="yes">Шаг не найден</xsl:message></xsl:template>
@@ -64,6 +70,34 @@ TEST(XslTransformTest, ReportsStylesheetAndRuntimeErrors)
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("Шаг не найден"), std::string::npos) << error.what();
     }
+}
+
+TEST(XslTransformTest, ConcurrentCallsKeepTheirOwnMessages)
+{
+    // The processor has one message channel for the whole process; each call must still see only its own.
+    auto compileBroken = [](const std::string& name, int& mixedUp) {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                XslTransform::compile(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+                    <xsl:template match="/"><xsl:value-of select="//)" +
+                                      name + R"([["/></xsl:template></xsl:stylesheet>)");
+                ++mixedUp;
+            } catch (const Error& error) {
+                const std::string text = error.what();
+                if (text.find(name) == std::string::npos ||
+                    text.find(name == "ALPHA" ? "BETA" : "ALPHA") != std::string::npos)
+                    ++mixedUp;
+            }
+        }
+    };
+    int mixedAlpha = 0;
+    int mixedBeta = 0;
+    std::thread alpha(compileBroken, "ALPHA", std::ref(mixedAlpha));
+    std::thread beta(compileBroken, "BETA", std::ref(mixedBeta));
+    alpha.join();
+    beta.join();
+    EXPECT_EQ(mixedAlpha, 0);
+    EXPECT_EQ(mixedBeta, 0);
 }
 
 }  // namespace

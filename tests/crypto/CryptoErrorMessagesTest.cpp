@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "../app/SettingsEnvironment.h"
@@ -18,6 +19,11 @@ struct CryptoCase {
     std::string text;
     bool clearsCertHash;
 };
+
+void PrintTo(const CryptoCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class CryptoErrorMessagesTest : public ::testing::TestWithParam<CryptoCase> {};
 

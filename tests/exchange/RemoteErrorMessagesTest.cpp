@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ScriptedInteraction.h"
@@ -31,6 +32,11 @@ struct RemoteCase {
     std::string text;
     bool warning = false;
 };
+
+void PrintTo(const RemoteCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class RemoteErrorMessagesTest : public ::testing::TestWithParam<RemoteCase> {};
 
@@ -70,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         RemoteCase{"R5InvalidUrl", "Invalid URL format", false, kCheckSettings},
         RemoteCase{"R5NotResolved", "The server name or address could not be resolved", false, kCheckSettings},
         RemoteCase{"R5NotFound", "HTTP/1.1 404 Not Found", false, kCheckSettings},
-        RemoteCase{"R6NoTemplate", "An exception was raised on the server: Не найдено XML описание запрошенного шаблона.",
-                   false,
+        RemoteCase{"R6NoTemplate",
+                   "An exception was raised on the server: Не найдено XML описание запрошенного шаблона.", false,
                    "На принимающем центре не найдена форма, по которой Вы пытаетесь отправить отчет.\r\n"
                    "Возможна она удалена с принимающего центра"},
         RemoteCase{"R7UnknownMethod", "Unknown method GetARMVerInfo for service TAVRO_ReceiveServiceSrv", false,
