@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliApplication.h"
+#include "cli/DbCommand.h"
 #include "cli/StartCommand.h"
 
 namespace ovidat::cli {
@@ -8,6 +9,7 @@ namespace ovidat::cli {
 void registerDefaultCommands(CliApplication& application)
 {
     application.add(std::make_unique<StartCommand>());
+    application.add(std::make_unique<DbCommand>());
 }
 
 }  // namespace ovidat::cli

@@ -1,0 +1,138 @@
+#include "cli/DbCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <ostream>
+
+#include "app/DeploymentSettings.h"
+#include "app/UserInteraction.h"
+#include "db/DatabaseErrorMessages.h"
+#include "db/DatabaseService.h"
+#include "db/FirebirdConnection.h"
+#include "db/ScriptDB.h"
+#include "db/Transaction.h"
+
+namespace ovidat::cli {
+
+namespace {
+
+// Settings of one command-line run: the database given on the command line.
+struct RunSettings : db::IDatabaseSettings {
+    std::string name, password, updates;
+    std::string databaseName() override { return name; }
+    void setDatabaseName(const std::string& value) override { name = value; }
+    std::string databasePassword() override { return password; }
+    void setDatabasePassword(const std::string&) override {}
+    void setInitializedCryptoApiBeforeRun(bool) override {}
+    std::string updateFolder() override { return updates; }
+};
+
+// Messages go to the error stream; questions are answered "no".
+class StreamInteraction : public app::IUserInteraction {
+public:
+    explicit StreamInteraction(std::ostream& err) : err_(err) {}
+    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon) override
+    {
+        err_ << caption << ": " << text << "\n";
+    }
+    app::Answer ask(const std::string& text, const std::string&, app::Buttons, app::MessageIcon) override
+    {
+        err_ << text << "\n";
+        return app::Answer::No;
+    }
+    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
+
+private:
+    std::ostream& err_;
+};
+
+// No dialog on the command line: the reason is printed and the opening ends.
+class RefusingDialog : public db::IDatabaseConfigDialog {
+public:
+    explicit RefusingDialog(std::ostream& err) : err_(err) {}
+    bool Execute(const std::string& path, const std::string& message) override
+    {
+        err_ << path << ": " << message << "\n";
+        return false;
+    }
+    std::string databaseName() const override { return {}; }
+    std::string password() const override { return {}; }
+
+private:
+    std::ostream& err_;
+};
+
+std::string handle(const std::exception& error, bool show, std::ostream& err)
+{
+    std::string text;
+    try {
+        text = db::databaseErrorMessage(error).value_or(error.what());
+    } catch (const std::exception& general) {
+        text = general.what();
+    }
+    if (show) err << text << "\n";
+    return text;
+}
+
+// The version without applying anything.
+int printVersion(RunSettings& settings, CliStreams& streams)
+{
+    try {
+        db::FirebirdConnection database({settings.name, "OVIDAT", settings.password});
+        database.open();
+        db::Transaction read(database, db::kReadTransactionParams);
+        streams.out << "version " << db::TScriptDB(database, read, {}, [] {}).VersionDB() << "\n";
+        return kExitSuccess;
+    } catch (const std::exception& error) {
+        handle(error, true, streams.err);
+        return kExitFailed;
+    }
+}
+
+}  // namespace
+
+void DbCommand::declare(CLI::App& command)
+{
+    command.add_option("action", action_, "create | open | version")
+        ->required()
+        ->check(CLI::IsMember({"create", "open", "version"}));
+    command.add_option("path", path_, "database file or connection string")->required();
+    command.add_option("--password", password_, "password of the database user OVIDAT");
+    command.add_option("--updates", updateFolder_, "folder of update scripts (*.usf) to apply");
+}
+
+int DbCommand::run(CliStreams& streams)
+{
+    const std::string installation = app::DeploymentSettings::load().installationPassword();
+    RunSettings settings;
+    settings.name = path_;
+    settings.password = password_.empty() ? installation : password_;
+    settings.updates = updateFolder_;
+    StreamInteraction ui(streams.err);
+    RefusingDialog dialog(streams.err);
+    db::FirebirdConnection database;
+    db::Transaction read(database, db::kReadTransactionParams);
+    const std::string folder = std::filesystem::absolute(path_).parent_path().string();
+    db::DatabaseService service(database, read, settings, ui, dialog, {folder, folder, installation, folder},
+                                [&](const std::exception& e, bool show) { return handle(e, show, streams.err); });
+    if (action_ == "create") {
+        if (std::filesystem::exists(path_)) {
+            streams.err << db::kMsgFileExists << "\n";
+            return kExitFailed;
+        }
+    } else if (!db::FirebirdConnection::isRemoteName(path_) && !std::filesystem::exists(path_)) {
+        streams.err << path_ << ": no such database file\n";
+        return kExitFailed;
+    }
+    if (action_ == "version") return printVersion(settings, streams);
+    if (!service.OpenDatabase()) return kExitFailed;
+    streams.out << "version " << service.GetVersionDB() << "\n";
+    streams.out << (service.isPersonalMode() ? "personal mode" : "server mode") << "\n";
+    if (action_ == "create") streams.out << "created " << settings.name << "\n";
+    service.CloseDataBase();
+    return kExitSuccess;
+}
+
+}  // namespace ovidat::cli
