@@ -2,6 +2,7 @@
 
 #include "cli/CliApplication.h"
 #include "cli/DbCommand.h"
+#include "cli/ImportCsvCommand.h"
 #include "cli/StartCommand.h"
 
 namespace ovidat::cli {
@@ -10,6 +11,7 @@ void registerDefaultCommands(CliApplication& application)
 {
     application.add(std::make_unique<StartCommand>());
     application.add(std::make_unique<DbCommand>());
+    application.add(std::make_unique<ImportCsvCommand>());
 }
 
 }  // namespace ovidat::cli

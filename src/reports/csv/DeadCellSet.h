@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+
+namespace ovidat::templates {
+class TTAVRO_Template;
+class TTAVRO_Table;
+}  // namespace ovidat::templates
+
+namespace ovidat::reports {
+
+// The cells of a template that are never filled (TTAVRO_Table::IsDeathGraph of
+// every table at once), by table, template row, graph and position (-1: none),
+// for a constant-time test per imported line.
+class DeadCellSet {
+public:
+    void assign(const templates::TTAVRO_Template& built);
+    bool contains(const templates::TTAVRO_Table& table, std::int64_t idDrow, std::int64_t idDgp, std::int64_t idRef) const;
+
+private:
+    struct Key {
+        const templates::TTAVRO_Table* table;
+        std::int64_t idDrow, idDgp, idRef;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    std::unordered_set<Key, KeyHash> cells_;
+};
+
+}  // namespace ovidat::reports

@@ -1,0 +1,195 @@
+#include "reports/csv/ReportBuilder.h"
+
+#include <new>
+
+#include "reports/csv/CsvFileReader.h"
+#include "reports/csv/ErrorClassName.h"
+#include "reports/csv/ValueFormatCheck.h"
+#include "reports/csv/XmlTextWriter.h"
+#include "templates/TAVRO_TEMPLATE_BUILDER.h"
+
+namespace ovidat::reports {
+
+namespace {
+
+using templates::TTAVRO_Graph;
+using templates::TTAVRO_Table;
+
+void addProtocolLine(std::string& protocol, std::size_t number, std::string_view message)
+{
+    protocol += "Строка номер ";
+    protocol += std::to_string(number);
+    protocol += ": ";
+    protocol += message;
+    protocol += "\r\n";
+}
+
+std::string failureText(const char* prefix, const std::exception& error)
+{
+    return prefix + errorClassName(error) + ": " + error.what();
+}
+
+// The unit of a cell: the graph's own, else the row's or the table's as the table gives priority.
+std::int64_t cellUnit(const TTAVRO_Graph& graph, const TTAVRO_Table& table, const TRowReport& row)
+{
+    if (graph.fID_UOM >= 0) return graph.fID_UOM;
+    if (table.fIS_PRIORITY_ROW == 1) return row.fId_uom >= 0 ? row.fId_uom : table.fID_UOM;
+    return table.fID_UOM >= 0 ? table.fID_UOM : row.fId_uom;
+}
+
+// The number format of a cell, chosen the same way as its unit.
+const std::string& cellFormat(const TTAVRO_Graph& graph, const TTAVRO_Table& table, const TRowReport& row)
+{
+    if (!graph.fFORMAT_UOM.empty()) return graph.fFORMAT_UOM;
+    if (table.fIS_PRIORITY_ROW == 1) return row.fFORMAT_UOM.empty() ? table.fFORMAT_UOM : row.fFORMAT_UOM;
+    return table.fFORMAT_UOM.empty() ? row.fFORMAT_UOM : table.fFORMAT_UOM;
+}
+
+}  // namespace
+
+TReportBuilder::TReportBuilder(std::int64_t firstRowId) : fFirstRowId(firstRowId), curID_ROWRPT(firstRowId) {}
+
+TReportBuilder::~TReportBuilder() = default;
+
+void TReportBuilder::reset()
+{
+    fRowList.clear();
+    fGraphList.clear();
+    fRowMerger.clear();
+    fCellKeys.clear();
+    curID_ROWRPT = fFirstRowId;
+    fAccepted = 0;
+}
+
+bool TReportBuilder::BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath,
+                                 const std::string& pCodeEsni, std::int64_t pID_REF, std::int64_t pID_P,
+                                 const std::string& pAppVer, std::string& xmlReport, std::string& errorMsg)
+{
+    xmlReport.clear();
+    errorMsg.clear();
+    reset();
+    bool result = true;
+    fTemplateBuilder = std::make_unique<templates::TTAVRO_TEMPLATE_BUILDER>();
+    const templates::TTAVRO_Template* built = nullptr;
+    try {
+        fTemplateBuilder->SetXml(pXmlString);
+        fTemplateBuilder->BuildTemplate();
+        built = fTemplateBuilder->Template();
+        fDeadCells.assign(*built);
+    } catch (const std::exception& error) {
+        errorMsg = failureText("Ошибка в структуре макета. ", error);
+        result = false;
+    }
+    if (result) {
+        try {
+            readFile(*built, pCsvPath, errorMsg);
+        } catch (const std::exception& error) {
+            errorMsg = failureText("Ошибка при загрузке csv файла.", error);
+            result = false;
+        }
+    }
+    if (result) {
+        try {
+            writeReport(ReportHeader{pCodeEsni, pID_REF, pID_P, pAppVer, built->fID_FT}, xmlReport);
+        } catch (const std::exception& error) {
+            xmlReport.clear();
+            xmlReport.shrink_to_fit();
+            errorMsg = failureText("Ошибка при формировании XML представления отчёта.", error);
+            result = false;
+        }
+    }
+    fTemplateBuilder.reset();
+    return result;
+}
+
+void TReportBuilder::readFile(const templates::TTAVRO_Template& built, const std::filesystem::path& file,
+                              std::string& protocol)
+{
+    CsvFileReader reader(file);
+    std::string line;
+    reader.readLine(line);
+    std::size_t number = 1;
+    addProtocolLine(protocol, number, kHeadingLine);
+    while (reader.readLine(line)) {
+        ++number;
+        try {
+            processLine(built, line, number, protocol);
+        } catch (const std::exception& error) {
+            addProtocolLine(protocol, number,
+                            "непредвиденная ошибка (" + errorClassName(error) + "): " + error.what());
+        }
+    }
+    protocol += "Итого обработано " + std::to_string(number) + " строк\r\n";
+    protocol += "Успешно загружено " + std::to_string(fAccepted) + " строк";
+}
+
+void TReportBuilder::processLine(const templates::TTAVRO_Template& built, std::string_view line, std::size_t number,
+                                 std::string& protocol)
+{
+    std::string message;
+    if (!fParser.parseCsvRow(line, message)) return addProtocolLine(protocol, number, message);
+    const TTAVRO_Table* table = built.GetTable(fParser.GetNumberDtable());
+    if (table == nullptr) return addProtocolLine(protocol, number, kTableNotFound);
+    const templates::TTAVRO_Row* templateRow = table->GetRow(fParser.GetCodeDrow());
+    if (templateRow == nullptr) return addProtocolLine(protocol, number, kRowNotFound);
+    const TTAVRO_Graph* graph = table->GetGraph(fParser.GetNumberDgp());
+    if (graph == nullptr) return addProtocolLine(protocol, number, kGraphNotFound);
+
+    auto row = TRowReport::createRowReport(*templateRow, table->fID_DTABLE, built, fParser.GetCodeRef(),
+                                           fParser.GetCodeUom(), graph->fID_UOM > 0, message);
+    if (!message.empty()) addProtocolLine(protocol, number, message);
+    if (!row) return;
+    const std::int64_t idRowrpt = fRowMerger.merge(*row, fRowList, curID_ROWRPT);
+    addCell(*table, *graph, *row, idRowrpt, number, protocol);
+}
+
+void TReportBuilder::addCell(const TTAVRO_Table& table, const TTAVRO_Graph& graph, const TRowReport& row,
+                             std::int64_t idRowrpt, std::size_t number, std::string& protocol)
+{
+    const std::int64_t unit = cellUnit(graph, table, row);
+    const std::string& format = cellFormat(graph, table, row);
+    if (fDeadCells.contains(table, row.fId_drow, graph.fID_DGP, row.DeadCellPosition()))
+        return addProtocolLine(protocol, number, kDeadCell);
+    std::string value = fParser.GetValue();
+    if (std::string failure = checkValueFormat(value, format); !failure.empty())
+        return addProtocolLine(protocol, number, failure + kLineExcluded);
+    fGraphList.push_back(TGraphCell{idRowrpt, graph.fID_DGP, unit, std::move(value)});
+    if (!fCellKeys.insert(fGraphList, fGraphList.size() - 1)) {
+        fGraphList.pop_back();
+        return addProtocolLine(protocol, number, kRepeatedValue);
+    }
+    ++fAccepted;
+}
+
+void TReportBuilder::writeReport(const ReportHeader& header, std::string& xmlReport) const
+{
+    xmlReport.reserve(512 + fRowList.size() * 160 + fGraphList.size() * 96);
+    XmlTextWriter node(xmlReport);
+    node.startElement("REPORT_ROOT");
+    node.startElement("REPORT");
+    node.startElement("DESCRIPTION");
+    node.attribute("APP_VER", header.appVer);
+    node.attribute("FT_VER", "1");
+    node.attribute("ID_REF", header.idRef);
+    node.attribute("ID_FT", header.idFt);
+    node.attribute("ID_P", header.idP);
+    node.attribute("CODE_ESN", header.codeEsn);
+    node.attribute("NAME_ESN", "");
+    node.endElement();
+    node.startElement("ROW_REPORT");
+    for (const TRowReport& row : fRowList) {
+        node.startElement("row");
+        row.toXML(node);
+        node.endElement();
+    }
+    node.endElement();
+    node.startElement("GRAPH_CELL");
+    for (const TGraphCell& cell : fGraphList) {
+        node.startElement("row");
+        cell.toXML(node);
+        node.endElement();
+    }
+    node.finish();
+}
+
+}  // namespace ovidat::reports

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/csv/CsvRowParser.h"
+#include "reports/csv/DeadCellSet.h"
+#include "reports/csv/GraphCell.h"
+#include "reports/csv/GraphCellKeySet.h"
+#include "reports/csv/RowMerger.h"
+#include "reports/csv/RowReport.h"
+
+namespace ovidat::templates {
+class TTAVRO_TEMPLATE_BUILDER;
+class TTAVRO_Template;
+class TTAVRO_Table;
+struct TTAVRO_Graph;
+}  // namespace ovidat::templates
+
+namespace ovidat::reports {
+
+// Turns a CSV report file into a report document for one template, with a
+// protocol of what was taken and what was rejected. Never touches the
+// database. One instance per conversion; it owns the rows and cells it built.
+//
+// Report row identifiers: the import cannot draw them from the database, so
+// it numbers its rows from kImportedRowIdBase + 1 upwards, a range that the
+// row generator (counting from 1 for every row ever stored) never reaches.
+// Rows that the input table adds later take generator values below it, and
+// identifiers stay unique within the report.
+class TReportBuilder {
+public:
+    static constexpr std::int64_t kImportedRowIdBase = 1'000'000'000'000'000;
+
+    explicit TReportBuilder(std::int64_t firstRowId = kImportedRowIdBase + 1);
+    ~TReportBuilder();
+    TReportBuilder(const TReportBuilder&) = delete;
+    TReportBuilder& operator=(const TReportBuilder&) = delete;
+
+    // Builds the report of the CSV file pCsvPath for the template text pXmlString.
+    // True with xmlReport = the report document and errorMsg = the protocol; false
+    // (xmlReport empty) with errorMsg = the one error text when the template cannot
+    // be built, the file cannot be read or the document cannot be written. Rejected
+    // lines do not make the result false. pID_REF is -1 for a report without detailing.
+    bool BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const std::string& pCodeEsni,
+                     std::int64_t pID_REF, std::int64_t pID_P, const std::string& pAppVer, std::string& xmlReport,
+                     std::string& errorMsg);
+
+    const std::vector<TRowReport>& RowList() const { return fRowList; }
+    const std::vector<TGraphCell>& GraphList() const { return fGraphList; }
+
+private:
+    struct ReportHeader {
+        const std::string& codeEsn;
+        std::int64_t idRef;
+        std::int64_t idP;
+        const std::string& appVer;
+        std::int64_t idFt;
+    };
+
+    void reset();
+    void readFile(const templates::TTAVRO_Template& built, const std::filesystem::path& file, std::string& protocol);
+    void processLine(const templates::TTAVRO_Template& built, std::string_view line, std::size_t number,
+                     std::string& protocol);
+    void addCell(const templates::TTAVRO_Table& table, const templates::TTAVRO_Graph& graph, const TRowReport& row,
+                 std::int64_t idRowrpt, std::size_t number, std::string& protocol);
+    void writeReport(const ReportHeader& header, std::string& xmlReport) const;
+
+    std::vector<TRowReport> fRowList;
+    std::vector<TGraphCell> fGraphList;
+    std::int64_t fFirstRowId;
+    std::int64_t curID_ROWRPT;
+    std::unique_ptr<templates::TTAVRO_TEMPLATE_BUILDER> fTemplateBuilder;
+    TCsvRowParser fParser;
+    RowMerger fRowMerger;
+    GraphCellKeySet fCellKeys;
+    DeadCellSet fDeadCells;
+    std::size_t fAccepted = 0;
+};
+
+// Protocol texts of reading the file.
+inline constexpr const char* kHeadingLine = "зарезирвирована для заголовков, строка исключена из обработки";
+inline constexpr const char* kTableNotFound = "таблица с указанным номером не найдена";
+inline constexpr const char* kRowNotFound = "строка с указанным кодом не найдена";
+inline constexpr const char* kGraphNotFound = "графа с указанным номером не найдена";
+inline constexpr const char* kDeadCell =
+    "попытка записи в незаполняемую ячейку отчёта, строка исключена из обработки";
+inline constexpr const char* kRepeatedValue =
+    "обнаружено повторное значение для уже обработанной ячейки отчёта, строка исключена из обработки";
+inline constexpr const char* kLineExcluded = ", строка исключена из обработки";
+
+}  // namespace ovidat::reports
