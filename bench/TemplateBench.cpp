@@ -30,8 +30,8 @@ void appendTable(std::string& xml, int table)
                std::to_string(g) + "\" ISLEAF=\"" + (g == 4 ? "0" : "1") + "\" LVL=\"1\"/>";
         if (g == 4)
             for (int s = 1; s <= 2; ++s)
-                xml += "<row ID_DGP=\"" + std::to_string(200000 + table * 20 + 10 + s) + "\" ID_PARENT_DGP=\"" +
-                       graph + "\" NUMBER_DGP=\"" + std::to_string(s) + "\" NAME_DGP=\"Прографка\" ISLEAF=\"1\" LVL=\"2\"/>";
+                xml += "<row ID_DGP=\"" + std::to_string(200000 + table * 20 + 10 + s) + "\" ID_PARENT_DGP=\"" + graph +
+                       "\" NUMBER_DGP=\"" + std::to_string(s) + "\" NAME_DGP=\"Прографка\" ISLEAF=\"1\" LVL=\"2\"/>";
     }
     xml += "</GRAPH_PROGRAPH><ROW_IN_TABLE>";
     for (int r = 0; r < kRowsPerTable; ++r) {
@@ -59,9 +59,8 @@ void appendList(std::string& xml, int list)
         const bool group = p % 50 == 0;
         xml += "<row ID_REF=\"" + std::to_string(first + p) + "\"" +
                (group ? std::string() : " ID_PARENT_REF=\"" + std::to_string(first + p / 50 * 50) + "\"") +
-               " CODE_REF=\"" + std::to_string(p) + "\" NAME_REF=\"Позиция справочника продукции " +
-               std::to_string(p) + "\" IS_FULL_RESULT=\"" + (group ? "1" : "0") + "\" ISLEAF=\"" +
-               (group ? "0" : "1") + "\"/>";
+               " CODE_REF=\"" + std::to_string(p) + "\" NAME_REF=\"Позиция справочника продукции " + std::to_string(p) +
+               "\" IS_FULL_RESULT=\"" + (group ? "1" : "0") + "\" ISLEAF=\"" + (group ? "0" : "1") + "\"/>";
     }
     xml += "</REFERENCE_POSITIONS><REFERENCE_UOM>";
     for (int p = 0; p < kPositionsPerList; ++p)
@@ -74,10 +73,11 @@ void appendList(std::string& xml, int list)
 const std::string& largeTemplate()
 {
     static const std::string xml = [] {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TEMPLATE_ROOT><TEMPLATE_GSN>"
-                           "<DESCRIPTION ID_FT=\"77\" INDEX_FT=\"1-бенч\" NAME_FT=\"Большой макет\" OKUD_FT=\"0600000\" "
-                           "ID_ESNT=\"1\" ID_PT=\"3\" IS_HAVE_DETAIL=\"0\" INDEX_TEMPLATE=\"1-бенч\" VER_NUMBER=\"1\"/>"
-                           "<PARTS><row ID_DPART=\"1\" NUMBER_DPART=\"1\" NAME_DPART=\"Раздел\"><TABLES>";
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TEMPLATE_ROOT><TEMPLATE_GSN>"
+            "<DESCRIPTION ID_FT=\"77\" INDEX_FT=\"1-бенч\" NAME_FT=\"Большой макет\" OKUD_FT=\"0600000\" "
+            "ID_ESNT=\"1\" ID_PT=\"3\" IS_HAVE_DETAIL=\"0\" INDEX_TEMPLATE=\"1-бенч\" VER_NUMBER=\"1\"/>"
+            "<PARTS><row ID_DPART=\"1\" NUMBER_DPART=\"1\" NAME_DPART=\"Раздел\"><TABLES>";
         for (int t = 0; t < kTables; ++t) appendTable(text, t);
         text += "</TABLES></row></PARTS><REFERENCES>";
         for (int l = 0; l < kLists; ++l) appendList(text, l);
@@ -85,9 +85,10 @@ const std::string& largeTemplate()
         for (int u = 5; u < 13; ++u)
             text += "<row ID_UOM=\"" + std::to_string(u) + "\" CODE_UOM=\"" + std::to_string(100 + u) +
                     "\" NAME_UOM=\"единица\"/>";
-        text += "</UNIT_OF_MEASURE><PERIOD_TYPE ID_PT=\"3\" NAME_PT=\"Месячная\">"
-                "<PERIOD ID_P=\"1\" NAME_P=\"январь\" BEGINDATE_P=\"20240101\" FINALDATE_P=\"20240131\"/>"
-                "</PERIOD_TYPE></TEMPLATE_GSN><FORMULA_ROOT/></TEMPLATE_ROOT>";
+        text +=
+            "</UNIT_OF_MEASURE><PERIOD_TYPE ID_PT=\"3\" NAME_PT=\"Месячная\">"
+            "<PERIOD ID_P=\"1\" NAME_P=\"январь\" BEGINDATE_P=\"20240101\" FINALDATE_P=\"20240131\"/>"
+            "</PERIOD_TYPE></TEMPLATE_GSN><FORMULA_ROOT/></TEMPLATE_ROOT>";
         return text;
     }();
     return xml;
@@ -99,7 +100,8 @@ void BM_ParseAndProjectTemplate(benchmark::State& state)
     for (auto _ : state) {
         const auto document = ovidat::templates::TemplateDocument::parse(largeTemplate());
         const auto data = document.datasets();
-        if (data->reference.size() != kLists * kPositionsPerList || data->descriptionRow.size() != kTables * kRowsPerTable)
+        if (data->reference.size() != kLists * kPositionsPerList ||
+            data->descriptionRow.size() != kTables * kRowsPerTable)
             state.SkipWithError("unexpected template size");
         benchmark::DoNotOptimize(data.get());
     }

@@ -51,8 +51,9 @@ void TDescriptionTable::PrepareNotEditingGCCash()
     FEditingGCCash.clear();
     if (data() != nullptr && idTable != -1) {
         const auto& cells = data()->descriptionGraphCell;  // ordered by ID_DTABLE first
-        auto it = std::lower_bound(cells.begin(), cells.end(), idTable,
-                                   [](const DescriptionGraphCellRecord& r, std::int64_t id) { return r.ID_DTABLE < id; });
+        auto it =
+            std::lower_bound(cells.begin(), cells.end(), idTable,
+                             [](const DescriptionGraphCellRecord& r, std::int64_t id) { return r.ID_DTABLE < id; });
         for (; it != cells.end() && it->ID_DTABLE == idTable; ++it)
             FEditingGCCash.emplace_back(idOrNone(it->ID_DROW), idOrNone(it->ID_DGP), idOrNone(it->ID_REF));
         std::sort(FEditingGCCash.begin(), FEditingGCCash.end());

@@ -4,8 +4,7 @@
 
 namespace ovidat::templates {
 
-TOrderGraphPrograph::TOrderGraphPrograph(const TemplateDocument& document, std::int64_t idTable)
-    : FIdDTable(idTable)
+TOrderGraphPrograph::TOrderGraphPrograph(const TemplateDocument& document, std::int64_t idTable) : FIdDTable(idTable)
 {
     forEachNumberedGraph(*document.datasets(), idTable, [this](const DescriptionGraphPRecord& g, std::int32_t number) {
         FGraphs.emplace(TDGPCashRecord{g.ID_DTABLE, number}, g.ID_DGP);

@@ -27,12 +27,12 @@ void TReference::applyFilter(bool withParent)
     if (parent != -1) text += " AND ID_PARENT_REF=" + std::to_string(parent);
     if (FVisibleOnlyLeaf) text += " AND ISLEAF=1";
     if (FVisibleOnlyNotFullResult) text += " AND IS_FULL_RESULT<>1";
-    setFilter(std::move(text), [parent, leaves = FVisibleOnlyLeaf, hideFull = FVisibleOnlyNotFullResult](
-                                   const ReferenceRecord& r) {
-        // A position without the complete-total attribute is not one of complete total.
-        return (parent == -1 || r.ID_PARENT_REF == parent) && (!leaves || r.ISLEAF == 1) &&
-               (!hideFull || r.IS_FULL_RESULT != 1);
-    });
+    setFilter(std::move(text),
+              [parent, leaves = FVisibleOnlyLeaf, hideFull = FVisibleOnlyNotFullResult](const ReferenceRecord& r) {
+                  // A position without the complete-total attribute is not one of complete total.
+                  return (parent == -1 || r.ID_PARENT_REF == parent) && (!leaves || r.ISLEAF == 1) &&
+                         (!hideFull || r.IS_FULL_RESULT != 1);
+              });
     open();
     if (previous != kNoRecord && bookmark() != previous) moveTo(previous);
 }
@@ -111,8 +111,10 @@ std::int64_t TReference::GetParentIdRefById(bool ARestorePosition, std::int64_t 
     const std::uint32_t found = findVisible(data()->referenceById, idRef);
     if (FIdParentRef != -1) applyFilter(true);
     if (found == kNoRecord) return -1;
-    if (!ARestorePosition) moveTo(found);
-    else moveTo(saved);
+    if (!ARestorePosition)
+        moveTo(found);
+    else
+        moveTo(saved);
     return idOrNone(all()[found].ID_PARENT_REF);
 }
 

@@ -118,8 +118,8 @@ void addReferenceList(TTAVRO_Template& result, const XmlNode& item)
         auto& list = result.fRefDict[idList];
         const auto [it, inserted] = list.try_emplace(code, TTAVRO_ref{id(position, "ID_REF"), {}, {}});
         if (!inserted)
-            throw TemplateBuildError("Справочник " + std::to_string(idList) +
-                                     " макета содержит две позиции с кодом " + code);
+            throw TemplateBuildError("Справочник " + std::to_string(idList) + " макета содержит две позиции с кодом " +
+                                     code);
         byId.try_emplace(it->second.fId_ref, &it->second);
     });
     forEachRow(item, "REFERENCE_UOM", [&](const XmlNode& unit) { addPositionUnit(byId, unit, idList); });

@@ -84,9 +84,9 @@ public:
 class TTAVRO_Template {
 public:
     std::int64_t fID_FT = -1;
-    TextDict<TTAVRO_Table> fTableDict;                                  // by NUMBER_DTABLE text
+    TextDict<TTAVRO_Table> fTableDict;                                // by NUMBER_DTABLE text
     std::unordered_map<std::int64_t, TextDict<TTAVRO_ref>> fRefDict;  // by ID_REFLST, then CODE_REF
-    TextDict<TTAVRO_UOM> fUOMDict;                                      // by CODE_UOM
+    TextDict<TTAVRO_UOM> fUOMDict;                                    // by CODE_UOM
 
     // Lookups answer null when the key is absent.
     const TTAVRO_Table* GetTable(std::string_view number) const;

@@ -39,9 +39,8 @@ void TemplateDatasets::finish()
     sortBy(descriptionRow, [](const DescriptionRowRecord& r) { return std::tuple(r.ID_DTABLE, r.NUMBER_DROW); });
     sortBy(descriptionGraphP,
            [](const DescriptionGraphPRecord& r) { return std::tuple(r.ID_DTABLE, r.LVL, r.NUMBER_DGP); });
-    sortBy(descriptionGraphCell, [](const DescriptionGraphCellRecord& r) {
-        return std::tuple(r.ID_DTABLE, r.ID_DROW, r.ID_DGP, r.ID_REF);
-    });
+    sortBy(descriptionGraphCell,
+           [](const DescriptionGraphCellRecord& r) { return std::tuple(r.ID_DTABLE, r.ID_DROW, r.ID_DGP, r.ID_REF); });
     sortBy(reference, [](const ReferenceRecord& r) { return r.ID_REF; });
     sortBy(uomList, [](const UOMRecord& r) { return r.ID_UOM; });
     sortBy(uomByReference, [](const UOMByReferenceRecord& r) { return r.ID_REF; });

@@ -139,10 +139,7 @@ protected:
         afterScroll();
     }
 
-    bool isVisible(std::uint32_t index) const
-    {
-        return active_ && positionOf(index) != kNoRecord;
-    }
+    bool isVisible(std::uint32_t index) const { return active_ && positionOf(index) != kNoRecord; }
 
     // Moves to a visible record; false (position unchanged) when it is not visible.
     bool moveTo(std::uint32_t index)
@@ -223,8 +220,9 @@ private:
             return;
         }
         const std::uint32_t begin = ranged_ ? rangeBegin_ : 0;
-        const std::uint32_t end = ranged_ ? std::min<std::uint32_t>(rangeEnd_, static_cast<std::uint32_t>(records.size()))
-                                          : static_cast<std::uint32_t>(records.size());
+        const std::uint32_t end = ranged_
+                                      ? std::min<std::uint32_t>(rangeEnd_, static_cast<std::uint32_t>(records.size()))
+                                      : static_cast<std::uint32_t>(records.size());
         for (std::uint32_t i = begin; i < end; ++i)
             if (accepted(i)) visible_.push_back(i);
     }

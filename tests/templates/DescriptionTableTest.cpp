@@ -166,12 +166,10 @@ TEST_F(DescriptionTableTest, GraphCellEditingByCellKind)
     EXPECT_FALSE(cells.CanEditingGraphCell(1, 3301, 3502, 3401, -1)) << "closed";
     cells.OpenDataPacket(document);
     const CellCase cases[] = {
-        {1, 3301, 3501, 3405, -1, false},   {1, 3301, 3501, 3404, -1, true},
-        {5, 3301, 3503, 3406, -1, false},   {1, 3301, 3501, 3405, 777, false},
-        {6, 3302, 3511, 3412, 3105, false}, {6, 3302, 3511, 3412, 3102, true},
-        {7, 3303, 3531, 3431, 3203, false}, {6, 3301, 3501, 3405, 3105, true},
-        {1, 3302, 3511, 3412, -1, false},   {255, 3301, 3502, 3401, -1, false},
-        {3, 3301, 3502, 3401, -1, false},
+        {1, 3301, 3501, 3405, -1, false},   {1, 3301, 3501, 3404, -1, true},    {5, 3301, 3503, 3406, -1, false},
+        {1, 3301, 3501, 3405, 777, false},  {6, 3302, 3511, 3412, 3105, false}, {6, 3302, 3511, 3412, 3102, true},
+        {7, 3303, 3531, 3431, 3203, false}, {6, 3301, 3501, 3405, 3105, true},  {1, 3302, 3511, 3412, -1, false},
+        {255, 3301, 3502, 3401, -1, false}, {3, 3301, 3502, 3401, -1, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cells.CanEditingGraphCell(c.kind, c.table, c.row, c.graph, c.ref), c.editable)

@@ -156,8 +156,9 @@ TEST(TemplateProjectionTest, TemplateWithoutReferencesHasEmptyReferenceDatasets)
 
 TEST(TemplateProjectionTest, DocumentWithoutTemplateRootProjectsEmptyDatasets)
 {
-    const auto data = TemplateDocument::parse("<REPORT_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"5\"/></TEMPLATE_GSN>"
-                                              "</REPORT_ROOT>")
+    const auto data = TemplateDocument::parse(
+                          "<REPORT_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"5\"/></TEMPLATE_GSN>"
+                          "</REPORT_ROOT>")
                           .datasets();
     EXPECT_TRUE(data->formTemplate.empty());
     EXPECT_TRUE(TemplateDocument().datasets()->descriptionTable.empty());
@@ -165,10 +166,11 @@ TEST(TemplateProjectionTest, DocumentWithoutTemplateRootProjectsEmptyDatasets)
 
 TEST(TemplateProjectionTest, AttributesWithEntitiesAreReadWhole)
 {
-    const auto data = TemplateDocument::parse(
-                          "<TEMPLATE_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"7\" NAME_FT=\"Отчет &quot;А&quot; &amp; Б\"/>"
-                          "</TEMPLATE_GSN></TEMPLATE_ROOT>")
-                          .datasets();
+    const auto data =
+        TemplateDocument::parse(
+            "<TEMPLATE_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"7\" NAME_FT=\"Отчет &quot;А&quot; &amp; Б\"/>"
+            "</TEMPLATE_GSN></TEMPLATE_ROOT>")
+            .datasets();
     EXPECT_EQ(data->formTemplate.at(0).NAME_FT, "Отчет \"А\" & Б");
 }
 
@@ -180,12 +182,23 @@ struct NumberCase {
 TEST(TemplateProjectionTest, NumbersAreTheFloorOfTheirNumericValue)
 {
     const NumberCase cases[] = {
-        {"12", 12},         {" 7 ", 7},          {"3.9", 3},
-        {"-3.1", -4},       {"-3.0", -3},        {"-0.5", -1},
-        {"+5", 5},          {".5", 0},           {"1e3", 1000},
-        {"2.5E1", 25},      {"9223372036854775807", INT64_MAX},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
-        {"-", std::nullopt}, {".", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"12", 12},
+        {" 7 ", 7},
+        {"3.9", 3},
+        {"-3.1", -4},
+        {"-3.0", -3},
+        {"-0.5", -1},
+        {"+5", 5},
+        {".5", 0},
+        {"1e3", 1000},
+        {"2.5E1", 25},
+        {"9223372036854775807", INT64_MAX},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"99999999999999999999", std::nullopt},
         {"1e400", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(floorOfNumber(c.text), c.expected) << c.text;

@@ -51,7 +51,8 @@ TEST(TemplateReferencesTest, ReportRowsAgainstTheReferences)
         {"rows of unknown template rows are not checked", blockRow(3302, 7777, 3999, 11), true},
         {"reference row without position", blockRow(3302, 3511, -1, -1), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CheckReportReferencePositions(false, document, RowList{c.row}), c.fits) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckReportReferencePositions(false, document, RowList{c.row}), c.fits) << c.what;
 }
 
 TEST(TemplateReferencesTest, FirstFailingRowRaisesWhenAsked)
