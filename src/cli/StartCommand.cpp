@@ -10,6 +10,7 @@
 #include "app/Folders.h"
 #include "app/IniStorage.h"
 #include "app/SessionState.h"
+#include "cli/StartDatabase.h"
 
 namespace ovidat::cli {
 namespace {
@@ -90,6 +91,7 @@ public:
 
 private:
     void reportWorkingFiles();
+    void reportLogin(bool passed);
 
     CliStreams& streams_;
     ConsoleInteraction ui_;
@@ -129,16 +131,16 @@ void ConsoleStartupHost::StepCompleted(StartupStep step, bool passed)
             break;
         case StartupStep::Database:
             out << "Database: " << (passed ? "open" : "not opened") << '\n';
+            if (passed) {
+                out << "Database structure version: " << database_->GetVersionDB() << '\n'
+                    << "Personal mode: " << (state_->FIsPersonalMode ? "yes" : "no") << '\n';
+            }
             break;
         case StartupStep::ApplicationUpdate:
             if (passed) out << "Application update: stored update applied\n";
             break;
         case StartupStep::Login:
-            out << "Login: "
-                << (passed ? "user " + state_->FCurrentUserLogin + " (ID_USER " +
-                                 std::to_string(state_->FCurrentUserId) + ")"
-                           : std::string("failed"))
-                << '\n';
+            reportLogin(passed);
             break;
         case StartupStep::MainWindow:
             break;
@@ -157,17 +159,22 @@ void ConsoleStartupHost::reportWorkingFiles()
     }
 }
 
+void ConsoleStartupHost::reportLogin(bool passed)
+{
+    streams_.out << "Login: ";
+    if (!passed) {
+        streams_.out << "failed\n";
+        return;
+    }
+    streams_.out << "ID_USER " << state_->FCurrentUserId;
+    if (!state_->FCurrentUserLogin.empty()) streams_.out << ", login " << state_->FCurrentUserLogin;
+    streams_.out << '\n';
+}
+
 bool ConsoleStartupHost::OpenDatabase()
 {
-    if (!factory_) {
-        streams_.out << "Database: no database layer in this build\n";
-        return false;
-    }
     database_ = factory_();
-    if (!database_->OpenDatabase(ui_, *state_)) return false;
-    streams_.out << "Database structure version: " << database_->GetVersionDB() << '\n'
-                 << "Personal mode: " << (state_->FIsPersonalMode ? "yes" : "no") << '\n';
-    return true;
+    return database_->OpenDatabase(ui_, *state_);
 }
 
 void reportFolders(CliStreams& streams, app::IUserInteraction& ui)
@@ -183,7 +190,8 @@ void reportFolders(CliStreams& streams, app::IUserInteraction& ui)
 }  // namespace
 
 StartCommand::StartCommand(StartDatabaseFactory databaseFactory, app::StartupOptions options)
-    : databaseFactory_(std::move(databaseFactory)), options_(std::move(options))
+    : databaseFactory_(databaseFactory ? std::move(databaseFactory) : DefaultStartDatabase()),
+      options_(std::move(options))
 {
 }
 

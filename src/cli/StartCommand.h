@@ -37,7 +37,7 @@ using StartDatabaseFactory = std::function<std::unique_ptr<IStartDatabase>()>;
 // "Отмена"; a login that needs the dialog fails the run (exit code 1).
 class StartCommand : public CliCommand {
 public:
-    // databaseFactory: the database layer; without it the run stops at the database step.
+    // databaseFactory: the database layer (none: the database of the settings file).
     explicit StartCommand(StartDatabaseFactory databaseFactory = {}, app::StartupOptions options = {});
 
     std::string name() const override { return "start"; }

@@ -120,7 +120,7 @@ TEST_F(StartCommandTest, PersonalModeRunReportsEveryStep)
     for (const std::string line :
          {"Operating system: ok", "Firebird client library: ok", "XML services: ok", "Mode: embedded engine",
           "Single instance: lock acquired", "Working files: ", "Program version: ", "Database: open",
-          "Database structure version: 12", "Personal mode: yes", "Login: user Kalm4 (ID_USER 0)",
+          "Database structure version: 12", "Personal mode: yes", "Login: ID_USER 0, login Kalm4",
           "Main window: TfrmTemplateList \"Список форм ГСН\"", "Settings file: "}) {
         EXPECT_TRUE(contains(result.out, line)) << line << "\n" << result.out;
     }
@@ -149,10 +149,6 @@ TEST_F(StartCommandTest, DatabaseFailuresEndTheRun)
     EXPECT_EQ(closed.code, kExitFailed);
     EXPECT_TRUE(contains(closed.err, "Ошибка: Файл базы данных не найден\n")) << closed.err;
     EXPECT_TRUE(contains(closed.out, "Database: not opened"));
-
-    const auto missing = run({"start"}, {});
-    EXPECT_EQ(missing.code, kExitFailed);
-    EXPECT_TRUE(contains(missing.out, "Database: no database layer in this build"));
 }
 
 TEST_F(StartCommandTest, SecondInstanceInEmbeddedMode)
@@ -165,6 +161,22 @@ TEST_F(StartCommandTest, SecondInstanceInEmbeddedMode)
     EXPECT_EQ(result.code, kExitFailed);
     EXPECT_TRUE(contains(result.out, "Single instance: another instance is running"));
     EXPECT_EQ(activations.load(), 1);
+}
+
+TEST_F(StartCommandTest, OpensTheEmbeddedDefaultDatabase)
+{
+    const auto first = run({"start"}, {}, true);
+    EXPECT_EQ(first.code, kExitSuccess) << first.out << first.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "app" / "Ovidat.fdb"));
+    EXPECT_TRUE(contains(first.out, "Database: open"));
+    EXPECT_TRUE(contains(first.out, "Database structure version: 5\n")) << first.out;
+    EXPECT_TRUE(contains(first.out, "Personal mode: yes"));
+    EXPECT_TRUE(contains(first.out, "Login: ID_USER 0\n"));
+
+    const auto station = run({"start", "--", "-au", "-cu"}, {}, true);  // the same database, opened again
+    EXPECT_EQ(station.code, kExitSuccess) << station.out << station.err;
+    EXPECT_TRUE(contains(station.out, "Main window: TfrmSyncFTList"));
+    EXPECT_TRUE(app::TIniStorage().RunAsUpdateService());
 }
 
 TEST_F(StartCommandTest, RegisteredAsDefaultCommand)
