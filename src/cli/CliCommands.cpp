@@ -4,6 +4,8 @@
 #include "cli/DbCommand.h"
 #include "cli/ImportCsvCommand.h"
 #include "cli/StartCommand.h"
+#include "cli/UnitsCommand.h"
+#include "cli/UsersCommand.h"
 
 namespace ovidat::cli {
 
@@ -12,6 +14,8 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<StartCommand>());
     application.add(std::make_unique<DbCommand>());
     application.add(std::make_unique<ImportCsvCommand>());
+    application.add(std::make_unique<UnitsCommand>());
+    application.add(std::make_unique<UsersCommand>());
 }
 
 }  // namespace ovidat::cli
