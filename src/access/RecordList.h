@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -18,7 +18,13 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
     // Index of the focused row, -1 when the list is empty or closed.
     int focusedIndex() const { return focused_; }
-    const Row* focused() const { return focused_ >= 0 ? &rows_[static_cast<std::size_t>(focused_)] : nullptr; }
+    const Row* focused() const { return focused_ >= 0 ? rows_.data() + focused_ : nullptr; }
+    // The focused row; raises std::out_of_range when there is none.
+    const Row& current() const
+    {
+        if (focused_ < 0) throw std::out_of_range("no focused row");
+        return rows_.at(static_cast<std::size_t>(focused_));
+    }
 
     void open(std::vector<Row> rows)
     {

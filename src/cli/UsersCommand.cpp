@@ -109,6 +109,15 @@ int UsersCommand::usageError(CliStreams& streams) const
         streams.err << "Give either --function or --role\n";
         return kExitUsage;
     }
+    // Scope rows are offered as the rights window offers them.
+    if (function_ && *function_ <= access::kFuncLoadTemplate && (template_ || !unit_.empty())) {
+        streams.err << "Functions 1, 2 and 3 are not limited to templates or units\n";
+        return kExitUsage;
+    }
+    if (function_ && *function_ == access::kFuncDeleteTemplate && !unit_.empty()) {
+        streams.err << "Function 4 is limited to templates only\n";
+        return kExitUsage;
+    }
     if (!rights && (function_ || !role_.empty() || template_ || !unit_.empty())) {
         streams.err << "--function, --role, --template and --unit belong to grant and revoke\n";
         return kExitUsage;
@@ -164,7 +173,7 @@ int UsersCommand::add(AdminSession& session, CliStreams& streams)
     GivenUser dialog(access::UserRecord{-1, login_, userName_, department_, note_, phone_, email_}, password);
     access::UserStore users(session.context(), dialog);
     if (!users.EditUserListById(-1)) return kExitFailed;
-    streams.out << "added " << users.UserListQuery().focused()->ID_USER << '\t' << login_ << '\n';
+    streams.out << "added " << users.UserListQuery().current().ID_USER << '\t' << login_ << '\n';
     return kExitSuccess;
 }
 
