@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 // this order).
 const std::vector<WorkingFile>& workingFileTable()
 {
-    static const std::vector<WorkingFile> table = {};
+    static const std::vector<WorkingFile> table = {
+        {"EReport_xsd", kSchemaDirectory, "EReport", "xsd"},
+    };
     return table;
 }
 

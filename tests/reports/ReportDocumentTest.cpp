@@ -1,0 +1,147 @@
+#include "reports/ReportDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "ReportSamples.h"
+#include "common/Errors.h"
+#include "reports/ReportDescription.h"
+
+namespace ovidat::reports {
+namespace {
+
+using test::reportText;
+
+const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<REPORT_ROOT><REPORT><DESCRIPTION ID_FT=\"1\"/>";
+
+std::string withRows(const std::string& rows, const std::string& cells = {})
+{
+    return std::string(kHead) + "<ROW_REPORT>" + rows + "</ROW_REPORT><GRAPH_CELL>" + cells +
+           "</GRAPH_CELL></REPORT></REPORT_ROOT>";
+}
+
+TEST(ReportDocumentTest, TakesBothListsAsRecordsAndKeepsEverythingElseAsDom)
+{
+    const ReportDocument document = ReportDocument::parse(reportText("report.xml"));
+
+    ASSERT_EQ(document.rows().size(), 7u);
+    ASSERT_EQ(document.cells().size(), 4u);
+    const StoredRow& free = document.rows()[2];
+    EXPECT_EQ(free.ID_ROWRPT, 9003);
+    EXPECT_EQ(free.VALUE_FREE_ROW, "Кирпич & блоки <М150> & \"Б\"");
+    EXPECT_EQ(free.NUMBER_ROW, 2);
+    EXPECT_TRUE(isNull(free.ID_REF));
+    EXPECT_EQ(free.line, 10);
+    EXPECT_EQ(document.rows()[3].VALUE_FREE_ROW, "");
+    EXPECT_EQ(document.rows()[6].ID_REF, 0);
+    EXPECT_EQ(document.cellValue(document.cells()[0]), "12.500");
+    EXPECT_EQ(document.cells()[2].ID_UOM, 63);
+
+    const common::XmlNode description = GetReportDescriptionNode(document.dom());
+    EXPECT_EQ(description.attribute("NAME_ESN", ""), "ОАО \"Завод\"");
+    EXPECT_EQ(description.firstChild("USERS").attribute("NAME", ""), "Иванова И. И.");
+    const common::XmlNode report = document.dom().root().firstChild("REPORT");
+    EXPECT_TRUE(report.firstChild("ROW_REPORT").children().empty());
+    EXPECT_TRUE(report.firstChild("GRAPH_CELL").children().empty());
+}
+
+TEST(ReportDocumentTest, SerialisingPutsTheListsBackAndIsStable)
+{
+    const ReportDocument first = ReportDocument::parse(reportText("report.xml"));
+    const std::string text = first.toString();
+    const ReportDocument second = ReportDocument::parse(text);
+
+    EXPECT_EQ(second.toString(), text);
+    ASSERT_EQ(second.rows().size(), first.rows().size());
+    for (std::size_t i = 0; i < first.rows().size(); ++i) {
+        EXPECT_EQ(second.rows()[i].ID_ROWRPT, first.rows()[i].ID_ROWRPT);
+        EXPECT_EQ(second.rows()[i].VALUE_FREE_ROW, first.rows()[i].VALUE_FREE_ROW);
+        EXPECT_EQ(second.rows()[i].ID_UOM, first.rows()[i].ID_UOM);
+    }
+    ASSERT_EQ(second.cells().size(), first.cells().size());
+    for (std::size_t i = 0; i < first.cells().size(); ++i)
+        EXPECT_EQ(second.cellValue(second.cells()[i]), first.cellValue(first.cells()[i]));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(text.find("VALUE_FREE_ROW=\"Кирпич &amp; блоки &lt;М150&gt; &amp; &quot;Б&quot;\""), std::string::npos);
+}
+
+TEST(ReportDocumentTest, OnlyRowsOfTheReportListsAreTaken)
+{
+    const std::string text =
+        "<REPORT_ROOT><REPORT><DESCRIPTION/><ROW_REPORT><row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\" "
+        "TYPE_ROW=\"1\"><row ID_ROWRPT=\"x\"/></row><x:row xmlns:x=\"urn:x\" ID_ROWRPT=\"5\"/></ROW_REPORT></REPORT>"
+        "<OTHER><ROW_REPORT><row ID_ROWRPT=\"7\"/></ROW_REPORT></OTHER></REPORT_ROOT>";
+    const ReportDocument document = ReportDocument::parse(text);
+    ASSERT_EQ(document.rows().size(), 1u);
+    EXPECT_EQ(document.rows()[0].ID_ROWRPT, 1);
+    const std::string again = document.toString();
+    EXPECT_NE(again.find("<OTHER><ROW_REPORT><row ID_ROWRPT=\"7\"/></ROW_REPORT></OTHER>"), std::string::npos);
+    EXPECT_NE(again.find("urn:x"), std::string::npos);
+}
+
+TEST(ReportDocumentTest, EmptyTextGivesAnEmptyDocument)
+{
+    const ReportDocument document = ReportDocument::parse("");
+    EXPECT_TRUE(document.empty());
+    EXPECT_EQ(document.toString(), "");
+    EXPECT_THROW(GetReportDescriptionNode(document.dom()), ReportFormatError);
+}
+
+TEST(ReportDocumentTest, DeclaredEncodingApplies)
+{
+    // "Щебень" in windows-1251.
+    const std::string text = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") +
+                             "<REPORT_ROOT><REPORT><DESCRIPTION/><ROW_REPORT><row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" "
+                             "ID_DROW=\"3\" TYPE_ROW=\"2\" VALUE_FREE_ROW=\"\xD9\xE5\xE1\xE5\xED\xFC\"/>"
+                             "</ROW_REPORT></REPORT></REPORT_ROOT>";
+    const ReportDocument document = ReportDocument::parse(text);
+    ASSERT_EQ(document.rows().size(), 1u);
+    EXPECT_EQ(document.rows()[0].VALUE_FREE_ROW, "Щебень");
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string text;
+    const char* expected;  // part of the message; empty: a parse error
+};
+
+TEST(ReportDocumentTest, BrokenInputGivesAClearError)
+{
+    const std::string row = "ID_DTABLE=\"2\" ID_DROW=\"3\" TYPE_ROW=\"1\"";
+    const BrokenCase cases[] = {
+        {"not xml", "<REPORT_ROOT><REPORT>", ""},
+        {"text", "report", ""},
+        {"row without id", withRows("<row " + row + "/>"), "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT"},
+        {"row id not a number", withRows("<row ID_ROWRPT=\"1x\" " + row + "/>"), "атрибут ID_ROWRPT"},
+        {"fractional number", withRows("<row ID_ROWRPT=\"1\" NUMBER_ROW=\"1.5\" " + row + "/>"), "атрибут NUMBER_ROW"},
+        {"type missing", withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\"/>"), "атрибут TYPE_ROW"},
+        {"cell graph", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"\" ID_UOM=\"1\" VALUE_GCELL=\"1\"/>"),
+         "списка <GRAPH_CELL>: атрибут ID_DGP"},
+        {"cell value", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" ID_UOM=\"1\"/>"), "нет атрибута VALUE_GCELL"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReportDocument::parse(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const XmlParseError& e) {
+            EXPECT_STREQ(c.expected, "") << e.what();
+        } catch (const ReportFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_NE(std::string(c.expected), "");
+        }
+    }
+}
+
+TEST(ReportDocumentTest, EmptyOptionalAttributesReadAsAbsent)
+{
+    const ReportDocument document = ReportDocument::parse(
+        withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\" TYPE_ROW=\"3\" ID_REF=\"\" NUMBER_ROW=\"\"/>",
+                 "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" VALUE_GCELL=\"5\"/>"));
+    EXPECT_TRUE(isNull(document.rows()[0].ID_REF));
+    EXPECT_TRUE(isNull(document.rows()[0].NUMBER_ROW));
+    EXPECT_FALSE(document.rows()[0].VALUE_FREE_ROW.has_value());
+    EXPECT_EQ(document.cells()[0].ID_UOM, -1);
+}
+
+}  // namespace
+}  // namespace ovidat::reports
