@@ -53,7 +53,7 @@ void printScopes(const std::vector<access::ScopeRow>& scopes, std::ostream& out)
     const char* separator = " ";
     for (const auto& scope : scopes) {
         out << separator << "template " << scope.ID_FT << " (" << scope.INDEX_FT << "), unit " << scope.CODE_ESN;
-        separator = ";";
+        separator = "; ";
     }
     out << '\n';
 }
