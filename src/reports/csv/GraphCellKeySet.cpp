@@ -35,13 +35,13 @@ void GraphCellKeySet::clear()
 
 void GraphCellKeySet::grow(const std::vector<TGraphCell>& cells)
 {
-    std::vector<std::uint32_t> old;
+    std::vector<std::uint64_t> old;
     old.swap(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
     const std::size_t mask = slots_.size() - 1;
-    for (const std::uint32_t slot : old) {
+    for (const std::uint64_t slot : old) {
         if (slot == 0) continue;
-        std::size_t at = hash(cells[slot - 1]) & mask;
+        std::size_t at = hash(cells[(slot & 0xFFFFFFFFu) - 1]) & mask;
         while (slots_[at] != 0) at = (at + 1) & mask;
         slots_[at] = slot;
     }
@@ -52,13 +52,16 @@ bool GraphCellKeySet::insert(const std::vector<TGraphCell>& cells, std::size_t i
     if (index >= std::numeric_limits<std::uint32_t>::max()) throw Error("Слишком много значений в отчёте");
     if ((size_ + 1) * 2 > slots_.size()) grow(cells);
     const TGraphCell& cell = cells[index];
+    const std::uint64_t full = hash(cell);
+    const std::uint64_t tag = full & 0xFFFFFFFF00000000ULL;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash(cell) & mask;
+    std::size_t at = full & mask;
     while (slots_[at] != 0) {
-        if (cells[slots_[at] - 1].SameCell(cell)) return false;
+        const std::uint64_t slot = slots_[at];
+        if ((slot & 0xFFFFFFFF00000000ULL) == tag && cells[(slot & 0xFFFFFFFFu) - 1].SameCell(cell)) return false;
         at = (at + 1) & mask;
     }
-    slots_[at] = static_cast<std::uint32_t>(index + 1);
+    slots_[at] = tag | (index + 1);
     ++size_;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "reports/csv/ReportBuilder.h"
 
+#include <algorithm>
 #include <new>
 
 #include "reports/csv/CsvFileReader.h"
@@ -106,6 +107,10 @@ void TReportBuilder::readFile(const templates::TTAVRO_Template& built, const std
                               std::string& protocol)
 {
     CsvFileReader reader(file);
+    // Room for the cells of lines of about 16 bytes; pages that stay unused cost no memory.
+    std::error_code ignored;
+    const auto bytes = std::filesystem::file_size(file, ignored);
+    if (!ignored) fGraphList.reserve(std::min<std::uintmax_t>(bytes / 16, 64u << 20));
     std::string line;
     reader.readLine(line);
     std::size_t number = 1;

@@ -18,6 +18,22 @@ void noteUnitIgnored(std::string& message, std::string_view codeUom)
     if (!codeUom.empty()) appendMessage(message, kNoteUnitIgnored);
 }
 
+std::string_view withoutLeadingZeros(std::string_view code)
+{
+    while (!code.empty() && code.front() == '0') code.remove_prefix(1);
+    return code;
+}
+
+// The unit of a code given without leading zeros. Templates may keep classifier codes
+// with their leading zeros ("006"); such a unit is found by its code without them too.
+const templates::TTAVRO_UOM* findUnit(const templates::TTAVRO_Template& built, std::string_view code)
+{
+    if (const templates::TTAVRO_UOM* unit = built.GetUOM(code)) return unit;
+    for (const auto& [templateCode, unit] : built.fUOMDict)
+        if (withoutLeadingZeros(templateCode) == code) return &unit;
+    return nullptr;
+}
+
 // The position and unit of a reference-block row; false when the line is rejected.
 bool takePosition(TRowReport& result, const templates::TTAVRO_Template& built, std::string_view codeRef,
                   std::string_view codeUom, bool isGraphUomPresent, std::string& message)
@@ -39,7 +55,7 @@ bool takePosition(TRowReport& result, const templates::TTAVRO_Template& built, s
         return true;
     }
     const char* rejection = nullptr;
-    const templates::TTAVRO_UOM* unit = codeUom.empty() ? nullptr : built.GetUOM(codeUom);
+    const templates::TTAVRO_UOM* unit = codeUom.empty() ? nullptr : findUnit(built, codeUom);
     const int index = unit == nullptr ? -1 : position->UomIndex(unit->fID_UOM);
     if (codeUom.empty())
         rejection = kUnitRequired;
