@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "app/UserInteraction.h"
+#include "db/FirebirdConnection.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
@@ -30,6 +31,10 @@ constexpr const char* kCheckUserRightsSql =
 
 }  // namespace
 
+AccessRights::AccessRights(AccessContext& context) : context_(context) {}
+
+AccessRights::~AccessRights() = default;
+
 bool AccessRights::IsAccessExist(std::int64_t functionId, const std::string& codeEsn, bool showMessage,
                                  std::int64_t userId, std::int64_t templateId)
 {
@@ -47,19 +52,44 @@ bool AccessRights::IsAccessExist(std::int64_t functionId, const std::string& cod
     return granted;
 }
 
+// The check's query, prepared once per attachment.
+db::Statement& AccessRights::prepared(bool& reused)
+{
+    db::Transaction& reader = context_.reader();
+    const void* attachment = context_.DataBase.handle();
+    reused = checkStatement_ != nullptr && preparedOn_ == attachment;
+    if (!reused) {
+        checkStatement_.reset();
+        checkStatement_ = std::make_unique<db::Statement>(reader, kCheckUserRightsSql);
+        preparedOn_ = attachment;
+    }
+    return *checkStatement_;
+}
+
 bool AccessRights::queCheckUserRights(std::int64_t userId, std::int64_t functionId, std::int64_t templateId,
                                       const std::string& codeEsn)
 {
     const bool anyReportFunction = functionId == kFuncViewReport;
-    db::Statement query(context_.reader(), kCheckUserRightsSql);
-    query.setInt64("ID_USER", userId)
-        .setInt64("FUNCTION_FROM", anyReportFunction ? kFuncFormReport : functionId)
-        .setInt64("FUNCTION_TO", anyReportFunction ? kFuncSendReport : functionId)
-        .setInt64("ID_FT", templateId)
-        .setText("CODE_ESN", codeEsn)
-        .setText("ALL_UNITS", kAllUnits);
-    auto rows = query.open();
-    return rows.next();
+    for (;;) {
+        bool reused = false;
+        try {
+            db::Statement& query = prepared(reused);
+            query.setInt64("ID_USER", userId)
+                .setInt64("FUNCTION_FROM", anyReportFunction ? kFuncFormReport : functionId)
+                .setInt64("FUNCTION_TO", anyReportFunction ? kFuncSendReport : functionId)
+                .setInt64("ID_FT", templateId)
+                .setText("CODE_ESN", codeEsn)
+                .setText("ALL_UNITS", kAllUnits);
+            auto rows = query.open();
+            return rows.next();
+        } catch (...) {
+            // A statement kept from an attachment that has since been closed
+            // fails; it is prepared again once.
+            checkStatement_.reset();
+            preparedOn_ = nullptr;
+            if (!reused) throw;
+        }
+    }
 }
 
 }  // namespace ovidat::access

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "access/AccessContext.h"
+
+namespace ovidat::db {
+class Statement;
+}
 
 namespace ovidat::access {
 
@@ -22,10 +27,15 @@ enum AccessFunction : std::int64_t {
     kFuncSendReport = 11,
 };
 
-// The rights check that guards every report operation.
+// The rights check that guards every report operation. The rights are read
+// afresh at every check; only the prepared query is kept, for as long as the
+// attachment it was prepared on.
 class AccessRights {
 public:
-    explicit AccessRights(AccessContext& context) : context_(context) {}
+    explicit AccessRights(AccessContext& context);
+    ~AccessRights();
+    AccessRights(const AccessRights&) = delete;
+    AccessRights& operator=(const AccessRights&) = delete;
 
     // Does the user (-1: the current user) hold the function for the template
     // and the unit? Calls that concern no report pass an empty unit and
@@ -37,8 +47,11 @@ public:
 private:
     bool queCheckUserRights(std::int64_t userId, std::int64_t functionId, std::int64_t templateId,
                             const std::string& codeEsn);
+    db::Statement& prepared(bool& reused);
 
     AccessContext& context_;
+    std::unique_ptr<db::Statement> checkStatement_;
+    const void* preparedOn_ = nullptr;
 };
 
 }  // namespace ovidat::access

@@ -134,6 +134,17 @@ TEST_F(AccessRightsTest, CurrentUserBuiltInAdministratorAndPersonalMode)
     EXPECT_TRUE(station.ui.messages().empty());
 }
 
+TEST_F(AccessRightsTest, ChecksGoOnAfterTheConnectionWasOpenedAgain)
+{
+    EXPECT_TRUE(station.rights.IsAccessExist(kFuncViewReport, kU1, false, 11, kT1));
+    for (int i = 0; i < 3; ++i) {
+        station.reconnect();
+        EXPECT_TRUE(station.rights.IsAccessExist(kFuncViewReport, kU1, false, 11, kT1));
+        EXPECT_FALSE(station.rights.IsAccessExist(kFuncViewReport, kU1, false, 11, kT2));
+    }
+    EXPECT_TRUE(station.ui.messages().empty());
+}
+
 TEST_F(AccessRightsTest, RefusalShowsTheMessageOnlyWhenAsked)
 {
     EXPECT_FALSE(station.rights.IsAccessExist(kFuncMaintainUnits, "", false));

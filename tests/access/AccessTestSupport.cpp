@@ -65,6 +65,15 @@ Workstation::~Workstation()
     read_.rollbackQuietly();
 }
 
+void Workstation::reconnect()
+{
+    write_.rollbackQuietly();
+    read_.rollbackQuietly();
+    connection_->close();
+    connection_->open();
+    read_.start();
+}
+
 std::vector<std::string> Workstation::messageTexts() const
 {
     std::vector<std::string> texts;

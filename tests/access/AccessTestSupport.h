@@ -45,16 +45,29 @@ public:
 // One workstation on a database: its connection with the two transactions,
 // its session (server mode, a current user), messages and error handler.
 class Workstation {
+    std::unique_ptr<db::FirebirdConnection> connection_;
+    db::Transaction read_;
+    db::Transaction write_;
+
 public:
+    ScriptedInteraction ui;
+    ScriptedAccessDialogs dialogs;
+    app::SessionState session;
+
+private:
+    app::ExceptionHandler handler_;
+    access::AccessContext context_;
+
+public:
+    access::AccessRights rights{context_};
+
     explicit Workstation(std::unique_ptr<db::FirebirdConnection> connection, std::int64_t currentUser = 0);
     ~Workstation();
 
     db::FirebirdConnection& connection() { return *connection_; }
-    ScriptedInteraction ui;
-    ScriptedAccessDialogs dialogs;
-    app::SessionState session;
     access::AccessContext& context() { return context_; }
-    access::AccessRights rights{context_};
+    // Closes the connection and opens it again, as after a change of database.
+    void reconnect();
 
     // Texts of the messages shown so far.
     std::vector<std::string> messageTexts() const;
@@ -64,13 +77,6 @@ public:
     void execute(const std::string& sql);
     std::int64_t count(const std::string& sql);
     std::optional<std::string> text(const std::string& sql);
-
-private:
-    std::unique_ptr<db::FirebirdConnection> connection_;
-    db::Transaction read_;
-    db::Transaction write_;
-    app::ExceptionHandler handler_;
-    access::AccessContext context_;
 };
 
 // An embedded database at the current structure version (with USERS.EMAIL).
