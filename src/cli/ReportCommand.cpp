@@ -1,0 +1,186 @@
+#include "cli/ReportCommand.h"
+
+// GCC 12 sees a possible null string inside CLI11's inlined split helper.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "common/Errors.h"
+#include "common/Resources.h"
+#include "reports/ReportDatasets.h"
+#include "reports/ReportDescription.h"
+#include "reports/ReportValidation.h"
+#include "templates/TemplateReferences.h"
+
+namespace ovidat::cli {
+namespace {
+
+using reports::ReportFormatError;
+
+constexpr const char* kReportPasses = "Отчет соответствует схеме и макету.";
+
+std::string readFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) throw Error("Не удалось открыть файл \"" + name + "\": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw Error("Не удалось прочитать файл \"" + name + "\"");
+    return text.str();
+}
+
+// Writes beside the target and renames, so that a failed write leaves the old file.
+void writeFile(const std::string& name, const std::string& text)
+{
+    const std::string temporary = name + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary);
+            throw FileCreateError("Не удалось записать файл \"" + name + "\"");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, name, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw FileCreateError("Не удалось записать файл \"" + name + "\"");
+    }
+}
+
+// Messages keep their words; line breaks become the terminal's.
+std::string forTerminal(std::string text)
+{
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    return text;
+}
+
+std::int64_t integerAttribute(const common::XmlNode& node, const char* name, std::int64_t absent)
+{
+    const auto text = node.attribute(name);
+    if (!text) return absent;
+    const auto value = reports::parseInteger(*text);
+    if (!value) {
+        throw ReportFormatError(std::string("Ошибка в XML представлении отчета: атрибут ") + name +
+                                " элемента <DESCRIPTION> не является целым числом.");
+    }
+    return *value;
+}
+
+// The header and the writer's values as the document's description holds them.
+void describe(const common::XmlNode& description, reports::ReportHeader& header, reports::ReportWriteContext& context)
+{
+    header.COMMENT_RPTI = description.attribute("COMMENT");
+    if (description.hasAttribute("ID_REF")) header.ID_REF = integerAttribute(description, "ID_REF", -1);
+    header.ID_FT = integerAttribute(description, "ID_FT", -1);
+    header.ID_P = integerAttribute(description, "ID_P", -1);
+    header.CODE_ESN = description.attribute("CODE_ESN", "");
+    context.APP_VER = description.attribute("APP_VER", "");
+    context.DB_VER = integerAttribute(description, "DB_VER", 0);
+    const std::int64_t templateVersion = integerAttribute(description, "FT_VER", 0);
+    if (templateVersion < INT32_MIN || templateVersion > INT32_MAX)
+        throw ReportFormatError("Ошибка в XML представлении отчета: значение атрибута FT_VER вне допустимого диапазона.");
+    context.FT_VER = static_cast<std::int32_t>(templateVersion);
+    const std::string unitName = description.attribute("NAME_ESN", "");
+    context.GetNameESNByCode = [unitName](const std::string&) { return unitName; };
+}
+
+}  // namespace
+
+std::string ReportCommand::description() const
+{
+    return "Check a report document against the report schema and its template, or write it back normalised";
+}
+
+void ReportCommand::declare(CLI::App& command)
+{
+    command.add_option("action", action_, "check | normalize")
+        ->required()
+        ->check(CLI::IsMember({"check", "normalize"}));
+    command.add_option("--template", templateFile_, "Template document (XML)")->required()->check(CLI::ExistingFile);
+    command.add_option("--report", reportFile_, "Report document (XML)")->required()->check(CLI::ExistingFile);
+    command.add_option("--output", outputFile_, "normalize: file to write (default: standard output)");
+}
+
+int ReportCommand::run(CliStreams& streams)
+{
+    try {
+        return action_ == "check" ? check(streams) : normalize(streams);
+    } catch (const Error& error) {
+        streams.err << forTerminal(error.what()) << '\n';
+        return kExitFailed;
+    }
+}
+
+int ReportCommand::check(CliStreams& streams)
+{
+    const std::string text = readFile(reportFile_);
+    const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
+    const common::XmlDocument dom = reports::LoadReportBlobToDOM(text);
+    bool passes = true;
+    const auto finding = [&](const std::exception& error) {
+        streams.out << forTerminal(error.what()) << '\n';
+        passes = false;
+    };
+    try {
+        reports::ValidateReportXMLAgainst(dom, common::Resources::find(reports::kReportSchemaResource).value());
+    } catch (const reports::ReportValidationError& error) {
+        finding(error);
+    }
+    try {
+        templates::TemplateReferences references;
+        references.LoadTemplateReferences(&templateDocument, [](const std::exception& e) { throw Error(e.what()); });
+        const common::XmlNode description = reports::GetReportDescriptionNode(dom);
+        references.CheckDetailingPosition(true, integerAttribute(description, "ID_REF", -1));
+    } catch (const Error& error) {
+        finding(error);
+    }
+    try {
+        reports::ReportDocument document = reports::ReportDocument::parse(text);
+        reports::ReportDatasets datasets;
+        datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
+        templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));
+    } catch (const Error& error) {
+        finding(error);
+    }
+    if (passes) streams.out << kReportPasses << '\n';
+    return passes ? kExitSuccess : kExitFailed;
+}
+
+int ReportCommand::normalize(CliStreams& streams)
+{
+    const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
+    reports::ReportDocument document = reports::ReportDocument::parse(readFile(reportFile_));
+    reports::ReportDatasets datasets;
+    datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
+    const common::XmlNode description = reports::GetReportDescriptionNode(document.dom());
+    reports::ReportHeader header;
+    reports::ReportWriteContext context;
+    describe(description, header, context);
+    reports::TUsers users;
+    users.LoadFromDescription(description);
+
+    reports::ReportDocument normalized;
+    datasets.SaveDataSetToReportXMLDoc(normalized, header, users, context);
+    const std::string text = normalized.toString();
+    if (outputFile_.empty()) {
+        streams.out << text;
+    } else {
+        writeFile(outputFile_, text);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace ovidat::cli

@@ -1,0 +1,120 @@
+#include "cli/ReportCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TempDir.h"
+#include "cli/CliApplication.h"
+#include "common/XmlDocument.h"
+
+namespace ovidat::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    CommandRun report(const std::string& action, const fs::path& reportFile, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {"report", action, "--template", (data_ / "template.xml").string(),
+                                         "--report", reportFile.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        CliApplication app;
+        app.add(std::make_unique<ReportCommand>());
+        std::ostringstream out, err;
+        const int code = app.run(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    // The sample report with some texts replaced, written to the temporary folder.
+    fs::path variant(const std::vector<std::pair<std::string, std::string>>& replacements)
+    {
+        std::string text = test::readFile(data_ / "report.xml");
+        for (const auto& [from, to] : replacements) {
+            const auto at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) text.replace(at, from.size(), to);
+        }
+        const fs::path file = dir_ / "variant.xml";
+        test::writeFile(file, text);
+        return file;
+    }
+
+    test::TempDir dir_;
+    const fs::path data_ = test::testDataFolder() / "reports";
+};
+
+TEST_F(ReportCommandTest, CheckPassesAReportThatFitsSchemaAndTemplate)
+{
+    const CommandRun run = report("check", data_ / "report.xml");
+    EXPECT_EQ(run.code, kExitSuccess) << run.out << run.err;
+    EXPECT_EQ(run.out, "Отчет соответствует схеме и макету.\n");
+}
+
+TEST_F(ReportCommandTest, CheckReportsEveryFinding)
+{
+    const fs::path file = variant({{"ID_REF=\"5201\"", "ID_REF=\"5202\""},
+                                   {"ID_REF=\"5105\"", "ID_REF=\"5109\""},
+                                   {"VALUE_GCELL=\"100\"", "VALUE_GCELL=\"" + std::string(39, '1') + "\""}});
+    const CommandRun run = report("check", file);
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_NE(run.out.find("Ошибка в XML представлении отчета.\nКод ошибки "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("В справочниках макета произошли изменения, в связи с чем\nуказанная позиция детализации "
+                           "отчета стала недействительной.\nДля изменения позиции детализации перейдите к "
+                           "редактированию отчета.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("В справочниках макета произошли изменения,\nзатрагивающие данные сформированного отчета."),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Отчет соответствует"), std::string::npos);
+}
+
+TEST_F(ReportCommandTest, UnreadableReportIsAFailureWithItsMessage)
+{
+    test::writeFile(dir_ / "broken.xml", "<REPORT_ROOT><REPORT>");
+    const CommandRun broken = report("check", dir_ / "broken.xml");
+    EXPECT_EQ(broken.code, kExitFailed);
+    EXPECT_FALSE(broken.err.empty());
+
+    const fs::path noDescription = dir_ / "nodescription.xml";
+    test::writeFile(noDescription, "<REPORT_ROOT><REPORT/></REPORT_ROOT>");
+    const CommandRun normalize = report("normalize", noDescription);
+    EXPECT_EQ(normalize.code, kExitFailed);
+    EXPECT_EQ(normalize.err, "В XML представлении отчета не найден элемент <DESCRIPTION>\n");
+
+    EXPECT_EQ(report("tidy", data_ / "report.xml").code, kExitUsage);
+}
+
+TEST_F(ReportCommandTest, NormalizeWritesTheReportAsTheWorkstationSavesIt)
+{
+    const fs::path output = dir_ / "normalized.xml";
+    const CommandRun run = report("normalize", data_ / "report.xml", {"--output", output.string()});
+    ASSERT_EQ(run.code, kExitSuccess) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    const std::string normalized = test::readFile(output);
+
+    const auto document = common::XmlDocument::parse(normalized);
+    const auto description = document.root().firstChild("REPORT").firstChild("DESCRIPTION");
+    EXPECT_EQ(description.attribute("APP_VER", ""), "22.6.8.21.ARM");
+    EXPECT_EQ(description.attribute("COMMENT", ""), "Квартальный отчет");
+    EXPECT_EQ(description.attribute("NAME_ESN", ""), "ОАО \"Завод\"");
+    EXPECT_EQ(description.firstChild("USERS").attribute("EMAIL", ""), "ivanova@example.test");
+    // Rows in the template's order; the ignored FORMAT_UOM attribute is gone.
+    EXPECT_LT(normalized.find("ID_ROWRPT=\"9007\""), normalized.find("ID_ROWRPT=\"9001\""));
+    EXPECT_EQ(normalized.find("FORMAT_UOM"), std::string::npos);
+
+    const CommandRun again = report("normalize", output);
+    EXPECT_EQ(again.code, kExitSuccess);
+    EXPECT_EQ(again.out, normalized);
+}
+
+}  // namespace
+}  // namespace ovidat::cli
