@@ -166,9 +166,20 @@ void TReportBuilder::addCell(const TTAVRO_Table& table, const TTAVRO_Graph& grap
     ++fAccepted;
 }
 
+// More than the document can take (20 characters a number, every character of a text escaped),
+// so that the text is never moved while it grows; the pages it does not use are never touched.
+std::size_t TReportBuilder::documentSizeLimit(const ReportHeader& header) const
+{
+    constexpr std::size_t kEscaped = 6;  // "&quot;"
+    std::size_t limit = 512 + (header.appVer.size() + header.codeEsn.size()) * kEscaped;
+    for (const TRowReport& row : fRowList) limit += 320 + row.fvalue_free_row.size() * kEscaped;
+    for (const TGraphCell& cell : fGraphList) limit += 120 + cell.fvalue_gcell.size();
+    return limit;
+}
+
 void TReportBuilder::writeReport(const ReportHeader& header, std::string& xmlReport) const
 {
-    xmlReport.reserve(512 + fRowList.size() * 160 + fGraphList.size() * 96);
+    xmlReport.reserve(documentSizeLimit(header));
     XmlTextWriter node(xmlReport);
     node.startElement("REPORT_ROOT");
     node.startElement("REPORT");

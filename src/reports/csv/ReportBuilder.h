@@ -68,6 +68,7 @@ private:
                      std::string& protocol);
     void addCell(const templates::TTAVRO_Table& table, const templates::TTAVRO_Graph& graph, const TRowReport& row,
                  std::int64_t idRowrpt, std::size_t number, std::string& protocol);
+    std::size_t documentSizeLimit(const ReportHeader& header) const;
     void writeReport(const ReportHeader& header, std::string& xmlReport) const;
 
     std::vector<TRowReport> fRowList;
