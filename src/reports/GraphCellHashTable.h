@@ -33,28 +33,28 @@ std::uint64_t graphCellHash(const TGraphCellRecord& key);
 
 // Value of the graph-cell index: the cell's template context, its own value and, once
 // computed, the sum of its children positions. Texts of the template are views into
-// the template's datasets, which the index keeps alive.
+// the template's datasets, which the index keeps alive. Fields are ordered for size.
 struct TSumChildren {
     std::int64_t IdDTable = -1;
     std::int64_t IdRefLst = -1;
     std::int64_t IdParentRef = -1;
+    std::int32_t NumberDTable = -1;
+    std::int32_t CodeDRow = -1;
+    std::int32_t NumberGraph = -1;  // order number among the table's value graphs, -1 when unknown
     bool IsLeaf = false;
     bool FullTotal = false;
     bool FillingTotals = false;
-    std::int32_t NumberDTable = -1;
-    std::int32_t CodeDRow = -1;
+    bool UOMFromRef = false;
+    bool Editing = false;
+    bool ComputedSum = false;
+    bool Calculated = false;
     std::string_view CodeRef;
     std::string_view CodeUOM;
-    bool UOMFromRef = false;
     std::string_view NameUOM;
-    std::int32_t NumberGraph = -1;  // order number among the table's value graphs, -1 when unknown
-    bool Editing = false;
     common::Decimal SelfValue;
     common::Decimal ChildrenValue;
     std::string TextCodeRef;
     std::string TextChildrenValue;
-    bool ComputedSum = false;
-    bool Calculated = false;
 
     // The graph's order number as text (empty when unknown).
     std::string NumberGraphText() const;

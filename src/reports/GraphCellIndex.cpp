@@ -65,10 +65,27 @@ std::string quotedCode(std::string_view code)
     return quoted + "'";
 }
 
+// Sorts the children by their row numbers (stable) and joins their codes and values.
+void joinChildren(std::vector<TChildrenAsTextRecord>& children, TSumChildren& entry)
+{
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TChildrenAsTextRecord& a, const TChildrenAsTextRecord& b) { return a.RowOrder < b.RowOrder; });
+    entry.TextCodeRef.clear();
+    entry.TextChildrenValue.clear();
+    for (const TChildrenAsTextRecord& child : children) {
+        if (&child != &children.front()) {
+            entry.TextCodeRef += " + ";
+            entry.TextChildrenValue += "   +   ";
+        }
+        entry.TextCodeRef += child.Computed ? child.TextCodeRef : quotedCode(child.TextCodeRef);
+        entry.TextChildrenValue += child.TextChildrenValue;
+    }
+}
+
 }  // namespace
 
 // What the index needs of the template, hashed once per preparation.
-struct GraphCellIndex::TemplateContext {
+struct IndexTemplateContext {
     std::shared_ptr<const TemplateDatasets> data;
     std::unordered_map<std::int64_t, GraphInfo> graphs;
     std::unordered_map<Key2, std::uint32_t, KeyHash> positions;                // (list, position)
@@ -76,7 +93,7 @@ struct GraphCellIndex::TemplateContext {
     std::unordered_set<Key4, KeyHash> allowedUnits;                            // (list, position, unit, 0)
     std::unordered_set<Key4, KeyHash> deadCells;                               // (table, row, graph, position)
 
-    explicit TemplateContext(std::shared_ptr<const TemplateDatasets> datasets) : data(std::move(datasets))
+    explicit IndexTemplateContext(std::shared_ptr<const TemplateDatasets> datasets) : data(std::move(datasets))
     {
         templates::forEachNumberedGraph(*data, -1, [this](const templates::DescriptionGraphPRecord& g, std::int32_t n) {
             graphs[g.ID_DGP].number = n;
@@ -238,6 +255,44 @@ RowPart rowPart(const ReportRow& row, const TemplateDatasets& data,
     return part;
 }
 
+
+// The unit looked up last: the cells of a row mostly share one.
+class UnitLookup {
+public:
+    explicit UnitLookup(const TemplateDatasets& data) : data_(data) {}
+    const templates::UOMRecord* find(std::int64_t id)
+    {
+        if (id != id_) {
+            id_ = id;
+            unit_ = first(data_.uomList, data_.uomById, id);
+        }
+        return unit_;
+    }
+
+private:
+    const TemplateDatasets& data_;
+    std::int64_t id_ = kNull<std::int64_t>;
+    const templates::UOMRecord* unit_ = nullptr;
+};
+
+// The index value of one report cell: the row's part plus what depends on graph and unit.
+TSumChildren cellValue(const IndexTemplateContext& context, const RowPart& part, const GraphCell& cell,
+                       const TGraphCellRecord& key, UnitLookup& units)
+{
+    TSumChildren value = part.value;
+    if (const templates::UOMRecord* unit = units.find(cell.ID_UOM)) {
+        value.CodeUOM = unit->CODE_UOM;
+        value.NameUOM = unit->NAME_UOM;
+    }
+    const GraphInfo* graph = context.graph(cell.ID_DGP);
+    value.NumberGraph = graph != nullptr ? graph->number : -1;
+    value.Editing = cell.ID_UOM != -1 && !context.dead(part.idTable, key.IdDrow, key.IdDGP, key.IdRef);
+    value.SelfValue = common::Decimal::fromText(cell.VALUE_GCELL);
+    const bool graphHasUnit = graph != nullptr && graph->table == part.idTable && graph->unit != -1;
+    value.UOMFromRef = part.priorityRow && !graphHasUnit;
+    return value;
+}
+
 }  // namespace
 
 void GraphCellIndex::GraphCellDictPrepare(const RowsTable& rows, const GraphCellTable& cells,
@@ -245,13 +300,14 @@ void GraphCellIndex::GraphCellDictPrepare(const RowsTable& rows, const GraphCell
 {
     if (dict_) return;
     dict_ = std::make_unique<TGraphCellHashTable>();
-    context_ = std::make_unique<TemplateContext>(templateDocument.datasets());
+    context_ = std::make_unique<IndexTemplateContext>(templateDocument.datasets());
     rows_ = &rows;
     dict_->keepAlive(context_->data);
     dict_->reserve(cells.size() + cells.size() / 8 + 16);
     const TemplateDatasets& data = *context_->data;
     const CellsByRow cellsByRow(cells);
     const auto position = [this](std::int64_t list, std::int64_t id) { return context_->position(list, id); };
+    UnitLookup units(data);
 
     for (RowsTable::Position rp : rows.indexOrder()) {
         const ReportRow& row = rows[rp];
@@ -266,17 +322,7 @@ void GraphCellIndex::GraphCellDictPrepare(const RowsTable& rows, const GraphCell
             if (!part) part = rowPart(row, data, position);
             key.IdDGP = cell.ID_DGP;
             key.IdUOM = cell.ID_UOM;
-            TSumChildren value = part->value;
-            if (const auto* unit = first(data.uomList, data.uomById, cell.ID_UOM)) {
-                value.CodeUOM = unit->CODE_UOM;
-                value.NameUOM = unit->NAME_UOM;
-            }
-            const GraphInfo* graph = context_->graph(cell.ID_DGP);
-            value.NumberGraph = graph != nullptr ? graph->number : -1;
-            value.Editing = cell.ID_UOM != -1 && !context_->dead(part->idTable, key.IdDrow, key.IdDGP, key.IdRef);
-            value.SelfValue = common::Decimal::fromText(cell.VALUE_GCELL);
-            const bool graphHasUnit = graph != nullptr && graph->table == part->idTable && graph->unit != -1;
-            value.UOMFromRef = part->priorityRow && !graphHasUnit;
+            TSumChildren value = cellValue(*context_, *part, cell, key, units);
             const bool unitFromReference = value.UOMFromRef;
             dict_->AddOrSetValue(key, std::move(value));
             if (key.isReferenceRow())
@@ -363,20 +409,9 @@ void GraphCellIndex::SumChildrenCells(const TGraphCellRecord& key, std::vector<T
         mine.push_back({isNull(number) ? 0 : number, std::string(child.CODE_REF), valueText(value), false});
     }
     summing_.pop_back();
-    std::stable_sort(mine.begin(), mine.end(),
-                     [](const TChildrenAsTextRecord& a, const TChildrenAsTextRecord& b) { return a.RowOrder < b.RowOrder; });
-    std::string codes;
-    std::string values;
-    for (const TChildrenAsTextRecord& e : mine) {
-        if (&e != &mine.front()) codes += " + ";
-        codes += e.Computed ? e.TextCodeRef : quotedCode(e.TextCodeRef);
-        if (&e != &mine.front()) values += "   +   ";
-        values += e.TextChildrenValue;
-    }
     entry = dict_->find(key);
+    joinChildren(mine, *entry);
     entry->ChildrenValue = sum;
-    entry->TextCodeRef = std::move(codes);
-    entry->TextChildrenValue = std::move(values);
     entry->ComputedSum = true;
     if (list != nullptr) list->insert(list->end(), mine.begin(), mine.end());
 }

@@ -14,6 +14,9 @@
 
 namespace ovidat::reports {
 
+// What the index keeps of the template while it lives (hashed lookups).
+struct IndexTemplateContext;
+
 inline constexpr const char* kPositionNotFound = "Не найдена позиция справочника.";
 
 // A reference-block row whose position is missing from its list.
@@ -84,10 +87,8 @@ public:
                           common::Decimal& sum);
 
 private:
-    struct TemplateContext;
-
     std::unique_ptr<TGraphCellHashTable> dict_;
-    std::unique_ptr<TemplateContext> context_;
+    std::unique_ptr<IndexTemplateContext> context_;
     const RowsTable* rows_ = nullptr;
     std::vector<std::int64_t> summing_;  // positions whose sums are being computed (cycle guard)
 };
