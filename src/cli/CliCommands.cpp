@@ -3,6 +3,7 @@
 #include "cli/CliApplication.h"
 #include "cli/DbCommand.h"
 #include "cli/ImportCsvCommand.h"
+#include "cli/ReportCommand.h"
 #include "cli/StartCommand.h"
 #include "cli/UnitsCommand.h"
 #include "cli/UsersCommand.h"
@@ -14,6 +15,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<StartCommand>());
     application.add(std::make_unique<DbCommand>());
     application.add(std::make_unique<ImportCsvCommand>());
+    application.add(std::make_unique<ReportCommand>());
     application.add(std::make_unique<UnitsCommand>());
     application.add(std::make_unique<UsersCommand>());
 }
