@@ -1,0 +1,121 @@
+#include "controls/ControlContext.h"
+
+#include "templates/AttributeValues.h"
+
+namespace ovidat::controls {
+
+namespace {
+
+const std::vector<reports::RowsTable::Position> kNoRows;
+
+std::size_t mix(std::size_t seed, std::int64_t value)
+{
+    return seed ^ (std::hash<std::int64_t>()(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+template <class Record>
+const Record* firstRecord(const std::vector<Record>& records, const templates::IdIndex& index, std::int64_t id)
+{
+    const auto i = index.first(id);
+    return i == templates::IdIndex::kNone ? nullptr : &records[i];
+}
+
+}  // namespace
+
+std::int64_t rowId(std::int64_t value)
+{
+    return reports::isNull(value) ? -1 : templates::idOrNone(value);
+}
+
+std::size_t ControlContext::KeyHash::operator()(const BlockSumKey& k) const
+{
+    return mix(mix(mix(mix(0, k.row), k.graph), k.unitSource), k.mode);
+}
+
+std::size_t ControlContext::PairHash::operator()(const std::pair<std::int64_t, std::int64_t>& k) const
+{
+    return mix(mix(0, k.first), k.second);
+}
+
+ControlContext::ControlContext(const templates::TemplateDocument& templateDocument, const reports::RowsTable& rows,
+                               reports::GraphCellIndex& index, ReferenceBranchCache& branches,
+                               std::int64_t detailingPosition)
+    : data_(templateDocument.datasets()),
+      rows_(rows),
+      index_(index),
+      branches_(branches),
+      detailingPosition_(templates::idOrNone(detailingPosition))
+{
+    branches_.useTemplate(data_);
+    for (const auto& g : data_->descriptionGraphP) graphUnits_.emplace(g.ID_DGP, templates::idOrNone(g.ID_UOM));
+    for (std::uint32_t i = 0; i < data_->reference.size(); ++i) {
+        const auto& r = data_->reference[i];
+        positions_.emplace(std::pair(r.ID_REFLST, r.ID_REF), i);
+    }
+    for (reports::RowsTable::Position p : rows_.indexOrder()) {
+        rowsByTemplateRow_[rowId(rows_[p].ID_DROW)].push_back(p);
+        rowsByTable_[rowId(rows_[p].ID_DTABLE)].push_back(p);
+    }
+}
+
+const templates::DescriptionTableRecord* ControlContext::table(std::int64_t idTable) const
+{
+    return idTable == -1 ? nullptr : firstRecord(data_->descriptionTable, data_->tableById, idTable);
+}
+
+const templates::DescriptionRowRecord* ControlContext::templateRow(std::int64_t idRow) const
+{
+    return idRow == -1 ? nullptr : firstRecord(data_->descriptionRow, data_->rowById, idRow);
+}
+
+std::int64_t ControlContext::graphUnit(std::int64_t idGraph) const
+{
+    const auto it = graphUnits_.find(idGraph);
+    return it == graphUnits_.end() ? -1 : it->second;
+}
+
+const templates::ReferenceRecord* ControlContext::position(std::int64_t idRefLst, std::int64_t idRef) const
+{
+    const auto it = positions_.find(std::pair(idRefLst, idRef));
+    return it == positions_.end() ? nullptr : &data_->reference[it->second];
+}
+
+const std::vector<reports::RowsTable::Position>& ControlContext::rowsOfTemplateRow(std::int64_t idRow) const
+{
+    const auto it = rowsByTemplateRow_.find(idRow);
+    return it == rowsByTemplateRow_.end() ? kNoRows : it->second;
+}
+
+const std::vector<reports::RowsTable::Position>& ControlContext::rowsOfTable(std::int64_t idTable) const
+{
+    const auto it = rowsByTable_.find(idTable);
+    return it == rowsByTable_.end() ? kNoRows : it->second;
+}
+
+const ControlContext::BlockSum* ControlContext::findBlockSum(const BlockSumKey& key) const
+{
+    const auto it = blockSums_.find(key);
+    return it == blockSums_.end() ? nullptr : &it->second;
+}
+
+void ControlContext::storeBlockSum(const BlockSumKey& key, BlockSum sum)
+{
+    blockSums_[key] = std::move(sum);
+}
+
+common::Decimal ControlContext::positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
+                                              bool onlyWhenOwnIsZero)
+{
+    reports::TGraphCellHashTable* dict = index_.FGraphCellDict();
+    const reports::TSumChildren* entry = dict == nullptr ? nullptr : dict->find(key);
+    if (entry == nullptr) return common::Decimal();
+    if (!childrenWhenFullTotal || !entry->FullTotal) return entry->SelfValue;
+    if (onlyWhenOwnIsZero && !entry->SelfValue.isZero()) return entry->SelfValue;
+    // The sum is computed once and kept in the entry, whoever asks first.
+    if (entry->ComputedSum) return entry->ChildrenValue;
+    common::Decimal sum;
+    index_.SumChildrenCells(key, nullptr, sum);
+    return sum;
+}
+
+}  // namespace ovidat::controls

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "common/Decimal.h"
+#include "controls/ReferenceBranchCache.h"
+#include "reports/GraphCellIndex.h"
+#include "reports/RowsTable.h"
+#include "templates/TemplateDocument.h"
+
+namespace ovidat::controls {
+
+// What a control run reads of the template and the report, hashed once per run: tables,
+// template rows, graph units, reference positions, the report rows per template row and
+// per table, and the sums of whole blocks already computed.
+class ControlContext {
+public:
+    // The index must be prepared over `rows`; both must outlive the context.
+    ControlContext(const templates::TemplateDocument& templateDocument, const reports::RowsTable& rows,
+                   reports::GraphCellIndex& index, ReferenceBranchCache& branches, std::int64_t detailingPosition);
+
+    const templates::TemplateDatasets& data() const { return *data_; }
+    const reports::RowsTable& rows() const { return rows_; }
+    reports::GraphCellIndex& index() { return index_; }
+    ReferenceBranchCache& branches() { return branches_; }
+    // ID_REF of the report's detailing position, -1 without one.
+    std::int64_t detailingPosition() const { return detailingPosition_; }
+
+    const templates::DescriptionTableRecord* table(std::int64_t idTable) const;
+    const templates::DescriptionRowRecord* templateRow(std::int64_t idRow) const;
+    // The graph's own unit of measure, -1 when it has none.
+    std::int64_t graphUnit(std::int64_t idGraph) const;
+    const templates::ReferenceRecord* position(std::int64_t idRefLst, std::int64_t idRef) const;
+
+    // Report rows (positions in the rows table) of a template row / of a table, in index order.
+    const std::vector<reports::RowsTable::Position>& rowsOfTemplateRow(std::int64_t idRow) const;
+    const std::vector<reports::RowsTable::Position>& rowsOfTable(std::int64_t idTable) const;
+
+    // A sum over the rows of a block, remembered for the run (values do not change meanwhile).
+    struct BlockSum {
+        bool applicable = true;
+        common::Decimal value;
+    };
+    struct BlockSumKey {
+        std::int64_t row;
+        std::int64_t graph;
+        std::int64_t unitSource;  // the formula's table or the fixed unit
+        int mode;
+        bool operator==(const BlockSumKey&) const = default;
+    };
+    const BlockSum* findBlockSum(const BlockSumKey& key) const;
+    void storeBlockSum(const BlockSumKey& key, BlockSum sum);
+
+    // The value of a reference position's cell: its own value or, for a position of complete
+    // total (when asked), the sum of its children; 0 when the index has no such cell.
+    common::Decimal positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
+                                  bool onlyWhenOwnIsZero);
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const BlockSumKey& k) const;
+    };
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::int64_t, std::int64_t>& k) const;
+    };
+
+    std::shared_ptr<const templates::TemplateDatasets> data_;
+    const reports::RowsTable& rows_;
+    reports::GraphCellIndex& index_;
+    ReferenceBranchCache& branches_;
+    std::int64_t detailingPosition_;
+    std::unordered_map<std::int64_t, std::int64_t> graphUnits_;
+    std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::uint32_t, PairHash> positions_;
+    std::unordered_map<std::int64_t, std::vector<reports::RowsTable::Position>> rowsByTemplateRow_;
+    std::unordered_map<std::int64_t, std::vector<reports::RowsTable::Position>> rowsByTable_;
+    std::unordered_map<BlockSumKey, BlockSum, KeyHash> blockSums_;
+};
+
+// An identifier of a report row field as readers see it: -1 for NULL and values below 1.
+std::int64_t rowId(std::int64_t value);
+
+}  // namespace ovidat::controls
