@@ -26,6 +26,7 @@ const std::vector<WorkingFile>& workingFileTable()
 {
     static const std::vector<WorkingFile> table = {
         {"EReport_xsd", kSchemaDirectory, "EReport", "xsd"},
+        {"Protocol_xslt", kTransformationDirectory, "Protocol", "xslt"},
     };
     return table;
 }

@@ -1,7 +1,9 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliApplication.h"
+#include "cli/ControlCommand.h"
 #include "cli/DbCommand.h"
+#include "cli/FormulaCommand.h"
 #include "cli/ImportCsvCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/StartCommand.h"
@@ -18,6 +20,8 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<ReportCommand>());
     application.add(std::make_unique<UnitsCommand>());
     application.add(std::make_unique<UsersCommand>());
+    application.add(std::make_unique<ControlCommand>());
+    application.add(std::make_unique<FormulaCommand>());
 }
 
 }  // namespace ovidat::cli

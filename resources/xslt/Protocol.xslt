@@ -1,0 +1,92 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The control protocol (ProtocolRoot) as an HTML page. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8" indent="yes"
+              doctype-public="-//W3C//DTD HTML 4.01//EN" doctype-system="http://www.w3.org/TR/html4/strict.dtd"/>
+
+  <xsl:variable name="detailed"
+                select="/ProtocolRoot/ProtocolInfo/@Detailed = '1' or /ProtocolRoot/ProtocolInfo/@Detailed = 'True'
+                        or /ProtocolRoot/ProtocolInfo/@Detailed = 'true'"/>
+
+  <xsl:template match="/">
+    <html>
+      <head>
+        <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
+        <title><xsl:value-of select="ProtocolRoot/@Name"/></title>
+        <style type="text/css">
+          body { font-family: Arial, Helvetica, sans-serif; font-size: 10pt; }
+          .title { text-align: center; font-weight: bold; font-size: 12pt; }
+          .date { text-align: center; }
+          .esn { font-weight: bold; margin-top: 6pt; }
+          .delim { width: 50%; border: none; border-top: 1px dashed #000000; text-align: left; margin-left: 0; }
+          .mandatory { font-weight: bold; color: #FF0000; }
+          table.exec { width: 100%; border-collapse: collapse; }
+          td.where { width: 25%; vertical-align: top; white-space: pre; }
+          table.steps { margin-left: 25%; border-collapse: collapse; }
+          table.steps td { padding-right: 12pt; }
+        </style>
+      </head>
+      <body>
+        <xsl:apply-templates select="ProtocolRoot"/>
+      </body>
+    </html>
+  </xsl:template>
+
+  <xsl:template match="ProtocolRoot">
+    <div class="title"><xsl:value-of select="@Name"/></div>
+    <div class="date"><xsl:value-of select="ProtocolInfo/@Date"/></div>
+    <hr/>
+    <xsl:apply-templates select="ReportErrorList/ReportError"/>
+    <hr/>
+    <div>Контроль отчета завершен</div>
+  </xsl:template>
+
+  <xsl:template match="ReportError">
+    <div class="esn"><xsl:value-of select="InfoESN"/></div>
+    <xsl:apply-templates select="TableAndFormula"/>
+  </xsl:template>
+
+  <xsl:template match="TableAndFormula">
+    <xsl:if test="@DelimFormula = 'True'">
+      <hr class="delim"/>
+    </xsl:if>
+    <xsl:if test="@NewFormula = 'True'">
+      <div class="formula">
+        <b><xsl:value-of select="NumberFormula"/></b>
+        <xsl:if test="@ControlLevel = '0'">
+          <xsl:text> </xsl:text>
+          <span class="mandatory">"Обязательный"</span>
+        </xsl:if>
+        <xsl:text>: </xsl:text>
+        <b><xsl:value-of select="@FComment"/></b>
+        <br/>
+        <b><xsl:value-of select="@FString"/></b>
+      </div>
+    </xsl:if>
+    <xsl:apply-templates select="FormulaExec"/>
+  </xsl:template>
+
+  <xsl:template match="FormulaExec">
+    <table class="exec">
+      <tr>
+        <td class="where"><xsl:value-of select="@NumberRes"/></td>
+        <td><xsl:value-of select="StepRes/@FValue"/></td>
+      </tr>
+    </table>
+    <xsl:if test="$detailed and Step">
+      <table class="steps">
+        <xsl:for-each select="Step">
+          <tr>
+            <td><xsl:value-of select="@FormulaExpr"/></td>
+            <td>
+              <xsl:if test="@Result = 'False' or @Result = 'false' or @Result = '0'">
+                <xsl:text>Разница = </xsl:text>
+                <xsl:value-of select="@Delta"/>
+              </xsl:if>
+            </td>
+          </tr>
+        </xsl:for-each>
+      </table>
+    </xsl:if>
+  </xsl:template>
+</xsl:stylesheet>
