@@ -1,5 +1,7 @@
 #include "controls/ControlContext.h"
 
+#include <algorithm>
+
 #include "templates/AttributeValues.h"
 
 namespace ovidat::controls {
@@ -56,6 +58,43 @@ ControlContext::ControlContext(const templates::TemplateDocument& templateDocume
         rowsByTemplateRow_[rowId(rows_[p].ID_DROW)].push_back(p);
         rowsByTable_[rowId(rows_[p].ID_DTABLE)].push_back(p);
     }
+    collectCells();
+}
+
+// The own values of the index in one vector ordered by report row (entries of one row keep
+// the index order), with each report row's range: formulas read a row's cells many times,
+// and neighbouring rows then lie side by side in memory.
+void ControlContext::collectCells()
+{
+    const reports::TGraphCellHashTable* dict = index_.FGraphCellDict();
+    if (dict == nullptr) return;
+    cells_.reserve(dict->Count());
+    for (const auto& [key, value] : dict->entries())
+        cells_.push_back({key.IdRow, key.IdDrow, key.IdDGP, key.IdUOM, value.SelfValue});
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const CompactCell& a, const CompactCell& b) { return a.idRow < b.idRow; });
+    rowCells_.resize(rows_.size());
+    for (reports::RowsTable::Position p = 0; p < rows_.size(); ++p) {
+        const std::int64_t id = rows_[p].ID_ROWRPT;
+        const auto lo = std::lower_bound(cells_.begin(), cells_.end(), id,
+                                         [](const CompactCell& c, std::int64_t v) { return c.idRow < v; });
+        auto hi = lo;
+        while (hi != cells_.end() && hi->idRow == id) ++hi;
+        rowCells_[p] = {static_cast<std::uint32_t>(lo - cells_.begin()),
+                        static_cast<std::uint32_t>(hi - cells_.begin())};
+    }
+}
+
+common::Decimal ControlContext::cellValue(reports::RowsTable::Position row, std::int64_t idUom, std::int64_t idDgp,
+                                          std::int64_t idDrow) const
+{
+    if (row >= rowCells_.size()) return common::Decimal();
+    const auto [begin, end] = rowCells_[row];
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const CompactCell& c = cells_[i];
+        if (c.idDrow == idDrow && c.idDgp == idDgp && (idUom == -1 || c.idUom == idUom)) return c.value;
+    }
+    return common::Decimal();
 }
 
 const templates::DescriptionTableRecord* ControlContext::table(std::int64_t idTable) const

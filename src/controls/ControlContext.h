@@ -54,12 +54,27 @@ public:
     const BlockSum* findBlockSum(const BlockSumKey& key) const;
     void storeBlockSum(const BlockSumKey& key, BlockSum sum);
 
+    // The own value of a report row's cell as GraphCellIndex::GetValueGraphCell reads it: the
+    // first index entry of the template row, the report row and the graph and, unless the
+    // unit is -1, the unit; 0 when there is none. Kept per report row for the run.
+    common::Decimal cellValue(reports::RowsTable::Position row, std::int64_t idUom, std::int64_t idDgp,
+                              std::int64_t idDrow) const;
+
     // The value of a reference position's cell: its own value or, for a position of complete
     // total (when asked), the sum of its children; 0 when the index has no such cell.
     common::Decimal positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
                                   bool onlyWhenOwnIsZero);
 
 private:
+    struct CompactCell {
+        std::int64_t idRow;
+        std::int64_t idDrow;
+        std::int64_t idDgp;
+        std::int64_t idUom;
+        common::Decimal value;
+    };
+    void collectCells();
+
     struct KeyHash {
         std::size_t operator()(const BlockSumKey& k) const;
     };
@@ -77,6 +92,8 @@ private:
     std::unordered_map<std::int64_t, std::vector<reports::RowsTable::Position>> rowsByTemplateRow_;
     std::unordered_map<std::int64_t, std::vector<reports::RowsTable::Position>> rowsByTable_;
     std::unordered_map<BlockSumKey, BlockSum, KeyHash> blockSums_;
+    std::vector<CompactCell> cells_;                                 // by report row, then index order
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rowCells_;  // per rows-table position
 };
 
 // An identifier of a report row field as readers see it: -1 for NULL and values below 1.

@@ -104,7 +104,7 @@ bool FormulaControl::runRowFormula(const FormulaPlan& plan)
         const bool positionRow = row.TYPE_ROW == 3 || row.TYPE_ROW == 5;
         const std::pair<std::int64_t, std::int64_t> position(rowId(row.ID_DROW), rowId(row.ID_REF));
         if (priority && positionRow && unitFromGraph.contains(position)) continue;
-        const bool applicable = evaluator_.evaluateRow(row);
+        const bool applicable = evaluator_.evaluateRow(p);
         if (priority && positionRow && evaluator_.unitFromGraph()) unitFromGraph.insert(position);
         if (!applicable || !evaluator_.finalValue().isZero()) continue;
         addViolation(plan, rowNumberRes(row, priority));

@@ -43,10 +43,11 @@ bool FormulaEvaluator::evaluateGraph(std::int64_t idGraph)
     return run();
 }
 
-bool FormulaEvaluator::evaluateRow(const reports::ReportRow& row)
+bool FormulaEvaluator::evaluateRow(reports::RowsTable::Position row)
 {
     currentGraph_ = -1;
-    currentRow_ = &row;
+    currentRow_ = &context_.rows()[row];
+    currentRowPosition_ = row;
     return run();
 }
 
@@ -239,7 +240,7 @@ Decimal FormulaEvaluator::blockValue(std::int64_t idRow, std::int64_t idGraph, s
             sum.applicable = false;
             break;
         }
-        sum.value += context_.index().GetValueGraphCell(unit, idGraph, reportRow.ID_ROWRPT, idRow);
+        sum.value += context_.cellValue(p, unit, idGraph, idRow);
     }
     if (!sum.applicable) notApplicable();
     const Decimal value = sum.value;
@@ -263,8 +264,7 @@ Decimal FormulaEvaluator::rowObject(const TFormulaArgumentRecord& a)
         return Decimal();
     }
     const std::int64_t templateRowId = rowId(w.ID_DROW);
-    if (w.TYPE_ROW != 3 && w.TYPE_ROW != 5)
-        return context_.index().GetValueGraphCell(unit, graph, w.ID_ROWRPT, templateRowId);
+    if (w.TYPE_ROW != 3 && w.TYPE_ROW != 5) return context_.cellValue(currentRowPosition_, unit, graph, templateRowId);
     const std::int64_t position = rowId(w.ID_REF);
     if (context_.position(rowId(w.ID_REFLST), position) == nullptr) throw reports::PositionNotFoundError();
     const templates::DescriptionRowRecord* row = context_.templateRow(templateRowId);

@@ -39,7 +39,7 @@ public:
     // Each returns whether the formula stayed applicable; raises the errors of reading and
     // of locating positions.
     bool evaluateGraph(std::int64_t idGraph);
-    bool evaluateRow(const reports::ReportRow& row);
+    bool evaluateRow(reports::RowsTable::Position row);
     bool evaluateCell();
 
     const common::Decimal& finalValue() const { return final_; }
@@ -90,6 +90,7 @@ private:
     bool unitFromGraph_ = true;
     std::int64_t currentGraph_ = -1;
     const reports::ReportRow* currentRow_ = nullptr;
+    reports::RowsTable::Position currentRowPosition_ = reports::RowsTable::kNone;
 };
 
 }  // namespace ovidat::controls

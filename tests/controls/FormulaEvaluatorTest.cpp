@@ -49,10 +49,7 @@ protected:
         FAIL() << "no formula " << idFl;
     }
 
-    const reports::ReportRow& row(std::int64_t idRowRpt)
-    {
-        return report->datasets.rows()[report->datasets.rows().findRow(idRowRpt)];
-    }
+    reports::RowsTable::Position row(std::int64_t idRowRpt) { return report->datasets.rows().findRow(idRowRpt); }
 
     std::string value() const { return evaluator->finalValue().toString(); }
 };
