@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+#include "db/DatabaseService.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ovidat::app {
+class IUserInteraction;
+}
+
+namespace ovidat::ui {
+
+// The connection dialog: another database file or connection string, and in a
+// server installation the password of the database user.
+class TfrmDatabaseConfig : public QDialog {
+    Q_OBJECT
+public:
+    TfrmDatabaseConfig(app::IUserInteraction& ui, bool embedded, QWidget* parent = nullptr);
+
+    // Fills the dialog with the default path and the message.
+    void prepare(const std::string& defaultPath, const std::string& errorMessage);
+
+    QLineEdit* databaseEdit() const { return database_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QPushButton* connectButton() const { return connect_; }
+    QString information() const;
+
+private:
+    void browse();
+
+    app::IUserInteraction& ui_;
+    bool embedded_;
+    QLabel* databaseCaption_;
+    QLineEdit* database_;
+    QLabel* passwordCaption_;
+    QLineEdit* password_;
+    QPlainTextEdit* information_;
+    QPushButton* connect_;
+};
+
+// The dialog as the database service asks for it.
+class DatabaseConfigDialog : public db::IDatabaseConfigDialog {
+public:
+    DatabaseConfigDialog(app::IUserInteraction& ui, bool embedded) : ui_(ui), embedded_(embedded) {}
+    bool Execute(const std::string& defaultPath, const std::string& errorMessage) override;
+    std::string databaseName() const override { return databaseName_; }
+    std::string password() const override { return password_; }
+
+private:
+    app::IUserInteraction& ui_;
+    bool embedded_;
+    std::string databaseName_;
+    std::string password_;
+};
+
+}  // namespace ovidat::ui

@@ -1,0 +1,95 @@
+#include "ui/GuiStartupHost.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include "app/DataBaseDataModule.h"
+#include "app/EnvironmentChecks.h"
+#include "app/SessionState.h"
+#include "ui/FrmLoginDialog.h"
+#include "ui/FrmTemplateList.h"
+
+namespace ovidat::ui {
+
+GuiStartupHost::GuiStartupHost() = default;
+GuiStartupHost::~GuiStartupHost() = default;
+
+app::ExceptionHandler* GuiStartupHost::ErrorHandler()
+{
+    return dataModule_ ? &dataModule_->errorHandler() : nullptr;
+}
+
+void GuiStartupHost::CreateDataModules(app::SessionState& state)
+{
+    state_ = &state;
+    connectionDialog_ = std::make_unique<DatabaseConfigDialog>(ui_, app::IsEmbeddedServer());
+    dataModule_ = std::make_unique<app::TDataBaseDataModule>(ui_, *connectionDialog_);
+    auto& session = dataModule_->session();
+    session.FRunAsUpdateService = state.FRunAsUpdateService;
+    session.FNeedClearAppUpdate = state.FNeedClearAppUpdate;
+    session.FVersionSoftware = state.FVersionSoftware;
+    session.FHashSoftware = state.FHashSoftware;
+}
+
+bool GuiStartupHost::OpenDatabase()
+{
+    if (!dataModule_ || !dataModule_->OpenDatabase()) return false;
+    // The sequence decides the login on its own copy of the state.
+    state_->FIsPersonalMode = dataModule_->session().FIsPersonalMode;
+    return true;
+}
+
+bool GuiStartupHost::IsIdentifiedUser(const std::string& userName, const std::string& password)
+{
+    return dataModule_ && dataModule_->IsIdentifiedUser(userName, password);
+}
+
+app::ModalResult GuiStartupHost::ShowLoginDialog(app::LoginDialogData& dialog)
+{
+    TfrmLoginDialog window(dialog.OnLogin);
+    window.setUserName(qs(dialog.UserName));
+    window.setPassword(qs(dialog.Password));
+    activeWindow_ = &window;
+    const int result = window.exec();
+    activeWindow_ = nullptr;
+    if (result != QDialog::Accepted) return app::ModalResult::Cancel;
+    dialog.UserName = str(window.UserName());
+    dialog.Password = str(window.Password());
+    return app::ModalResult::Ok;
+}
+
+// Comes on the instance lock's listener thread: the window is raised on the GUI thread.
+void GuiStartupHost::ActivateMainWindow()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [this] {
+            QWidget* window = activeWindow_.data();
+            if (window == nullptr) return;
+            if (window->isMinimized()) window->showNormal();
+            window->raise();
+            window->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void GuiStartupHost::RunMainWindow(app::MainWindowKind kind)
+{
+    // The synchronisation station's window comes with the exchange subsystem; until then
+    // a station that logged in gets the template list like every other run.
+    (void)kind;
+    TfrmTemplateList window(*dataModule_, ui_);
+    activeWindow_ = &window;
+    window.setAttribute(Qt::WA_QuitOnClose, true);
+    window.showMaximized();
+    QApplication::exec();
+    activeWindow_ = nullptr;
+}
+
+void GuiStartupHost::DestroyDataModules()
+{
+    dataModule_.reset();
+    connectionDialog_.reset();
+}
+
+}  // namespace ovidat::ui

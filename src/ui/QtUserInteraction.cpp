@@ -1,0 +1,135 @@
+#include "ui/QtUserInteraction.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace ovidat::ui {
+
+namespace {
+
+QMessageBox::Icon boxIcon(app::MessageIcon icon)
+{
+    switch (icon) {
+        case app::MessageIcon::Information:
+            return QMessageBox::Information;
+        case app::MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case app::MessageIcon::Error:
+            return QMessageBox::Critical;
+        case app::MessageIcon::Question:
+            return QMessageBox::Question;
+        case app::MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Qt shows line breaks from "\n"; the program's texts use CR LF.
+QString boxText(const std::string& text)
+{
+    return qs(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QMessageBox::StandardButtons standardButtons(app::Buttons buttons)
+{
+    switch (buttons) {
+        case app::Buttons::Ok:
+            return QMessageBox::Ok;
+        case app::Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case app::Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case app::Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+void russianButtonTexts(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, "ОК"}, {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Yes, "Да"}, {QMessageBox::No, "Нет"}};
+    for (const auto& [button, text] : texts) {
+        if (auto* widget = box.button(button)) widget->setText(QString::fromUtf8(text));
+    }
+}
+
+app::Answer answerOf(int button)
+{
+    switch (button) {
+        case QMessageBox::Ok:
+            return app::Answer::Ok;
+        case QMessageBox::Yes:
+            return app::Answer::Yes;
+        case QMessageBox::No:
+            return app::Answer::No;
+        default:
+            return app::Answer::Cancel;
+    }
+}
+
+}  // namespace
+
+QWidget* QtUserInteraction::owner() const
+{
+    return owner_ != nullptr ? owner_ : QApplication::activeWindow();
+}
+
+void QtUserInteraction::showMessage(const std::string& text, const std::string& caption, app::MessageIcon icon)
+{
+    QMessageBox box(boxIcon(icon), qs(caption), boxText(text), QMessageBox::Ok, owner());
+    russianButtonTexts(box);
+    box.exec();
+}
+
+app::Answer QtUserInteraction::ask(const std::string& text, const std::string& caption, app::Buttons buttons,
+                                   app::MessageIcon icon)
+{
+    QMessageBox box(boxIcon(icon == app::MessageIcon::None ? app::MessageIcon::Question : icon), qs(caption),
+                    boxText(text), standardButtons(buttons), owner());
+    // Questions default to the cautious answer.
+    if (buttons == app::Buttons::YesNo) box.setDefaultButton(QMessageBox::No);
+    russianButtonTexts(box);
+    return answerOf(box.exec());
+}
+
+QString QtUserInteraction::qtFilter(const std::string& filter)
+{
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!description.contains(QLatin1Char('('))) description += QStringLiteral(" (%1)").arg(patterns);
+        // Qt reads the patterns from the last brackets of the description.
+        if (!description.endsWith(QStringLiteral("(%1)").arg(patterns))) {
+            description += QStringLiteral(" (%1)").arg(patterns);
+        }
+        filters << description;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtUserInteraction::chooseOpenFile(const app::FileDialogRequest& request)
+{
+    const QString start = QDir(qs(request.initialFolder)).filePath(qs(request.initialFileName));
+    const QString name = QFileDialog::getOpenFileName(owner(), qs(request.title), start, qtFilter(request.filter));
+    if (name.isEmpty()) return std::nullopt;
+    return str(name);
+}
+
+std::optional<std::string> QtUserInteraction::chooseSaveFile(const app::FileDialogRequest& request)
+{
+    QFileDialog dialog(owner(), qs(request.title), qs(request.initialFolder), qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(qs(request.defaultExtension));
+    dialog.selectFile(qs(request.initialFileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return str(dialog.selectedFiles().front());
+}
+
+}  // namespace ovidat::ui

@@ -1,0 +1,55 @@
+#include "UiTestSupport.h"
+
+#include <QPixmap>
+
+#include "TempDir.h"
+#include "common/XPath.h"
+#include "common/XmlDocument.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+namespace ovidat::test {
+
+UiWorkstation::UiWorkstation() : dataModule(std::make_unique<app::TDataBaseDataModule>(ui, connectionDialog)) {}
+
+UiWorkstation::~UiWorkstation()
+{
+    dataModule.reset();
+}
+
+bool UiWorkstation::open()
+{
+    return dataModule->OpenDatabase();
+}
+
+void UiWorkstation::insertTemplate(const std::string& name, std::int64_t idFT, const std::string& indexTemplate)
+{
+    const std::string xml = readFile(testDataFolder() / "templates" / name);
+    const auto document = common::XmlDocument::parse(xml);
+    const auto attribute = [&document](const char* attributeName) {
+        return common::XPath::stringValue(document,
+                                          std::string("/TEMPLATE_ROOT/TEMPLATE_GSN/DESCRIPTION/@") + attributeName);
+    };
+    auto& write = dataModule->WriteTransaction();
+    db::WriteTransactionGuard guard(write);
+    db::Statement insert(write,
+                         "INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT, PERIOD_NAME, XML, FT_VERSION, "
+                         "INDEX_TEMPLATE) VALUES (:ID, :IDX, :NAME, :PERIOD, :XML, :VER, :FORM)");
+    insert.setInt64("ID", idFT).setText("IDX", attribute("INDEX_FT")).setText("NAME", attribute("NAME_FT"));
+    insert.setText("PERIOD", "Месяц").setBlob("XML", xml);
+    insert.setInt64("VER", std::stoll("0" + attribute("VER_NUMBER")));
+    insert.setText("FORM", indexTemplate.empty() ? attribute("INDEX_TEMPLATE") : indexTemplate);
+    insert.execute();
+    guard.commit();
+}
+
+std::filesystem::path saveScreenshot(QWidget& widget, const std::string& fileName)
+{
+    const std::filesystem::path folder(OVIDAT_ARTIFACT_DIR);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / fileName;
+    widget.grab().save(QString::fromStdString(file.string()), "PNG");
+    return file;
+}
+
+}  // namespace ovidat::test

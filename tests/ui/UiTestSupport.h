@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ScriptedInteraction.h"
+#include "SettingsEnvironment.h"
+#include "app/DataBaseDataModule.h"
+
+namespace ovidat::test {
+
+// The connection dialog of a test: never chosen.
+class RefusingConnectionDialog : public db::IDatabaseConfigDialog {
+public:
+    bool Execute(const std::string&, const std::string& errorMessage) override
+    {
+        lastMessage = errorMessage;
+        return false;
+    }
+    std::string databaseName() const override { return {}; }
+    std::string password() const override { return {}; }
+    std::string lastMessage;
+};
+
+// A private home and application folder, the program's data module over an embedded
+// database created there on first opening, and scripted message boxes.
+class UiWorkstation {
+public:
+    UiWorkstation();
+    ~UiWorkstation();
+
+    ScriptedInteraction ui;
+    SettingsEnvironment environment;
+    RefusingConnectionDialog connectionDialog;
+    std::unique_ptr<app::TDataBaseDataModule> dataModule;
+
+    bool open();
+    // Stores a template document (tests/data/templates/<name>) in FORM_TEMPLATE with the
+    // columns its DESCRIPTION gives, under the given identifier.
+    void insertTemplate(const std::string& name, std::int64_t idFT, const std::string& indexTemplate = {});
+};
+
+// Saves a picture of the widget under the build folder's test artefacts; returns the file.
+std::filesystem::path saveScreenshot(QWidget& widget, const std::string& fileName);
+
+}  // namespace ovidat::test
