@@ -1,5 +1,7 @@
 #include "controls/FormulaCompiler.h"
 
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -435,6 +437,27 @@ common::XmlDocument FormulaCompiler::compile(const std::string& source) const
     return document;
 }
 
+namespace {
+
+// Blanks before every child element and before the end tag, as an indented text has them:
+// a template keeps its own blanks, so the saved text is not indented for it.
+void indent(xmlNode* node, int depth)
+{
+    bool hasElements = false;
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        hasElements = true;
+        const std::string blanks = "\n" + std::string(static_cast<std::size_t>(depth + 1) * 2, ' ');
+        xmlAddPrevSibling(child, xmlNewText(reinterpret_cast<const xmlChar*>(blanks.c_str())));
+        indent(child, depth + 1);
+    }
+    if (!hasElements) return;
+    const std::string closing = "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ');
+    xmlAddChild(node, xmlNewText(reinterpret_cast<const xmlChar*>(closing.c_str())));
+}
+
+}  // namespace
+
 common::XmlDocument FormulaCompiler::withFormulas(const templates::TemplateDocument& templateDocument,
                                                   const common::XmlDocument& formulaRoot)
 {
@@ -443,7 +466,16 @@ common::XmlDocument FormulaCompiler::withFormulas(const templates::TemplateDocum
     std::vector<common::XmlNode> old;
     for (common::XmlNode node : root.children("FORMULA_ROOT")) old.push_back(node);
     for (common::XmlNode node : old) node.remove();
-    root.appendCopy(formulaRoot.root());
+    xmlNode* last = root.handle()->last;
+    while (last != nullptr && xmlIsBlankNode(last) != 0) {
+        xmlNode* blank = last;
+        last = last->prev;
+        xmlUnlinkNode(blank);
+        xmlFreeNode(blank);
+    }
+    xmlAddChild(root.handle(), xmlNewText(reinterpret_cast<const xmlChar*>("\n  ")));
+    indent(root.appendCopy(formulaRoot.root()).handle(), 1);
+    xmlAddChild(root.handle(), xmlNewText(reinterpret_cast<const xmlChar*>("\n")));
     return result;
 }
 
