@@ -127,6 +127,21 @@ std::optional<std::int32_t> componentNumber(const Token& t, char letter)
     return value;
 }
 
+// The text with every run of blanks made one space, without blanks at the ends.
+std::string collapsedBlanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 bool isObjectName(const Token& t)
 {
     return componentNumber(t, 'G') || componentNumber(t, 'R') || componentNumber(t, 'T');
@@ -191,14 +206,34 @@ private:
     std::unique_ptr<Expression> unary();
     std::unique_ptr<Expression> primary();
 
+    // Nesting of expressions; a limit keeps a damaged text from exhausting the stack.
+    static constexpr int kMaxDepth = 200;
+    class DepthGuard {
+    public:
+        DepthGuard(int& depth, const SourcePlace& place) : depth_(depth)
+        {
+            if (++depth_ > kMaxDepth) fail(place, "выражение вложено слишком глубоко");
+        }
+        ~DepthGuard() { --depth_; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+
+    private:
+        int& depth_;
+    };
+
     Lexer lexer_;
     Token token_;
+    int depth_ = 0;
+    static constexpr int kMaxOperations = 5000;
+    int operations_ = 0;  // of the formula being read
 };
 
 FormulaSource Parser::formula()
 {
     FormulaSource f;
     f.place = token_.place;
+    operations_ = 0;
     expectWord("formula");
     f.id = integer("номер формулы (ID_FL)");
     header(f);
@@ -268,12 +303,7 @@ void Parser::clause(FormulaSource& f)
     } else if (word.text == "check") {
         const std::size_t begin = token_.begin;
         f.check = expression();
-        std::string written;
-        for (char c : lexer_.text().substr(begin, token_.begin - begin))
-            if (!std::isspace(static_cast<unsigned char>(c)) || (!written.empty() && written.back() != ' '))
-                written += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
-        while (!written.empty() && written.back() == ' ') written.pop_back();
-        f.checkText = written;
+        f.checkText = collapsedBlanks(lexer_.text().substr(begin, token_.begin - begin));
     } else {
         fail(word.place, "неизвестное предложение \"" + word.text + "\"");
     }
@@ -353,6 +383,7 @@ std::unique_ptr<Expression> Parser::binaryLevel(int level)
         if (operation == -1) return left;
         auto node = std::make_unique<Expression>();
         node->place = token_.place;
+        if (++operations_ > kMaxOperations) fail(token_.place, "в формуле слишком много операций");
         take();
         node->kind = Expression::Kind::Binary;
         node->operation = operation;
@@ -369,6 +400,7 @@ std::unique_ptr<Expression> Parser::expression()
 
 std::unique_ptr<Expression> Parser::unary()
 {
+    const DepthGuard guard(depth_, token_.place);
     if (isSymbol("-") || isSymbol("!")) {
         auto node = std::make_unique<Expression>();
         node->place = token_.place;

@@ -164,5 +164,18 @@ const ErrorCase kErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FormulaCompilerErrorTest, ::testing::ValuesIn(kErrorCases));
 
+TEST(FormulaCompilerDepth, DeeplyNestedTextsAreRefused)
+{
+    const auto bare = test::sampleTemplate();
+    const FormulaCompiler compiler(bare);
+    const std::string nested = std::string(5000, '(') + "G1" + std::string(5000, ')');
+    EXPECT_THROW(compiler.compile("formula 1 row table 1 { check " + nested + " > 0; }"), formula::FormulaSyntaxError);
+    std::string sum = "G1";
+    for (int i = 0; i < 6000; ++i) sum += " + G1";
+    EXPECT_THROW(compiler.compile("formula 1 row table 1 { check " + sum + " > 0; }"), formula::FormulaSyntaxError);
+    const std::string fine = std::string(50, '(') + "G1" + std::string(50, ')');
+    EXPECT_NO_THROW(compiler.compile("formula 1 row table 1 { check " + fine + " > 0; }"));
+}
+
 }  // namespace
 }  // namespace ovidat::controls
