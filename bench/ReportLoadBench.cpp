@@ -72,7 +72,8 @@ std::string references()
         for (int m = 0; m < kMiddles; ++m) {
             const long long middleId = 200000 + r * kMiddles + m;
             positions += "<row" + attr("ID_REF", middleId) + attr("ID_PARENT_REF", rootId) + " CODE_REF=\"" +
-                         std::to_string(r) + "." + std::to_string(m) + "\" NAME_REF=\"П\" IS_FULL_RESULT=\"1\" ISLEAF=\"0\"/>";
+                         std::to_string(r) + "." + std::to_string(m) +
+                         "\" NAME_REF=\"П\" IS_FULL_RESULT=\"1\" ISLEAF=\"0\"/>";
             units += "<row" + attr("ID_REF", middleId) + attr("ID_UOM", 62) + " FORMAT_UOM=\"12.3\"/>";
             for (int l = 0; l < kLeaves; ++l) {
                 const long long id = leafId(r, m, l);
@@ -90,10 +91,11 @@ std::string templateText()
 {
     std::string fixed;
     for (int i = 0; i < kFixedRows; ++i) fixed += templateRow(10000 + i, i + 1, 1);
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TEMPLATE_ROOT><TEMPLATE_GSN>"
-                       "<DESCRIPTION ID_FT=\"1\" INDEX_FT=\"б-1\" NAME_FT=\"Нагрузочный\" ID_PT=\"1\" "
-                       "IS_HAVE_DETAIL=\"0\" INDEX_TEMPLATE=\"б-1\" VER_NUMBER=\"1\"/><PARTS><row ID_DPART=\"1\" "
-                       "NUMBER_DPART=\"1\" NAME_DPART=\"Часть\"><TABLES>";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TEMPLATE_ROOT><TEMPLATE_GSN>"
+        "<DESCRIPTION ID_FT=\"1\" INDEX_FT=\"б-1\" NAME_FT=\"Нагрузочный\" ID_PT=\"1\" "
+        "IS_HAVE_DETAIL=\"0\" INDEX_TEMPLATE=\"б-1\" VER_NUMBER=\"1\"/><PARTS><row ID_DPART=\"1\" "
+        "NUMBER_DPART=\"1\" NAME_DPART=\"Часть\"><TABLES>";
     text += table(101, 1, 0, fixed);
     text += table(102, 2, 0, templateRow(20000, 1, 2));
     text += table(103, 3, 1, templateRow(30000, 1, 3, attr("ID_REFLST", 9001)));
@@ -119,8 +121,8 @@ struct Lists {
     {
         for (int g = 0; g < kGraphs; ++g) {
             cells += "<row" + attr("ID_ROWRPT", nextId) + attr("ID_DGP", table * 100 + g) + attr("ID_UOM", unit) +
-                     " VALUE_GCELL=\"" + std::to_string((nextId * 7 + g) % 100000 + 1) + "." +
-                     std::to_string(g) + "5\"/>\n";
+                     " VALUE_GCELL=\"" + std::to_string((nextId * 7 + g) % 100000 + 1) + "." + std::to_string(g) +
+                     "5\"/>\n";
             ++cellCount;
         }
         ++nextId;

@@ -91,7 +91,8 @@ void describe(const common::XmlNode& description, reports::ReportHeader& header,
     context.DB_VER = integerAttribute(description, "DB_VER", 0);
     const std::int64_t templateVersion = integerAttribute(description, "FT_VER", 0);
     if (templateVersion < INT32_MIN || templateVersion > INT32_MAX)
-        throw ReportFormatError("Ошибка в XML представлении отчета: значение атрибута FT_VER вне допустимого диапазона.");
+        throw ReportFormatError(
+            "Ошибка в XML представлении отчета: значение атрибута FT_VER вне допустимого диапазона.");
     context.FT_VER = static_cast<std::int32_t>(templateVersion);
     const std::string unitName = description.attribute("NAME_ESN", "");
     context.GetNameESNByCode = [unitName](const std::string&) { return unitName; };

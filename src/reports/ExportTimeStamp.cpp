@@ -51,7 +51,8 @@ char separatorOf(const std::string& text)
 {
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        const bool letterOrDigit = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
+        const bool letterOrDigit =
+            (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
         if (!letterOrDigit && c != ' ') return c;
     }
     return '\0';

@@ -57,8 +57,7 @@ const TSumChildren* TGraphCellHashTable::find(const TGraphCellRecord& key) const
 void TGraphCellHashTable::AddOrSetValue(const TGraphCellRecord& key, TSumChildren value)
 {
     const std::uint64_t hash = graphCellHash(key);
-    const std::uint32_t p =
-        index_.find(hash, [&](std::uint32_t q) { return sameGraphCell(entries_[q].first, key); });
+    const std::uint32_t p = index_.find(hash, [&](std::uint32_t q) { return sameGraphCell(entries_[q].first, key); });
     if (p != FlatIndex::kNone) {
         entries_[p].second = std::move(value);
         return;

@@ -14,11 +14,11 @@ namespace ovidat::reports {
 
 // Key of the graph-cell index.
 struct TGraphCellRecord {
-    std::int64_t IdDrow = -1;  // template row
-    std::int64_t IdRow = -1;   // report row; -1 for an added ancestor cell
-    std::int64_t IdDGP = -1;   // graph
-    std::int64_t IdRef = -1;   // reference position of the row (-1 for fixed and free rows)
-    std::int64_t IdUOM = -1;   // unit of the cell (-1 when none)
+    std::int64_t IdDrow = -1;   // template row
+    std::int64_t IdRow = -1;    // report row; -1 for an added ancestor cell
+    std::int64_t IdDGP = -1;    // graph
+    std::int64_t IdRef = -1;    // reference position of the row (-1 for fixed and free rows)
+    std::int64_t IdUOM = -1;    // unit of the cell (-1 when none)
     std::uint8_t TypeDRow = 0;  // report row type
 
     bool isReferenceRow() const { return TypeDRow == 3 || TypeDRow == 5; }
@@ -92,9 +92,9 @@ private:
 
     std::vector<Entry> entries_;
     FlatIndex index_;
-    mutable FlatIndex byRow_;                    // (IdDrow, IdRow, IdDGP): first entry
+    mutable FlatIndex byRow_;                       // (IdDrow, IdRow, IdDGP): first entry
     mutable std::vector<std::uint32_t> nextOfRow_;  // next entry with the same triple
-    mutable std::size_t rowIndexed_ = 0;         // entries covered by byRow_
+    mutable std::size_t rowIndexed_ = 0;            // entries covered by byRow_
     std::shared_ptr<const void> owner_;
 };
 

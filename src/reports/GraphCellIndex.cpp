@@ -68,8 +68,9 @@ std::string quotedCode(std::string_view code)
 // Sorts the children by their row numbers (stable) and joins their codes and values.
 void joinChildren(std::vector<TChildrenAsTextRecord>& children, TSumChildren& entry)
 {
-    std::stable_sort(children.begin(), children.end(),
-                     [](const TChildrenAsTextRecord& a, const TChildrenAsTextRecord& b) { return a.RowOrder < b.RowOrder; });
+    std::stable_sort(
+        children.begin(), children.end(),
+        [](const TChildrenAsTextRecord& a, const TChildrenAsTextRecord& b) { return a.RowOrder < b.RowOrder; });
     entry.TextCodeRef.clear();
     entry.TextChildrenValue.clear();
     for (const TChildrenAsTextRecord& child : children) {
@@ -88,10 +89,10 @@ void joinChildren(std::vector<TChildrenAsTextRecord>& children, TSumChildren& en
 struct IndexTemplateContext {
     std::shared_ptr<const TemplateDatasets> data;
     std::unordered_map<std::int64_t, GraphInfo> graphs;
-    std::unordered_map<Key2, std::uint32_t, KeyHash> positions;                // (list, position)
-    std::unordered_map<Key2, std::vector<std::uint32_t>, KeyHash> children;   // (list, parent), ID_REF order
-    std::unordered_set<Key4, KeyHash> allowedUnits;                            // (list, position, unit, 0)
-    std::unordered_set<Key4, KeyHash> deadCells;                               // (table, row, graph, position)
+    std::unordered_map<Key2, std::uint32_t, KeyHash> positions;              // (list, position)
+    std::unordered_map<Key2, std::vector<std::uint32_t>, KeyHash> children;  // (list, parent), ID_REF order
+    std::unordered_set<Key4, KeyHash> allowedUnits;                          // (list, position, unit, 0)
+    std::unordered_set<Key4, KeyHash> deadCells;                             // (table, row, graph, position)
 
     explicit IndexTemplateContext(std::shared_ptr<const TemplateDatasets> datasets) : data(std::move(datasets))
     {
@@ -179,7 +180,8 @@ public:
     template <class Visit>
     void forEachCell(std::int64_t rowId, Visit visit) const
     {
-        auto p = heads_.find(mixHash(static_cast<std::uint64_t>(rowId)), [&](std::uint32_t q) { return rowIds_[q] == rowId; });
+        auto p = heads_.find(mixHash(static_cast<std::uint64_t>(rowId)),
+                             [&](std::uint32_t q) { return rowIds_[q] == rowId; });
         for (; p != FlatIndex::kNone; p = next_[p]) visit(p);
     }
 
@@ -194,11 +196,16 @@ private:
 int CellKindOfRowType(int typeRow)
 {
     switch (typeRow) {
-        case 1: return 1;
-        case 2: return 5;
-        case 3: return 6;
-        case 5: return 7;
-        default: return 255;
+        case 1:
+            return 1;
+        case 2:
+            return 5;
+        case 3:
+            return 6;
+        case 5:
+            return 7;
+        default:
+            return 255;
     }
 }
 
@@ -254,7 +261,6 @@ RowPart rowPart(const ReportRow& row, const TemplateDatasets& data,
     }
     return part;
 }
-
 
 // The unit looked up last: the cells of a row mostly share one.
 class UnitLookup {

@@ -83,8 +83,7 @@ public:
     // Sum of the children positions of a position's cell (computed once and kept in the
     // entry), with the children's codes and values joined for the protocol; the entries
     // are appended to `list` when given. Sum 0 and nothing else when the key is absent.
-    void SumChildrenCells(const TGraphCellRecord& key, std::vector<TChildrenAsTextRecord>* list,
-                          common::Decimal& sum);
+    void SumChildrenCells(const TGraphCellRecord& key, std::vector<TChildrenAsTextRecord>* list, common::Decimal& sum);
 
 private:
     std::unique_ptr<TGraphCellHashTable> dict_;

@@ -51,8 +51,8 @@ public:
     std::string GetValueGraphCellAsString(std::int64_t idUom, std::int64_t idDgp, std::int64_t idRowRpt);
     // Writes one cell: a value other than "0" creates or replaces the record, "0" deletes it.
     // Nothing happens while the dataset is closed.
-    void SetValueGraphCell(std::string_view numberDgp, std::string_view value, std::int64_t idUom,
-                           std::int64_t idDgp, std::int64_t idRowRpt);
+    void SetValueGraphCell(std::string_view numberDgp, std::string_view value, std::int64_t idUom, std::int64_t idDgp,
+                           std::int64_t idRowRpt);
     // Deletes the cell's record when there is one.
     void DeleteGraphCell(std::int64_t idUom, std::int64_t idDgp, std::int64_t idRowRpt);
 

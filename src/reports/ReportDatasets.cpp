@@ -53,8 +53,7 @@ ReportRow rowFromDocument(const StoredRow& stored, const TemplateDatasets& data)
     if (const auto* t = templateRow(data, row.ID_DROW)) {
         row.CODE_DROW = t->CODE_DROW;
         row.FORMAT_UOM = std::string(t->FORMAT_UOM);
-        if ((row.TYPE_ROW == 3 || row.TYPE_ROW == 5) && !templates::isEmpty(t->ID_REFLST))
-            row.ID_REFLST = t->ID_REFLST;
+        if ((row.TYPE_ROW == 3 || row.TYPE_ROW == 5) && !templates::isEmpty(t->ID_REFLST)) row.ID_REFLST = t->ID_REFLST;
     }
     return row;
 }
@@ -154,9 +153,8 @@ void ReportDatasets::SaveDataSetToReportXMLDoc(ReportDocument& document, const R
     if (!rowsWritten || cells_.empty()) return;
     document.startCellList();
     document.reserveCells(cells_.size(), cells_.size() * 8);
-    cells_.forEach([&](const GraphCell& cell) {
-        document.addCell(cell.ID_ROWRPT, cell.ID_DGP, cell.ID_UOM, cell.VALUE_GCELL);
-    });
+    cells_.forEach(
+        [&](const GraphCell& cell) { document.addCell(cell.ID_ROWRPT, cell.ID_DGP, cell.ID_UOM, cell.VALUE_GCELL); });
 }
 
 void ReportDatasets::LoadReportDataSetsFromXML(ReportDocument& document, const TemplateDatasets& templateData)

@@ -15,8 +15,7 @@ class IUserInteraction;
 namespace ovidat::reports {
 
 inline constexpr const char* kReportElementMissing = "В XML представлении отчета не найден элемент <REPORT>";
-inline constexpr const char* kDescriptionElementMissing =
-    "В XML представлении отчета не найден элемент <DESCRIPTION>";
+inline constexpr const char* kDescriptionElementMissing = "В XML представлении отчета не найден элемент <DESCRIPTION>";
 inline constexpr const char* kCommentMissing = "В отчете не заполнено поле \"Комментарий\".";
 
 // The current name of a reporting unit by its code (empty when the unit is unknown).

@@ -22,9 +22,12 @@ struct KindInfo {
 KindInfo infoOf(ExportKind kind)
 {
     switch (kind) {
-        case ExportKind::Report: return {"Экспорт отчета", "Отчет_ОКПО_"};
-        case ExportKind::Ticket: return {"Экспорт квитанции", "Квитанция_ОКПО_"};
-        case ExportKind::Template: break;
+        case ExportKind::Report:
+            return {"Экспорт отчета", "Отчет_ОКПО_"};
+        case ExportKind::Ticket:
+            return {"Экспорт квитанции", "Квитанция_ОКПО_"};
+        case ExportKind::Template:
+            break;
     }
     return {"Экспорт макета", "Макет_"};
 }
@@ -88,9 +91,12 @@ std::string SettingsExportFolders::folder(ExportKind kind)
 {
     const app::TIniStorage settings;
     switch (kind) {
-        case ExportKind::Report: return settings.PathNameExportReport();
-        case ExportKind::Ticket: return settings.PathNameExportTicket();
-        case ExportKind::Template: break;
+        case ExportKind::Report:
+            return settings.PathNameExportReport();
+        case ExportKind::Ticket:
+            return settings.PathNameExportTicket();
+        case ExportKind::Template:
+            break;
     }
     return settings.PathNameExportFormTemplate();
 }
@@ -99,9 +105,15 @@ void SettingsExportFolders::setFolder(ExportKind kind, const std::string& folder
 {
     app::TIniStorage settings;
     switch (kind) {
-        case ExportKind::Report: settings.setPathNameExportReport(folder); return;
-        case ExportKind::Ticket: settings.setPathNameExportTicket(folder); return;
-        case ExportKind::Template: settings.setPathNameExportFormTemplate(folder); return;
+        case ExportKind::Report:
+            settings.setPathNameExportReport(folder);
+            return;
+        case ExportKind::Ticket:
+            settings.setPathNameExportTicket(folder);
+            return;
+        case ExportKind::Template:
+            settings.setPathNameExportFormTemplate(folder);
+            return;
     }
 }
 
@@ -132,9 +144,8 @@ bool ReportExport::ExportToXML(const ExportBlob& blob, const ExportReportSelecti
     try {
         if (access_ && !access_(kAccessViewReport, blob.CODE_ESN, templateSelection.ID_FT)) return false;
         const ExportKind kind = blob.columnName == kTicketColumn ? ExportKind::Ticket : ExportKind::Report;
-        const std::string name =
-            ProposedExportName(kind, report.CODE_ESN, ExportTimeStamp(report.DATE_RPTI, format_),
-                               templateSelection.INDEX_FT, templateSelection.FT_VERSION);
+        const std::string name = ProposedExportName(kind, report.CODE_ESN, ExportTimeStamp(report.DATE_RPTI, format_),
+                                                    templateSelection.INDEX_FT, templateSelection.FT_VERSION);
         const auto file = chooseFile(kind, name);
         if (!file) return false;
         if (kind == ExportKind::Report) {

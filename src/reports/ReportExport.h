@@ -80,8 +80,8 @@ public:
     // Asks for an access function on a unit and template; shows the refusal itself.
     using AccessCheck = std::function<bool(int accessFunction, const std::string& codeEsn, std::int64_t idFt)>;
 
-    ReportExport(app::IUserInteraction& ui, app::ExceptionHandler& errors, IExportFolders& folders,
-                 AccessCheck access, UnitNameLookup names, TimeStampFormat format = TimeStampFormat::fromUserLocale());
+    ReportExport(app::IUserInteraction& ui, app::ExceptionHandler& errors, IExportFolders& folders, AccessCheck access,
+                 UnitNameLookup names, TimeStampFormat format = TimeStampFormat::fromUserLocale());
 
     // The report (column XML) or its ticket (column XML_TICKET): checks the right to view the
     // report, proposes the name, and writes the chosen file (a report with NAME_ESN set to the

@@ -253,7 +253,8 @@ ParsedReport readReportXml(std::string_view bytes)
 {
     ParsedReport out;
     if (bytes.empty()) return out;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
     common::initialiseXmlLibraries();
     XmlErrorScope scope;
     ReaderState state{&scope, &out, {}, nullptr};

@@ -11,7 +11,11 @@ char32_t nextCodePoint(std::string_view text, std::size_t& at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || at + length > text.size()) {
         ++at;
         return lead;
@@ -143,7 +147,9 @@ void RowsTable::buildIndexes() const
     for (Position p : order_) {
         const ReportRow& row = records_[p];
         const auto hash = rowAndPositionHash(row.ID_DROW, row.ID_REF);
-        const auto same = [&](Position q) { return records_[q].ID_DROW == row.ID_DROW && records_[q].ID_REF == row.ID_REF; };
+        const auto same = [&](Position q) {
+            return records_[q].ID_DROW == row.ID_DROW && records_[q].ID_REF == row.ID_REF;
+        };
         if (byRowAndPosition_.find(hash, same) == kNone) byRowAndPosition_.insert(hash, p);
         const auto sameTemplateRow = [&](Position q) { return records_[q].ID_DROW == row.ID_DROW; };
         if (byTemplateRow_.find(idHash(row.ID_DROW), sameTemplateRow) == kNone)

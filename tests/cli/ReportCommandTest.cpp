@@ -1,11 +1,10 @@
-#include "cli/ReportCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "TempDir.h"
 #include "cli/CliApplication.h"
+#include "cli/ReportCommand.h"
 #include "common/XmlDocument.h"
 
 namespace ovidat::cli {
@@ -23,8 +22,8 @@ class ReportCommandTest : public ::testing::Test {
 protected:
     CommandRun report(const std::string& action, const fs::path& reportFile, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args = {"report", action, "--template", (data_ / "template.xml").string(),
-                                         "--report", reportFile.string()};
+        std::vector<std::string> args = {
+            "report", action, "--template", (data_ / "template.xml").string(), "--report", reportFile.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         CliApplication app;
         app.add(std::make_unique<ReportCommand>());

@@ -1,8 +1,7 @@
-#include "reports/GraphCellIndex.h"
-
 #include <gtest/gtest.h>
 
 #include "ReportSamples.h"
+#include "reports/GraphCellIndex.h"
 
 namespace ovidat::reports {
 namespace {

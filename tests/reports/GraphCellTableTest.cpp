@@ -1,10 +1,10 @@
-#include "reports/GraphCellTable.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 #include <tuple>
+
+#include "reports/GraphCellTable.h"
 
 namespace ovidat::reports {
 namespace {

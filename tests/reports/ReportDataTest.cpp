@@ -1,8 +1,7 @@
-#include "reports/ReportData.h"
-
 #include <gtest/gtest.h>
 
 #include "ReportSamples.h"
+#include "reports/ReportData.h"
 
 namespace ovidat::reports {
 namespace {

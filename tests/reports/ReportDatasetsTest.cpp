@@ -1,5 +1,3 @@
-#include "reports/ReportDatasets.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +5,7 @@
 
 #include "ReportSamples.h"
 #include "ScriptedInteraction.h"
+#include "reports/ReportDatasets.h"
 
 namespace ovidat::reports {
 namespace {
@@ -47,7 +46,8 @@ protected:
     static std::map<std::pair<std::int64_t, std::int64_t>, ReportRow> rowsByKey(const RowsTable& rows)
     {
         std::map<std::pair<std::int64_t, std::int64_t>, ReportRow> byKey;
-        for (RowsTable::Position p = 0; p < rows.size(); ++p) byKey.emplace(std::pair(rows[p].ID_ROWRPT, rows[p].ID_UOM), rows[p]);
+        for (RowsTable::Position p = 0; p < rows.size(); ++p)
+            byKey.emplace(std::pair(rows[p].ID_ROWRPT, rows[p].ID_UOM), rows[p]);
         EXPECT_EQ(byKey.size(), rows.size());
         return byKey;
     }

@@ -1,7 +1,6 @@
-#include "reports/ReportDescription.h"
-
 #include <gtest/gtest.h>
 
+#include "reports/ReportDescription.h"
 #include "reports/ReportFields.h"
 
 namespace ovidat::reports {

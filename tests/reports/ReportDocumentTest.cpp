@@ -1,10 +1,9 @@
-#include "reports/ReportDocument.h"
-
 #include <gtest/gtest.h>
 
 #include "ReportSamples.h"
 #include "common/Errors.h"
 #include "reports/ReportDescription.h"
+#include "reports/ReportDocument.h"
 
 namespace ovidat::reports {
 namespace {
@@ -110,7 +109,8 @@ TEST(ReportDocumentTest, BrokenInputGivesAClearError)
     const BrokenCase cases[] = {
         {"not xml", "<REPORT_ROOT><REPORT>", ""},
         {"text", "report", ""},
-        {"row without id", withRows("<row " + row + "/>"), "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT"},
+        {"row without id", withRows("<row " + row + "/>"),
+         "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT"},
         {"row id not a number", withRows("<row ID_ROWRPT=\"1x\" " + row + "/>"), "атрибут ID_ROWRPT"},
         {"fractional number", withRows("<row ID_ROWRPT=\"1\" NUMBER_ROW=\"1.5\" " + row + "/>"), "атрибут NUMBER_ROW"},
         {"type missing", withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\"/>"), "атрибут TYPE_ROW"},

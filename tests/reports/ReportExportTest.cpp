@@ -1,11 +1,10 @@
-#include "reports/ReportExport.h"
-
 #include <gtest/gtest.h>
 
 #include "../app/SettingsEnvironment.h"
 #include "ReportSamples.h"
 #include "ScriptedInteraction.h"
 #include "app/ExceptionHandling.h"
+#include "reports/ReportExport.h"
 
 namespace ovidat::reports {
 namespace {
@@ -56,7 +55,8 @@ TEST(ReportExportNamesTest, TimeStampFollowsTheLocaleFormats)
 
 TEST(ReportExportNamesTest, DialogIsTheSharedXmlSaveDialog)
 {
-    const app::FileDialogRequest request = PrepareExportDialog("Макет_1 т_версия_1", "/home/u/Documents", "Экспорт макета");
+    const app::FileDialogRequest request =
+        PrepareExportDialog("Макет_1 т_версия_1", "/home/u/Documents", "Экспорт макета");
     EXPECT_EQ(request.title, "Экспорт макета");
     EXPECT_EQ(request.filter, "XML документ (*.xml)|*.xml");
     EXPECT_EQ(request.defaultExtension, "xml");
@@ -72,12 +72,15 @@ protected:
     SettingsExportFolders folders;
     std::vector<std::tuple<int, std::string, std::int64_t>> accessAsked;
     bool accessGranted = true;
-    ReportExport exporter{ui, errors, folders,
+    ReportExport exporter{ui,
+                          errors,
+                          folders,
                           [this](int function, const std::string& unit, std::int64_t idFt) {
                               accessAsked.emplace_back(function, unit, idFt);
                               return accessGranted;
                           },
-                          [](const std::string& code) { return "Новое имя " + code; }, kRussian};
+                          [](const std::string& code) { return "Новое имя " + code; },
+                          kRussian};
     ovidat::test::TempDir out;
 
     const ExportReportSelection selected{"123456789012", {2024, 3, 5, 14, 7, 9, 0}};
@@ -95,7 +98,8 @@ TEST_F(ReportExportTest, ReportGetsTheUnitsCurrentNameAndNothingElseChanges)
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].title, "Экспорт отчета");
     EXPECT_EQ(ui.fileRequests[0].initialFolder, documents);
-    EXPECT_EQ(ui.fileRequests[0].initialFileName, "Отчет_ОКПО_123456789012_от_05_03_2024_14_07_09_макет_5-тест_версия_7");
+    EXPECT_EQ(ui.fileRequests[0].initialFileName,
+              "Отчет_ОКПО_123456789012_от_05_03_2024_14_07_09_макет_5-тест_версия_7");
 
     common::XmlDocument expected = common::XmlDocument::parse(stored);
     GetReportDescriptionNode(expected).setAttribute("NAME_ESN", "Новое имя 123456789012");

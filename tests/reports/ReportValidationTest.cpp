@@ -1,9 +1,8 @@
-#include "reports/ReportValidation.h"
-
 #include <gtest/gtest.h>
 
 #include "ReportSamples.h"
 #include "common/Resources.h"
+#include "reports/ReportValidation.h"
 
 namespace ovidat::reports {
 namespace {

@@ -1,8 +1,7 @@
-#include "reports/RowsTable.h"
-
 #include <gtest/gtest.h>
 
 #include "ReportSamples.h"
+#include "reports/RowsTable.h"
 
 namespace ovidat::reports {
 namespace {
@@ -33,8 +32,14 @@ TEST(RowsTableTest, UnitNamesCompareWithoutRegardToCase)
         int expected;
     };
     const Case cases[] = {
-        {"Тонна", "тонна", 0},    {"ТОННА", "тонна", 0}, {"Ёмкость", "ёмкость", 0}, {"килограмм", "Тонна", -1},
-        {"Тонна", "килограмм", 1}, {"kg", "KG", 0},       {"", "а", -1},             {"тонна", "тонн", 1},
+        {"Тонна", "тонна", 0},
+        {"ТОННА", "тонна", 0},
+        {"Ёмкость", "ёмкость", 0},
+        {"килограмм", "Тонна", -1},
+        {"Тонна", "килограмм", 1},
+        {"kg", "KG", 0},
+        {"", "а", -1},
+        {"тонна", "тонн", 1},
         {"Б", "а", 1},
     };
     for (const Case& c : cases) {

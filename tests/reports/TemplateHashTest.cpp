@@ -1,8 +1,7 @@
-#include "reports/TemplateHash.h"
-
 #include <gtest/gtest.h>
 
 #include "ReportSamples.h"
+#include "reports/TemplateHash.h"
 
 namespace ovidat::reports {
 namespace {

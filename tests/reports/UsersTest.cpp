@@ -1,11 +1,10 @@
-#include "reports/Users.h"
-
 #include <gtest/gtest.h>
 
 #include "ScriptedInteraction.h"
 #include "app/EventSubscriber.h"
 #include "common/XmlDocument.h"
 #include "reports/ReportDescription.h"
+#include "reports/Users.h"
 
 namespace ovidat::reports {
 namespace {
@@ -67,8 +66,9 @@ TEST(UsersTest, CheckOfAllRecordsWarnsWhenAPersonIsIncompleteOrMissing)
     users.CreateEmptyDS();
     EXPECT_FALSE(users.CheckFillRequiredFieldsForAllRecords(ui));
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text,
-              "Не указано ответственное лицо.\r\nПожалуйста, заполните обязательные поля:\r\nФИО, телефон, эл. адрес  ");
+    EXPECT_EQ(
+        ui.messages()[0].text,
+        "Не указано ответственное лицо.\r\nПожалуйста, заполните обязательные поля:\r\nФИО, телефон, эл. адрес  ");
     EXPECT_EQ(ui.messages()[0].caption, "Предупреждение");
 
     ui.clear();
