@@ -6,6 +6,7 @@
 #include "cli/FormulaCommand.h"
 #include "cli/ImportCsvCommand.h"
 #include "cli/ReportCommand.h"
+#include "cli/ReportsCommand.h"
 #include "cli/StartCommand.h"
 #include "cli/UnitsCommand.h"
 #include "cli/UsersCommand.h"
@@ -18,6 +19,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<DbCommand>());
     application.add(std::make_unique<ImportCsvCommand>());
     application.add(std::make_unique<ReportCommand>());
+    application.add(std::make_unique<ReportsCommand>());
     application.add(std::make_unique<UnitsCommand>());
     application.add(std::make_unique<UsersCommand>());
     application.add(std::make_unique<ControlCommand>());
