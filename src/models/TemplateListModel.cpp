@@ -112,7 +112,8 @@ QVariant TemplateListModel::groupData(const Group& group, int column, int role) 
 {
     if (role == GroupRole) return true;
     if (role == IdRole) return qint64{0};
-    if (column != 0) return {};
+    // The grid hides the form index column while grouping: the label shows in the next one too.
+    if (column != IndexTemplate && column != IndexFT) return {};
     if (role == Qt::DisplayRole) {
         return QStringLiteral("%1 (%2)").arg(group.indexTemplate).arg(group.members.size());
     }

@@ -54,6 +54,7 @@ private slots:
         const QModelIndex labour = model.index(0, 0);
         QVERIFY(labour.data(TemplateListModel::GroupRole).toBool());
         QCOMPARE(model.rowCount(labour), 2);
+        QCOMPARE(model.index(0, TemplateListModel::IndexFT).data().toString(), QStringLiteral("1-т (2)"));
         QCOMPARE(model.index(1, TemplateListModel::IndexFT, labour).data().toString(), QStringLiteral("1-т 2025"));
         QCOMPARE(model.parent(model.index(1, 2, labour)), labour);
         const QModelIndex found = model.indexOfTemplate(12);
