@@ -3,11 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "access/AccessContext.h"
+#include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
 #include "app/SessionState.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
+#include "reports/Coordination.h"
+#include "reports/ReportStore.h"
+#include "reports/TemplateList.h"
 
 namespace ovidat::app {
 
@@ -34,6 +39,11 @@ public:
     SessionState& session() { return session_; }
     ExceptionHandler& errorHandler() { return errorHandler_; }
     db::DatabaseService& databaseService() { return *databaseService_; }
+    access::AccessContext& accessContext() { return accessContext_; }
+    access::AccessRights& accessRights() { return accessRights_; }
+    reports::TemplateList& templateList() { return templateList_; }
+    reports::ReportStore& reportStore() { return reportStore_; }
+    reports::Coordination& coordination() { return coordination_; }
 
     // Where new databases are made when the configured folder is unusable.
     static std::string fallbackDatabaseFolder();
@@ -45,6 +55,11 @@ private:
     db::Transaction WriteTransaction_{DataBase_, db::kWriteTransactionParams};
     SessionState session_;
     ExceptionHandler errorHandler_;
+    access::AccessContext accessContext_{DataBase_, ReadTransaction_, WriteTransaction_, session_, ui_, errorHandler_};
+    access::AccessRights accessRights_{accessContext_};
+    reports::TemplateList templateList_;
+    reports::ReportStore reportStore_{accessContext_, accessRights_, templateList_};
+    reports::Coordination coordination_{reportStore_};
     std::unique_ptr<db::IDatabaseSettings> databaseSettings_;
     std::unique_ptr<db::DatabaseService> databaseService_;
 };

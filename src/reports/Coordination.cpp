@@ -37,8 +37,7 @@ bool Coordination::CheckCoordinatingData(const std::string& codeEsn, bool showMe
     auto& context = store_.context();
     try {
         const std::string sql = std::string("select count(*) RESULT from ( ") + kDirectCoordinators + " union all " +
-                                kRoleCoordinators + " )" + kVersionCoordination +
-                                " where coalesce(c.status, -1) <> 1";
+                                kRoleCoordinators + " )" + kVersionCoordination + " where coalesce(c.status, -1) <> 1";
         db::Statement query(context.reader(), sql);
         query.setInt64("ID_FT", idFT).setText("CODE_ESN", codeEsn);
         query.setInt64("ID_RPTI", idRpti).setTimestamp("DATE_VERSION", version);
@@ -53,8 +52,7 @@ bool Coordination::CheckCoordinatingData(const std::string& codeEsn, bool showMe
     }
 }
 
-bool Coordination::ClearCoordinatedDataForReport(bool showMessage, const db::DbTimestamp& version,
-                                                 std::int64_t idRpti)
+bool Coordination::ClearCoordinatedDataForReport(bool showMessage, const db::DbTimestamp& version, std::int64_t idRpti)
 {
     auto& context = store_.context();
     const bool started = !context.WriteTransaction.isActive();
@@ -146,8 +144,9 @@ std::vector<CoordinationResult> Coordination::QueryCoordinatingResult(const std:
                                                                       std::int64_t idRpti)
 {
     const std::string sql =
-        std::string("select res.id_user, res.login, res.name, c.annotation, case coalesce(c.status, -1) when 1 then "
-                    "'Согласован' when 0 then 'Не согласован' else 'Не согласовывался' end coordinated from ( ") +
+        std::string(
+            "select res.id_user, res.login, res.name, c.annotation, case coalesce(c.status, -1) when 1 then "
+            "'Согласован' when 0 then 'Не согласован' else 'Не согласовывался' end coordinated from ( ") +
         kDirectCoordinators + " union " + kRoleCoordinators + " )" + kVersionCoordination + " order by res.login";
     db::Statement query(store_.context().reader(), sql);
     query.setInt64("ID_FT", idFT).setText("CODE_ESN", codeEsn);

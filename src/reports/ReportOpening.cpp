@@ -123,8 +123,9 @@ bool ReportStore::OpenReport(bool readOnly, const std::string& codeEsn, TReportC
                 header_->ID_FT = currentTemplateId();
                 header_->ID_REF = idRef;
             }
-            EditorRequest request{readOnly, readOnly ? kCaptionViewReport : kCaptionEditReport,
-                                  codeEsn,  creationType, idRef, idRpti, documentFor(creationType, version, idRpti)};
+            EditorRequest request{
+                readOnly, readOnly ? kCaptionViewReport : kCaptionEditReport, codeEsn, creationType, idRef,
+                idRpti,   documentFor(creationType, version, idRpti)};
             runEditor(std::move(request), changedId);
             opened = true;
         }
@@ -166,7 +167,9 @@ void ReportStore::insertHeader(ReportVersionRow& header, const std::string& repo
                          "STATE, STATUS) VALUES (:ID_RPTI, :CODE_ESN, :ID_P, :ID_FT, :DATE_RPTI, :ID_REF, :XML, "
                          ":COMMENT_RPTI, 0, 0)");
     insert.setInt64("ID_RPTI", header.ID_RPTI).setText("CODE_ESN", header.CODE_ESN).setInt64("ID_P", header.ID_P);
-    insert.setInt64("ID_FT", header.ID_FT).setTimestamp("DATE_RPTI", header.DATE_RPTI).setInt64("ID_REF", header.ID_REF);
+    insert.setInt64("ID_FT", header.ID_FT)
+        .setTimestamp("DATE_RPTI", header.DATE_RPTI)
+        .setInt64("ID_REF", header.ID_REF);
     if (reportXml.empty()) {
         insert.setNull("XML");
     } else {

@@ -25,13 +25,20 @@ access::AccessFunction transitionRight(int from, int to)
 std::string ReportStateText(int state)
 {
     switch (state) {
-        case 0: return "Формирование";
-        case 1: return "Согласование";
-        case 2: return "Согласован";
-        case 3: return "Отправлен";
-        case 4: return "Принят";
-        case 5: return "Не принят";
-        default: return {};
+        case 0:
+            return "Формирование";
+        case 1:
+            return "Согласование";
+        case 2:
+            return "Согласован";
+        case 3:
+            return "Отправлен";
+        case 4:
+            return "Принят";
+        case 5:
+            return "Не принят";
+        default:
+            return {};
     }
 }
 
@@ -86,7 +93,7 @@ ReportStates::Outcome ReportStates::prepareTransition(const ReportVersionRow& re
     }
     if (from == 0) {
         return coordination_.ClearCoordinatedDataForReport(true, report.DATE_RPTI, report.ID_RPTI) ? Outcome::Write
-                                                                                                  : Outcome::Stop;
+                                                                                                   : Outcome::Stop;
     }
     const bool agreed = coordination_.CheckCoordinatingData(report.CODE_ESN, true, report.DATE_RPTI, report.ID_RPTI,
                                                             store_.currentTemplateId());
@@ -95,9 +102,9 @@ ReportStates::Outcome ReportStates::prepareTransition(const ReportVersionRow& re
 
 StoredReportVersion::StoredReportVersion(ReportStore& store, const ReportVersionRow& report, std::string reportXml,
                                          const templates::TemplateDocument& templateDocument)
-    : controls::ReportDocumentVersion(std::move(reportXml), templateDocument,
-                                      controls::ReportVersionInfo{report.ID_REF, report.DATE_RPTI, report.CODE_ESN,
-                                                                  report.ID_P}),
+    : controls::ReportDocumentVersion(
+          std::move(reportXml), templateDocument,
+          controls::ReportVersionInfo{report.ID_REF, report.DATE_RPTI, report.CODE_ESN, report.ID_P}),
       store_(store),
       idRpti_(report.ID_RPTI),
       version_(report.DATE_RPTI)
@@ -108,8 +115,9 @@ int StoredReportVersion::ReadStatus()
 {
     auto& write = store_.context().WriteTransaction;
     if (!write.isActive() || !store_.LockReport(true, version_, idRpti_)) throw Error(kMsgReportLocked);
-    db::Statement query(write, "SELECT R.STATUS FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = "
-                               ":DATE_VERSION");
+    db::Statement query(write,
+                        "SELECT R.STATUS FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = "
+                        ":DATE_VERSION");
     query.setInt64("ID_RPTI", idRpti_).setTimestamp("DATE_VERSION", version_);
     auto rows = query.open();
     if (!rows.next()) throw Error(access::kMsgRecordNotFound);

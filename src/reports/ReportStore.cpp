@@ -18,7 +18,8 @@ namespace ovidat::reports {
 
 namespace {
 
-constexpr const char* kVersionSql = "SELECT R.* FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = :DATE_VERSION";
+constexpr const char* kVersionSql =
+    "SELECT R.* FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = :DATE_VERSION";
 
 ReportVersionRow readHeader(db::ResultSet& rows, bool withName)
 {
@@ -57,12 +58,11 @@ db::DbTimestamp LocalNow()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(millis) * 10};
+    return {local.tm_year + 1900,         local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+            static_cast<int>(millis) * 10};
 }
 
 bool isZeroDate(const db::DbTimestamp& date)
@@ -72,9 +72,9 @@ bool isZeroDate(const db::DbTimestamp& date)
 
 std::string ReportColumnName(const std::string& column)
 {
-    static const std::array<const char*, 13> kColumns{"ID_RPTI", "CODE_ESN",   "ID_P",       "ID_FT",    "DATE_RPTI",
-                                                      "ID_REF",  "XML",        "COMMENT_RPTI", "TAVRO_GUID", "XML_TICKET",
-                                                      "DATE_SEND", "STATE",    "STATUS"};
+    static const std::array<const char*, 13> kColumns{
+        "ID_RPTI",      "CODE_ESN",   "ID_P",       "ID_FT",     "DATE_RPTI", "ID_REF", "XML",
+        "COMMENT_RPTI", "TAVRO_GUID", "XML_TICKET", "DATE_SEND", "STATE",     "STATUS"};
     std::string upper = column;
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -349,10 +349,10 @@ bool ReportStore::IsReportStateChange(bool show, const db::DbTimestamp& version,
 
 std::string ReportStore::ReadReportXml(const db::DbTimestamp& version, std::int64_t idRpti)
 {
-    db::Transaction& transaction =
-        context_.WriteTransaction.isActive() ? context_.WriteTransaction : context_.reader();
-    db::Statement query(transaction, "SELECT R.XML FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = "
-                                     ":DATE_VERSION");
+    db::Transaction& transaction = context_.WriteTransaction.isActive() ? context_.WriteTransaction : context_.reader();
+    db::Statement query(transaction,
+                        "SELECT R.XML FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = "
+                        ":DATE_VERSION");
     query.setInt64("ID_RPTI", idRpti).setTimestamp("DATE_VERSION", version);
     auto rows = query.open();
     return rows.next() ? rows.blob(0U) : std::string();

@@ -97,9 +97,11 @@ public:
 using ReportFieldValue = std::variant<std::int64_t, std::string>;
 
 inline constexpr const char* kMsgReportLocked =
-    "Не удалось заблокировать отчет.\r\nВозможно он занят другим пользователем.\r\nПовторите операцию через некоторое время.";
+    "Не удалось заблокировать отчет.\r\nВозможно он занят другим пользователем.\r\nПовторите операцию через некоторое "
+    "время.";
 inline constexpr const char* kMsgStateChanged = "Состояние отчета было изменено системой или другим пользователем.";
-inline constexpr const char* kAskOpenReadOnly = "Отчет редактируется другим пользователем. Открыть в режиме только для чтения?";
+inline constexpr const char* kAskOpenReadOnly =
+    "Отчет редактируется другим пользователем. Открыть в режиме только для чтения?";
 inline constexpr const char* kMsgNotUnique = "Отчет с таким кодом ОКПО и детализацией уже существует";
 inline constexpr const char* kMsgTemplateLocked = "Невозможно получить эксклюзивный доступ к макету.";
 inline constexpr const char* kMsgNoUnits = "Не заполнен справочник ОКПО.";

@@ -44,7 +44,8 @@ protected:
     void addCoordinator()
     {
         w.station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (300, 2, 9)");
-        w.station.execute("INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (300, 10, 'Все ОКПО')");
+        w.station.execute(
+            "INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (300, 10, 'Все ОКПО')");
         w.station.execute("INSERT INTO ROLES (ID_ROLE, NAME) VALUES (1, 'Согласование')");
         w.station.execute("INSERT INTO FUNCTIONS_OF_ROLES (ID_FUNCTION, ID_ROLE) VALUES (9, 1)");
         w.station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_ROLE) VALUES (301, 2, 1)");
@@ -64,7 +65,8 @@ protected:
     void decide(int status)
     {
         w.station.execute("UPDATE OR INSERT INTO COORDINATIONS (ID_RPTI, DATE_RPTI, ID_USER, STATUS) VALUES (1, " +
-                          sqlDate(at(1)) + ", 2, " + std::to_string(status) + ") MATCHING (ID_RPTI, DATE_RPTI, ID_USER)");
+                          sqlDate(at(1)) + ", 2, " + std::to_string(status) +
+                          ") MATCHING (ID_RPTI, DATE_RPTI, ID_USER)");
     }
 };
 
@@ -78,10 +80,9 @@ TEST_F(ReportStatesTest, TransitionTableWithRights)
         bool checks;
     };
     const std::vector<Case> cases{
-        {0, 1, {7}, 1, true},   {0, 1, {8, 10}, 0, false}, {1, 0, {8}, 0, false},  {1, 0, {7}, 1, false},
-        {2, 0, {8}, 0, false},  {2, 1, {7}, 1, false},     {1, 2, {10}, 2, true},  {1, 2, {7, 8}, 1, false},
-        {0, 2, {10}, 2, true},  {0, 3, {7, 8, 10}, 0, false}, {3, 0, {7, 8, 10}, 3, false},
-        {5, 1, {7, 8, 10}, 5, false},
+        {0, 1, {7}, 1, true},  {0, 1, {8, 10}, 0, false},    {1, 0, {8}, 0, false},        {1, 0, {7}, 1, false},
+        {2, 0, {8}, 0, false}, {2, 1, {7}, 1, false},        {1, 2, {10}, 2, true},        {1, 2, {7, 8}, 1, false},
+        {0, 2, {10}, 2, true}, {0, 3, {7, 8, 10}, 0, false}, {3, 0, {7, 8, 10}, 3, false}, {5, 1, {7, 8, 10}, 5, false},
     };
     for (const auto& c : cases) {
         w.station.execute("DELETE FROM USERRIGHTS WHERE ID_USER = 1");

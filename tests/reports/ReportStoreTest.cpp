@@ -272,9 +272,7 @@ protected:
 TEST_F(ReportStoreServerTest, SecondWorkstationCreatingTheSameReportIsRefused)
 {
     for (auto* w : {&*first, &*second}) {
-        w->windows.onDialog = [](const NewReportRequest&) {
-            return NewReportChoice{kUnitA, test::kPeriod, -1, false};
-        };
+        w->windows.onDialog = [](const NewReportRequest&) { return NewReportChoice{kUnitA, test::kPeriod, -1, false}; };
     }
     first->windows.onEditor = [&](const EditorRequest&) {
         EXPECT_FALSE(second->store.CreateReport(false));

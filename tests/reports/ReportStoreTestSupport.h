@@ -52,8 +52,8 @@ inline db::DbTimestamp at(int second, int fractions = 0)
 inline std::string sqlDate(const db::DbTimestamp& d)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d.%04d'", d.year, d.month, d.day, d.hours,
-                  d.minutes, d.seconds, d.fractions);
+    std::snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d.%04d'", d.year, d.month, d.day, d.hours, d.minutes,
+                  d.seconds, d.fractions);
     return text;
 }
 
@@ -82,8 +82,9 @@ struct StoreStation {
         station.execute("INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT) VALUES (20, 'Ф2', 'Форма 2')");
         station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('" + kUnitA + "', 'Завод')");
         station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('" + kUnitB + "', 'Фабрика')");
-        if (user != 0) station.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (" + std::to_string(user) +
-                                       ", 'u" + std::to_string(user) + "', 'Пользователь')");
+        if (user != 0)
+            station.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (" + std::to_string(user) + ", 'u" +
+                            std::to_string(user) + "', 'Пользователь')");
         for (int function = 5; function <= 11; ++function) grant(user, function, 100 + function + user * 20);
     }
 
@@ -107,8 +108,8 @@ struct StoreStation {
     {
         station.execute("INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, XML, STATE) VALUES (" +
                         std::to_string(id) + ", '" + unit + "', " + std::to_string(kPeriod) + ", " +
-                        std::to_string(idFT) + ", " + sqlDate(date) + ", " + std::to_string(idRef) +
-                        ", 'xml " + std::to_string(id) + "', " + std::to_string(state) + ")");
+                        std::to_string(idFT) + ", " + sqlDate(date) + ", " + std::to_string(idRef) + ", 'xml " +
+                        std::to_string(id) + "', " + std::to_string(state) + ")");
     }
 
     std::int64_t count(const std::string& sql) { return station.count(sql); }
