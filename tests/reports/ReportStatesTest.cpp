@@ -208,5 +208,13 @@ TEST_F(ReportStatesTest, StoredVersionStatusIsReadAndWrittenUnderTheLock)
     EXPECT_TRUE(w.store.IsReportChecked(at(1), 1));
 }
 
+TEST_F(ReportStatesTest, DecisionsNeedTheirRight)
+{
+    w.windows.onDecision = [](int&, std::string&) -> bool { throw std::logic_error("no dialog without the right"); };
+    EXPECT_FALSE(w.coordination.ChangeCoordinateResult());
+    EXPECT_EQ(w.station.lastMessage(), std::string(access::kMsgNoRights) + "  ");
+    EXPECT_EQ(decisions(), 0);
+}
+
 }  // namespace
 }  // namespace ovidat::reports

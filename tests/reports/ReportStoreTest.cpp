@@ -251,6 +251,37 @@ TEST_F(ReportStoreTest, InvalidDetailingPositionMustBeChosenAnew)
     EXPECT_EQ(w.windows.editorRuns.back().ID_REF, 46);
 }
 
+TEST_F(ReportStoreTest, DeletingATemplateTakesItsReportsAlong)
+{
+    w.addReport(1, at(1));
+    w.station.execute("INSERT INTO COORDINATIONS (ID_RPTI, DATE_RPTI, ID_USER) VALUES (1, " + sqlDate(at(1)) + ", 0)");
+    EXPECT_FALSE(w.store.DeleteFTById(-1));
+    EXPECT_TRUE(w.store.DeleteFTById(test::kTemplate));
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM FORM_TEMPLATE WHERE ID_FT = 10"), 0);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 0);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM COORDINATIONS"), 0);
+    EXPECT_FALSE(w.store.DeleteFTById(test::kTemplate));
+    EXPECT_EQ(w.station.lastMessage(), std::string(access::kMsgRecordNotFound) + "  ");
+}
+
+TEST_F(ReportStoreTest, PersonalModePlacesNoClaimAndAcceptsARejectedReportReset)
+{
+    w.station.session.FIsPersonalMode = true;
+    w.addReport(1, at(1), 5);
+    w.store.RefreshReportList(false);
+    w.station.execute("UPDATE REPORTS SET STATE = 0");
+    EXPECT_FALSE(w.store.IsReportStateChange(true, at(1), 1));
+    w.station.session.FIsPersonalMode = false;
+    EXPECT_TRUE(w.store.IsReportStateChange(false, at(1), 1));
+
+    w.station.session.FIsPersonalMode = true;
+    auto& write = w.station.context().WriteTransaction;
+    write.start();
+    EXPECT_TRUE(w.store.LockReport(kUnitA, -1, test::kPeriod, test::kTemplate));
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM NEWREPORTHEADER"), 0);
+    w.store.commitWrite();
+}
+
 // Two workstations on the server.
 class ReportStoreServerTest : public ::testing::Test {
 protected:
@@ -310,6 +341,20 @@ TEST_F(ReportStoreServerTest, ReportEditedElsewhereOpensReadOnlyOrNotAtAll)
     };
     ASSERT_TRUE(first->store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1));
     EXPECT_EQ(first->count("SELECT COUNT(*) FROM REPORTS"), 1);
+}
+
+TEST_F(ReportStoreServerTest, TemplateWithAReportInUseCannotBeDeleted)
+{
+    first->addReport(1, at(1));
+    first->store.RefreshReportList(false);
+    first->windows.onEditor = [&](const EditorRequest&) {
+        EXPECT_FALSE(second->store.DeleteFTById(test::kTemplate));
+        EXPECT_EQ(second->station.lastMessage(), std::string(kMsgTemplateLocked) + "  ");
+        return false;
+    };
+    ASSERT_TRUE(first->store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1));
+    EXPECT_EQ(first->count("SELECT COUNT(*) FROM REPORTS"), 1);
+    EXPECT_TRUE(second->store.DeleteFTById(test::kTemplate));
 }
 
 }  // namespace
