@@ -114,7 +114,7 @@ StoredReportVersion::StoredReportVersion(ReportStore& store, const ReportVersion
 int StoredReportVersion::ReadStatus()
 {
     auto& write = store_.context().WriteTransaction;
-    if (!write.isActive() || !store_.LockReport(true, version_, idRpti_)) throw Error(kMsgReportLocked);
+    if (!write.isActive() || !store_.LockReport(false, version_, idRpti_)) throw Error(kMsgReportLocked);
     db::Statement query(write,
                         "SELECT R.STATUS FROM REPORTS R WHERE R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = "
                         ":DATE_VERSION");
