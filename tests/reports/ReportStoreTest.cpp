@@ -251,6 +251,26 @@ TEST_F(ReportStoreTest, InvalidDetailingPositionMustBeChosenAnew)
     EXPECT_EQ(w.windows.editorRuns.back().ID_REF, 46);
 }
 
+TEST_F(ReportStoreTest, AFailingEditorLeavesNoClaimAndKeepsWhatWasSaved)
+{
+    choose(kUnitA);
+    w.windows.onEditor = [](const EditorRequest&) -> bool { throw Error("сбой редактора"); };
+    EXPECT_FALSE(w.store.CreateReport(false));
+    EXPECT_EQ(w.station.lastMessage(), "сбой редактора  ");
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 0);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM NEWREPORTHEADER"), 0);
+    EXPECT_FALSE(w.station.context().WriteTransaction.isActive());
+
+    w.windows.onEditor = [&](const EditorRequest&) -> bool {
+        w.store.SaveCurrentReport("<saved/>");
+        throw Error("сбой редактора");
+    };
+    EXPECT_FALSE(w.store.CreateReport(false));
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 1);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM NEWREPORTHEADER"), 0);
+    EXPECT_TRUE(w.store.IsUniqueReport(kUnitB, false, -1, test::kPeriod, test::kTemplate));
+}
+
 TEST_F(ReportStoreTest, DeletingATemplateTakesItsReportsAlong)
 {
     w.addReport(1, at(1));
