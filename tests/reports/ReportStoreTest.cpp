@@ -337,6 +337,23 @@ TEST_F(ReportStoreServerTest, SecondWorkstationCreatingTheSameReportIsRefused)
     EXPECT_EQ(first->count("SELECT COUNT(*) FROM NEWREPORTHEADER"), 0);
 }
 
+TEST_F(ReportStoreServerTest, ClosingAnEditorElsewhereKeepsTheClaimOfAReportBeingCreated)
+{
+    first->addReport(1, at(1), 0, -1, kUnitB);
+    second->store.RefreshReportList(false);
+    first->windows.onDialog = [](const NewReportRequest&) { return NewReportChoice{kUnitA, test::kPeriod, -1, false}; };
+    second->windows.onDialog = first->windows.onDialog;
+    first->windows.onEditor = [&](const EditorRequest&) {
+        EXPECT_TRUE(second->store.EditReport(kUnitB, -1, test::kPeriod, at(1), 1));
+        EXPECT_FALSE(second->store.CreateReport(false));
+        EXPECT_EQ(second->station.lastMessage(),
+                  "Отчет с указанными атрибутами в данный момент создается другим пользователем  ");
+        return false;
+    };
+    ASSERT_TRUE(first->store.CreateReport(false));
+    EXPECT_EQ(second->windows.editorRuns.size(), 1U);
+}
+
 TEST_F(ReportStoreServerTest, ReportEditedElsewhereOpensReadOnlyOrNotAtAll)
 {
     first->addReport(1, at(1));
