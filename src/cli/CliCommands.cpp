@@ -8,6 +8,7 @@
 #include "cli/ReportCommand.h"
 #include "cli/ReportsCommand.h"
 #include "cli/StartCommand.h"
+#include "cli/TemplateCommand.h"
 #include "cli/UnitsCommand.h"
 #include "cli/UsersCommand.h"
 
@@ -24,6 +25,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<UsersCommand>());
     application.add(std::make_unique<ControlCommand>());
     application.add(std::make_unique<FormulaCommand>());
+    application.add(std::make_unique<TemplateCommand>());
 }
 
 }  // namespace ovidat::cli
