@@ -13,7 +13,7 @@
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
 #include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "BenchSupport.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
@@ -27,31 +27,9 @@ constexpr int kTemplates = 100;
 constexpr int kUnits = 200;
 constexpr int kScopeRowsPerRight = 50;  // two rights per user: 100,000 scope rows
 
-struct BenchSettings : db::IDatabaseSettings {
-    std::string name;
-    std::string databaseName() override { return name; }
-    void setDatabaseName(const std::string& value) override { name = value; }
-    std::string databasePassword() override { return "x"; }
-    void setDatabasePassword(const std::string&) override {}
-    void setInitializedCryptoApiBeforeRun(bool) override {}
-    std::string updateFolder() override { return {}; }
-};
-
-struct SilentInteraction : app::IUserInteraction {
-    void showMessage(const std::string&, const std::string&, app::MessageIcon) override {}
-    app::Answer ask(const std::string&, const std::string&, app::Buttons, app::MessageIcon) override
-    {
-        return app::Answer::No;
-    }
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
-};
-
-struct NoDialog : db::IDatabaseConfigDialog {
-    bool Execute(const std::string&, const std::string&) override { return false; }
-    std::string databaseName() const override { return {}; }
-    std::string password() const override { return {}; }
-};
+using bench::BenchSettings;
+using bench::NoDialog;
+using bench::SilentInteraction;
 
 // Templates, units, users 1..1000, a role with functions 7 and 9; every user
 // holds function 5 and the role, each right with 50 scope rows: the user's

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "BenchSupport.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
@@ -14,31 +14,9 @@ namespace {
 
 using namespace ovidat;
 
-struct BenchSettings : db::IDatabaseSettings {
-    std::string name;
-    std::string databaseName() override { return name; }
-    void setDatabaseName(const std::string& value) override { name = value; }
-    std::string databasePassword() override { return "x"; }
-    void setDatabasePassword(const std::string&) override {}
-    void setInitializedCryptoApiBeforeRun(bool) override {}
-    std::string updateFolder() override { return {}; }
-};
-
-struct SilentInteraction : app::IUserInteraction {
-    void showMessage(const std::string&, const std::string&, app::MessageIcon) override {}
-    app::Answer ask(const std::string&, const std::string&, app::Buttons, app::MessageIcon) override
-    {
-        return app::Answer::No;
-    }
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
-};
-
-struct NoDialog : db::IDatabaseConfigDialog {
-    bool Execute(const std::string&, const std::string&) override { return false; }
-    std::string databaseName() const override { return {}; }
-    std::string password() const override { return {}; }
-};
+using bench::BenchSettings;
+using bench::NoDialog;
+using bench::SilentInteraction;
 
 void BM_CreateAndOpenEmptyDatabase(benchmark::State& state)
 {
