@@ -1,0 +1,270 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/EventSubscriber.h"
+#include "reports/ReportDatasets.h"
+#include "reports/input/InputRecord.h"
+
+namespace ovidat::app {
+class IUserInteraction;
+}
+namespace ovidat::templates {
+class TemplateDocument;
+}
+
+// The data input table: the editable grid of one table of one report, without a widget.
+// It builds its records from the template and the report datasets, decides what every
+// cell shows and whether it can be edited, validates and posts edits, numbers, deletes
+// and saves block rows. A widget draws records()/columns()/graphBands() and forwards
+// edits to SetCellText and deletions to DeleteRowFromTable.
+namespace ovidat::reports {
+
+class ReportData;
+
+// Messages of the input table.
+inline constexpr const char* kStubRequired =
+    "Поля боковика таблицы являются обязательными для заполнения.\r\nЗаполните данное поле или удалите строку.";
+inline constexpr const char* kValueNotInReference = "Значение не найдено в справочнике.";
+inline constexpr const char* kFullResultNotAllowed = "Указание данного значения недопустимо";
+inline constexpr const char* kValueNotUnique = "Значение должно быть уникальным в пределах блока.";
+inline constexpr const char* kNumberRequired = "Номер строки должен быть задан.";
+inline constexpr const char* kNumberOutOfRange = "Номер строки должен быть в пределах: 1..%d";
+inline constexpr const char* kDeleteRowQuestion = "Удалить текущую строку?";
+inline constexpr const char* kTableCaptionFormat = "Таблица %d. %s";
+inline constexpr const char* kTableUnitHint = "Единица измерения таблицы";
+inline constexpr const char* kTableUnitLong = "Единица измерения таблицы: ";
+inline constexpr const char* kMenuDeleteRow = "Удалить строку...";
+inline constexpr const char* kMenuDeleteInvalidRows = "Удалить некорректные строки отчета...";
+inline constexpr const char* kStubTooWide =
+    "Фиксированная область занимает все рабочее пространство.\r\nФиксация боковика таблицы будет отключена.";
+inline constexpr const char* kStubTooWideCaption = "Внимание";
+
+// Leaf graph of a value column (FGraphPrographList).
+struct TDGPRecord {
+    std::int64_t IdDGP = -1;
+    std::int64_t IdUOM = -1;  // -1 when the graph has no unit of its own
+    std::string Format;
+};
+
+// One grid column: the 14 fixed fields, then one column per leaf graph.
+struct TInputColumn {
+    std::string Caption;      // "№ строки", "А", "Б", "В", hidden field names, "1", "2", ...
+    std::string BandCaption;  // band of a fixed field (NAME_HEADER_GRAPH, "Код", "Ед.изм.")
+    int Width = 50;
+    bool Visible = false;
+};
+
+// One band of the graph header: a graph with its caption (", " + unit name for a leaf
+// with its own unit), its sub-graphs in NUMBER_DGP order, and for a leaf its column.
+struct TGraphBand {
+    std::int64_t IdDGP = -1;
+    std::string Caption;
+    int Width = 0;  // WIDTH_GRAPH (sum of the children for a parent band)
+    int Column = -1;  // grid column of a leaf, -1 for a parent band
+    std::vector<TGraphBand> Children;
+};
+
+// Cached properties of one cell (FGCProperties).
+struct TIdGCRecord {
+    int RecordIndex = -1;
+    int ColumnIndex = -1;
+    bool operator==(const TIdGCRecord&) const = default;
+};
+struct TGCPropertiesRecord {
+    bool Editing = false;
+    std::string Format;
+    std::int64_t Unit = -1;  // graph-cell key unit of a value cell
+    std::string Display;     // display text
+};
+
+// A position offered by the reference pickers.
+struct TReferenceChoice {
+    std::int64_t IdRef = -1;
+    std::int64_t IdParentRef = -1;
+    std::string Code;
+    std::string Name;
+    bool FullResult = false;
+    bool Selectable = true;  // false: a full total the row may not take (greyed in the tree)
+    bool Used = false;       // taken by another number of the same block
+    int Parent = -1;         // index of the parent choice in the tree list, -1 at the root
+};
+
+// Outcome of posting a typed cell text.
+enum class TEditStatus {
+    Posted,    // accepted and written into the record
+    Rejected,  // invalid: the message was shown, the editor stays open
+    Closed,    // refused and the editor is closed without posting (uniqueness)
+    Ignored,   // the cell cannot be edited
+};
+
+class TInputTable : public app::IUserEventHandler {
+public:
+    using DataModifiedHandler = std::function<void()>;
+
+    // The report, the template and the id source outlive the table; interaction is used
+    // for every question and message.
+    TInputTable(ReportData& report, const templates::TemplateDocument& templateDocument, RowIdSource newRowId,
+                app::IUserInteraction& ui);
+    ~TInputTable() override;
+    TInputTable(const TInputTable&) = delete;
+    TInputTable& operator=(const TInputTable&) = delete;
+
+    // Registers for events 1094 (save the current table) and 1095 (show a table).
+    void Subscribe(app::TEventSubscriber& events);
+    void Unsubscribe();
+    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;
+
+    // Clears and rebuilds the grid for the table; adds the missing fixed rows to the report.
+    void BuildTable(std::int64_t idDTable);
+    std::int64_t CurrentTable() const { return FIdDTable; }
+
+    // Records in grid order (NUMBER_DROW, number, unit name).
+    const std::vector<TInputRecord>& records() const { return FRecords; }
+    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    // Grid columns; value column c belongs to FGraphPrographList()[c - kFirstValueField].
+    const std::vector<TInputColumn>& columns() const { return FColumns; }
+    int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+    const std::vector<TDGPRecord>& FGraphPrographList() const { return FGraphs; }
+    // The graph header tree (top-level graphs in dataset order).
+    const std::vector<TGraphBand>& graphBands() const { return FBands; }
+    bool IsColumnVisible(int column) const;
+    // Fixed fields that are never shown (4..13, and 0 or 3 when hidden for this table).
+    std::vector<int> HiddenColumns() const;
+    // Grows whenever records are added, removed or reordered (a model resets then).
+    std::uint64_t StructureRevision() const { return FStructureRevision; }
+
+    // Labels above the grid.
+    std::string TableCaption() const;
+    std::string UnitLabel() const;
+    bool UnitLabelVisible() const;
+    int HeaderHeight() const { return FHeaderHeight; }
+
+    // Cell properties, computed once and cached until the record changes.
+    bool IsCellEditable(int record, int column);
+    std::string CellFormat(int record, int column);
+    std::int64_t CellUnit(int record, int column);
+    // Text shown in the cell / text put into its editor.
+    std::string DisplayText(int record, int column);
+    std::string EditText(int record, int column) const;
+    bool IsDeadCell(int record, int column) const;
+    bool IsReferenceCell(int record, int column) const;  // name and code of reference rows
+
+    bool IsRecordComplete(int record) const;
+    bool IsRecordEmpty(int record) const;
+    std::int32_t BlockCounter(std::int64_t idDRowBlock) const;
+
+    // Validates the typed text of a cell and posts it (Algorithm 7); messages are shown.
+    // Name and code columns of reference rows take an ID_REF as decimal text (from a
+    // picker) or, when no position has that id, a code/name typed by the user.
+    TEditStatus SetCellText(int record, int column, const std::string& text);
+    // The validation message for a text, empty when it would be accepted.
+    std::string ValidateCellText(int record, int column, const std::string& text) const;
+
+    // Positions a picker of a reference row offers: flat list (full totals the row may not
+    // take left out) or the whole tree of the list (parents before children).
+    std::vector<TReferenceChoice> ReferenceChoices(int record) const;
+    std::vector<TReferenceChoice> ReferenceTree(int record) const;
+    int FReferenceMode = 1;  // 1 flat list, 2 tree
+
+    // Deletes a block row (record -1: the focused one); asks first when confirm is set.
+    bool DeleteRowFromTable(int record, bool confirm);
+    bool CanDeleteRow(int record) const;
+    void DeleteInvalidRecords();
+    // True when any report row of a reference block is invalid against the template.
+    bool ExistInvalidRecord() const;
+
+    // Writes the table into the report datasets (nothing when read-only or, without
+    // direct, unmodified). Save also clears the modified flag.
+    void SaveCurrentTable(bool isDirect);
+    void Save(bool isDirect);
+
+    bool Modified() const { return FDataModified; }
+    // Sets the flag, drops the graph-cell index and calls FOnDataModified.
+    void SetModified();
+    DataModifiedHandler FOnDataModified;
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool readOnly);
+
+    // Focus: the focused cell, the first editable cell found after a build.
+    std::pair<int, int> FocusedCell() const { return FFocused; }
+    void SetFocusedCell(int record, int column);
+    std::pair<int, int> FFirstEditingGC() const { return FFirstEditing; }
+    std::pair<int, int> FindFirstEditableCell();
+
+    // Merging: two neighbouring records show one cell in a column; the group of a record.
+    bool RecordsMerge(int first, int second, int column) const;
+    std::pair<int, int> MergedGroup(int record, int column) const;
+
+    // Stored layout: file "tbl<ID_DTABLE>.ini" keyed by the template version.
+    int FVersionFT = 0;
+    std::string LayoutFileName() const;
+
+private:
+    struct Table;
+    void ClearTable();
+    void BuildColumns();
+    void BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>& bands);
+    void BuildRecords();
+    void LoadReportRows(const TInputRecord& templateRecord, std::size_t templateIndex);
+    void AppendEmptyInputRow(std::size_t templateIndex);
+    void SortRecords();
+    void StructureChanged();
+    void DropCellCache(int record);
+    TGCPropertiesRecord& CellProperties(int record, int column);
+    std::int64_t ComputeCellUnit(const TInputRecord& record, int column) const;
+    std::string ComputeCellFormat(const TInputRecord& record, int column) const;
+    bool ComputeEditable(int record, int column) const;
+    bool CellRuleHolds(const TInputRecord& record, int column, std::int64_t unit) const;
+    const TInputRecord* BlockTemplateRecord(std::int64_t idDRow) const;
+    void PostRecord(int record, int column, bool positionChanged);
+    void ApplyPosition(int record, std::int64_t idRef);
+    void RenumberRow(int record, std::int32_t newNumber);
+    void EnsureEmptyInputRow(std::int64_t idDRowBlock);
+    bool BlockRowsComplete(std::int64_t idDRowBlock) const;
+    void RemoveRecords(const std::vector<int>& indexes, bool withReportRows);
+    void RemoveReportRow(const TInputRecord& record);
+    void CloseGap(std::int64_t idDRowBlock, std::int32_t number);
+    void DeleteEmptyIncompleteRows();
+    void SaveRecord(TInputRecord& record);
+    bool PositionAllowsUnit(std::int64_t idRefList, std::int64_t idRef, std::int64_t idUom,
+                            std::string* format) const;
+    bool UnitColumnShown() const;
+
+    ReportData& FReport;
+    const templates::TemplateDocument& FTemplate;
+    std::shared_ptr<const templates::TemplateDatasets> FData;
+    RowIdSource FNewRowId;
+    app::IUserInteraction& FUi;
+    app::TEventSubscriber* FEvents = nullptr;
+
+    std::int64_t FIdDTable = -1;
+    std::unique_ptr<Table> FTable;  // what the build took from the template
+    std::vector<TInputRecord> FRecords;
+    std::vector<TInputColumn> FColumns;
+    std::vector<TDGPRecord> FGraphs;
+    std::vector<TGraphBand> FBands;
+    std::unordered_map<std::int64_t, std::int32_t> FSequenceOrderBlocks;
+    std::vector<std::unordered_map<int, TGCPropertiesRecord>> FGCProperties;  // per record, by column
+    bool FHaveGraphPrographWithoutUOM = false;
+    bool FHaveGraphPrographWithUOM = false;
+    bool FHasBlocks = false;
+    int FHeaderHeight = 0;
+    std::pair<int, int> FFirstEditing{-1, -1};
+    std::pair<int, int> FFocused{-1, -1};
+    bool FDataModified = false;
+    bool FSaved = false;
+    bool FReadOnly = false;
+    std::uint64_t FStructureRevision = 0;
+};
+
+}  // namespace ovidat::reports
