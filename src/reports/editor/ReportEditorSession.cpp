@@ -1,0 +1,394 @@
+#include "reports/editor/ReportEditorSession.h"
+
+#include <algorithm>
+
+#include "access/AccessContext.h"
+#include "access/AccessRights.h"
+#include "app/SessionState.h"
+#include "app/UserInteraction.h"
+#include "common/Errors.h"
+#include "controls/ControlRun.h"
+#include "controls/MandatoryControl.h"
+#include "db/Generator.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "reports/ReportDescription.h"
+#include "reports/TemplateHash.h"
+#include "reports/editor/ResponsiblePersonFile.h"
+#include "templates/TemplateReferences.h"
+
+namespace ovidat::reports {
+
+namespace {
+
+constexpr int kEditorEvents[] = {app::kEventRunControl, app::kEventRecommendedFormulas, app::kEventStepByStepAnalysis,
+                                 app::kEventResponsiblePersonDeleted};
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+const templates::ReferenceRecord* findPosition(const templates::TemplateDatasets& data, std::int64_t idRefLst,
+                                               std::int64_t idRef)
+{
+    for (std::uint32_t i = data.referenceById.first(idRef); i != templates::IdIndex::kNone;
+         i = data.referenceById.next(i)) {
+        if (data.reference[i].ID_REFLST == idRefLst) return &data.reference[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ReportEditorSession::ReportEditorSession(ReportStore& store,
+                                         std::shared_ptr<const templates::TemplateDocument> templateDocument,
+                                         app::TEventSubscriber& bus)
+    : store_(store), template_(std::move(templateDocument)), bus_(bus)
+{
+    if (!template_ || !template_->loaded()) throw Error("Макет отчета не загружен.");
+    for (const int id : kEditorEvents) bus_.RegisterEventHandler(id, this);
+    auto& session = store_.context().session;
+    writeContext_.APP_VER = ApplicationVersionText(session.FVersionSoftware, session.FIsPersonalMode);
+    writeContext_.FT_VER = GetTemplateVersion(template_.get());
+    writeContext_.GetNameESNByCode = [this](const std::string& code) {
+        db::Statement query(store_.context().reader(), "SELECT E.NAME FROM ESN_LIST E WHERE E.CODE_ESN = :CODE_ESN");
+        query.setText("CODE_ESN", code);
+        auto rows = query.open();
+        return rows.next() && !rows.isNull(0U) ? rows.text(0U) : std::string();
+    };
+}
+
+ReportEditorSession::~ReportEditorSession()
+{
+    for (const int id : kEditorEvents) bus_.UnRegisterEventHandler(id, this);
+}
+
+std::int64_t ReportEditorSession::idFT() const
+{
+    const auto& header = store_.currentHeader();
+    return header && header->ID_FT > 0 ? header->ID_FT : store_.currentTemplateId();
+}
+
+bool ReportEditorSession::isNew() const
+{
+    const auto& header = store_.currentHeader();
+    return !header || header->ID_RPTI == -1;
+}
+
+void ReportEditorSession::loadDocument(const std::string& reportXml)
+{
+    data_.LoadReportXMLFromDS(std::nullopt, reportXml);
+    data_.LoadReportDataSetsFromXML(*template_);
+}
+
+void ReportEditorSession::loadPersonsFromDocument()
+{
+    const common::XmlNode description = findReportDescriptionNode(data_.document().dom());
+    if (description) {
+        persons_.LoadFromDescription(description);
+    } else {
+        persons_.CreateEmptyDS();
+    }
+}
+
+void ReportEditorSession::keepOnePerson()
+{
+    if (persons_.size() > 1) persons_.CreateEmptyDS();
+}
+
+void ReportEditorSession::loadNewReport(const EditorRequest& request)
+{
+    loadDocument(request.reportXml);
+    if (request.creationType == otCopy) {
+        loadPersonsFromDocument();
+        const ReportVersionRow* source = store_.currentReport();
+        if (source) comment_ = source->COMMENT_RPTI;
+    } else {
+        persons_.CreateEmptyDS();
+        for (const ResponsiblePerson& person : ResponsiblePersonFile::Load(request.CODE_ESN)) {
+            persons_.Append();
+            persons_.buffer() = person;
+            persons_.Post();
+        }
+    }
+    keepOnePerson();
+    if (request.creationType != otEmpty) FModified = true;
+}
+
+void ReportEditorSession::BuildReport(const EditorRequest& request)
+{
+    FReadOnly = request.readOnly;
+    caption_ = request.caption;
+    codeEsn_ = request.CODE_ESN;
+    requestedIdRef_ = request.ID_REF;
+    const auto& header = store_.currentHeader();
+    if (request.ID_RPTI == -1) {
+        loadNewReport(request);
+    } else {
+        loadDocument(request.reportXml);
+        loadPersonsFromDocument();
+        if (header) {
+            comment_ = header->COMMENT_RPTI;
+            status_ = storedStatus_ = header->STATUS;
+        }
+        const bool sameDetailing = !header || header->ID_REF == request.ID_REF;
+        if (!FReadOnly && header && (header->STATE != 0 || !sameDetailing)) {
+            isNeedCopyReport_ = true;
+            if (!sameDetailing) FModified = true;
+        }
+    }
+    savedComment_ = request.ID_RPTI == -1 && request.creationType == otCopy ? std::string() : comment_;
+    if (!FReadOnly) {
+        auto& write = store_.context().WriteTransaction;
+        data_.LoadMissingFixedRows(*template_, [&write] { return db::nextGeneratorValue(write, "GEN_ROW_REPORT_ID"); });
+    }
+    const auto& data = *template_->datasets();
+    const std::string index = data.formTemplate.empty() ? std::string() : std::string(data.formTemplate[0].INDEX_FT);
+    std::string period;
+    const std::int64_t idP = header ? header->ID_P : -1;
+    for (const auto& record : data.period) {
+        if (record.ID_P == idP) period = std::string(record.NAME_P);
+    }
+    title_ = "Отчет по форме «" + index + "» за " + period;
+}
+
+bool ReportEditorSession::hasDetailing() const
+{
+    const auto& data = *template_->datasets();
+    return !data.formTemplate.empty() && data.formTemplate[0].ID_REFLST > 0;
+}
+
+std::string ReportEditorSession::detailingCode() const
+{
+    if (!hasDetailing()) return {};
+    const auto& data = *template_->datasets();
+    const auto* position = findPosition(data, data.formTemplate[0].ID_REFLST, requestedIdRef_);
+    return position ? std::string(position->CODE_REF) : std::string();
+}
+
+std::string ReportEditorSession::detailingName() const
+{
+    if (!hasDetailing()) return {};
+    const auto& data = *template_->datasets();
+    const auto* position = findPosition(data, data.formTemplate[0].ID_REFLST, requestedIdRef_);
+    return position ? std::string(position->NAME_REF) : std::string();
+}
+
+bool ReportEditorSession::Modified() const
+{
+    if (FReadOnly) return false;
+    return FModified || (inputTable_ && inputTable_->Modified()) || comment_ != savedComment_ || persons_.editing();
+}
+
+void ReportEditorSession::DataModified()
+{
+    status_ = controls::kStatusNeedsCheck;
+}
+
+bool ReportEditorSession::checkBeforeSave()
+{
+    auto& ui = store_.context().ui;
+    if (!store_.IsTemplateExists(idFT())) {
+        ui.showMessage(app::messageBoxText(kMsgTemplateDeleted), app::kApplicationTitle, app::MessageIcon::Error);
+        return false;
+    }
+    return store_.rights().IsAccessExist(access::kFuncFormReport, codeEsn_, true, -1, idFT());
+}
+
+bool ReportEditorSession::checkPersonsAndComment()
+{
+    auto& ui = store_.context().ui;
+    if (persons_.editing()) {
+        try {
+            persons_.Post();
+        } catch (const RequiredFieldError& error) {
+            app::showWarning(ui, error.what());
+            refusedTab_ = EditorTab::Persons;
+            return false;
+        }
+    }
+    if (persons_.size() > 1) {
+        app::showWarning(ui, kMsgOnePersonOnly);
+        refusedTab_ = EditorTab::Persons;
+        return false;
+    }
+    if (!persons_.CheckFillRequiredFieldsForAllRecords(ui)) {
+        refusedTab_ = EditorTab::Persons;
+        return false;
+    }
+    if (!CheckFillCommentInReport(comment_, true, ui)) {
+        refusedTab_ = EditorTab::Comment;
+        return false;
+    }
+    return true;
+}
+
+ReportHeader ReportEditorSession::writerHeader() const
+{
+    const ReportVersionRow& row = *store_.currentHeader();
+    ReportHeader header;
+    header.COMMENT_RPTI = comment_;
+    header.ID_REF = row.ID_REF;
+    header.ID_FT = row.ID_FT;
+    header.ID_P = row.ID_P;
+    header.CODE_ESN = row.CODE_ESN;
+    return header;
+}
+
+void ReportEditorSession::writeReport()
+{
+    if (isNeedCopyReport_) {
+        const auto& header = *store_.currentHeader();
+        store_.CopyReport(requestedIdRef_ != header.ID_REF ? requestedIdRef_ : -1);
+        isNeedCopyReport_ = false;
+    }
+    data_.SaveDataSetToReportXMLDoc(writerHeader(), persons_, writeContext_);
+    if (!store_.SaveCurrentReport(data_.document().toString())) throw UserAbort();
+    // The header's own columns join the saved version.
+    const ReportVersionRow& saved = *store_.currentHeader();
+    store_.SetReportField("COMMENT_RPTI", comment_, saved.DATE_RPTI, saved.ID_RPTI);
+    store_.SetReportField("STATUS", std::int64_t{status_}, saved.DATE_RPTI, saved.ID_RPTI);
+    store_.context().WriteTransaction.commitRetaining();
+    storedStatus_ = status_;
+}
+
+bool ReportEditorSession::SaveReport(bool direct)
+{
+    refusedTab_.reset();
+    if (FReadOnly || FSaved || (inputTable_ && inputTable_->Saving())) return false;
+    if (!direct && !Modified()) return false;
+    FSaved = true;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{FSaved};
+    if (!checkBeforeSave()) return false;
+    if (inputTable_) inputTable_->Save(direct);
+    if (!checkPersonsAndComment()) return false;
+    try {
+        writeReport();
+    } catch (const UserAbort&) {
+        return false;
+    } catch (...) {
+        store_.context().showCurrentError();
+        return false;
+    }
+    ResponsiblePersonFile::Store(store_.currentHeader()->CODE_ESN, persons_.records());
+    changedReport_ = true;
+    FModified = false;
+    savedComment_ = comment_;
+    return true;
+}
+
+void ReportEditorSession::postStatusOnClose()
+{
+    if (FReadOnly || isNew() || isNeedCopyReport_ || status_ == storedStatus_) return;
+    const ReportVersionRow header = *store_.currentHeader();
+    if (!store_.LockReport(false, header.DATE_RPTI, header.ID_RPTI)) return;
+    try {
+        store_.SetReportField("STATUS", std::int64_t{status_}, header.DATE_RPTI, header.ID_RPTI);
+        storedStatus_ = status_;
+    } catch (...) {
+        store_.context().showCurrentError();
+    }
+}
+
+bool ReportEditorSession::CloseQuery()
+{
+    if (!Modified()) {
+        postStatusOnClose();
+        return true;
+    }
+    auto& ui = store_.context().ui;
+    const app::Answer answer = ui.ask(app::messageBoxText(kAskSaveBeforeClose), kCaptionSaveBeforeClose,
+                                      app::Buttons::YesNoCancel, app::MessageIcon::Question);
+    if (answer == app::Answer::Cancel) return false;
+    if (answer == app::Answer::Yes) return SaveReport(true);
+    persons_.Cancel();
+    return true;
+}
+
+std::vector<int> ReportEditorSession::FillControlLevelList() const
+{
+    controls::TFormulaList list(false);
+    list.OpenDataPacket(*template_);
+    controls::TControlLevelList levels;
+    list.FillControlLevelList(levels);
+    std::vector<int> result(levels.begin(), levels.end());
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& protocol, bool recommended,
+                                                        bool stepByStep, const std::vector<int>& listedLevels)
+{
+    if (controlled_) return std::nullopt;
+    if (!store_.rights().IsAccessExist(access::kFuncViewReport, codeEsn_, true, -1, idFT())) return std::nullopt;
+    controlled_ = true;
+    struct Restore {
+        ReportEditorSession& session;
+        ~Restore()
+        {
+            session.controlled_ = false;
+            if (session.inputTable_) session.inputTable_->SetReadOnly(session.FReadOnly);
+        }
+    } restore{*this};
+    try {
+        if (inputTable_ && !FReadOnly) inputTable_->Save(true);
+        if (!templates::CheckReportReferencePositions(false, *template_, RowsTableSource(data_.datasets().rows())))
+            throw Error(kMsgControlImpossible);
+        if (inputTable_) inputTable_->SetReadOnly(true);
+        std::optional<controls::TControlLevelList> levels;
+        if (recommended) levels = controls::TControlLevelList(listedLevels.begin(), listedLevels.end());
+        const auto& header = store_.currentHeader();
+        controls::ReportVersionInfo info;
+        info.CODE_ESN = codeEsn_;
+        info.ID_REF = requestedIdRef_;
+        info.ID_P = header ? header->ID_P : -1;
+        info.DATE_RPTI = header && !isNew() ? header->DATE_RPTI : controls::ControlRun::localNow();
+        controls::ControlRun run(*template_, data_.datasets().rows(), data_.datasets().cells(), data_.index(),
+                                 branches_, info);
+        const bool verdict = run.SaveProtocolToXML(protocol, levels, stepByStep);
+        status_ = verdict ? controls::kStatusChecked : controls::kStatusNeedsCheck;
+        return verdict;
+    } catch (...) {
+        store_.context().showCurrentError();
+        return std::nullopt;
+    }
+}
+
+void ReportEditorSession::HandleUserEvent(int eventId, const app::TUserEvent& event, bool&)
+{
+    if (event.Sender == this) return;
+    switch (eventId) {
+    case app::kEventRunControl:
+        if (hooks_.runControl) hooks_.runControl();
+        break;
+    case app::kEventRecommendedFormulas:
+        if (hooks_.recommendedFormulas) hooks_.recommendedFormulas(event.FirstParam == 1);
+        break;
+    case app::kEventStepByStepAnalysis:
+        if (hooks_.stepByStep) hooks_.stepByStep(event.FirstParam == 1);
+        break;
+    case app::kEventResponsiblePersonDeleted:
+        if (!FReadOnly) FModified = true;
+        break;
+    default:
+        break;
+    }
+}
+
+std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(ReportStore& store, std::int64_t idFT)
+{
+    db::Statement query(store.context().reader(), "SELECT FT.XML FROM FORM_TEMPLATE FT WHERE FT.ID_FT = :ID_FT");
+    query.setInt64("ID_FT", idFT);
+    auto rows = query.open();
+    if (!rows.next() || rows.isNull(0U)) return nullptr;
+    return std::make_shared<const templates::TemplateDocument>(templates::TemplateDocument::parse(rows.blob(0U)));
+}
+
+}  // namespace ovidat::reports
