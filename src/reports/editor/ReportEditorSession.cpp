@@ -285,7 +285,7 @@ bool ReportEditorSession::SaveReport(bool direct)
 
 void ReportEditorSession::postStatusOnClose()
 {
-    if (FReadOnly || isNew() || isNeedCopyReport_ || status_ == storedStatus_) return;
+    if (isNew() || isNeedCopyReport_ || status_ == storedStatus_) return;
     const ReportVersionRow header = *store_.currentHeader();
     if (!store_.LockReport(false, header.DATE_RPTI, header.ID_RPTI)) return;
     try {
