@@ -1,6 +1,7 @@
 #include "app/MainWindowRules.h"
 
 #include "app/UserInteraction.h"
+#include "reports/ReportStates.h"
 
 namespace ovidat::app {
 
@@ -8,7 +9,11 @@ CommandState MainCommandState(MainCommand command, bool personalMode, bool datab
 {
     switch (command) {
         case MainCommand::Refresh:
+        case MainCommand::Rights:
             return {!personalMode, !personalMode && databaseConnected};
+        case MainCommand::Synchronise:
+        case MainCommand::Units:
+            return {true, databaseConnected};
         case MainCommand::Settings:
         case MainCommand::About:
             return {true, true};
@@ -19,6 +24,88 @@ CommandState MainCommandState(MainCommand command, bool personalMode, bool datab
 bool IsTemplateCommandEnabled(bool templateListEmpty)
 {
     return !templateListEmpty;
+}
+
+namespace {
+
+bool stateIn(int state, std::initializer_list<int> states)
+{
+    for (int allowed : states) {
+        if (state == allowed) return true;
+    }
+    return false;
+}
+
+// The rule of a command on the focused report, ignoring where it is shown.
+bool reportCommandEnabled(ReportCommand command, const ReportCommandInputs& in)
+{
+    const bool focused = !in.reportListEmpty && in.reportState >= 0;
+    const bool offered = !in.templateWithdrawn;
+    switch (command) {
+        case ReportCommand::Create:
+            return !in.templateListEmpty && in.templateDocumentLoaded && offered;
+        case ReportCommand::CreateLike:
+        case ReportCommand::View:
+        case ReportCommand::Delete:
+        case ReportCommand::History:
+        case ReportCommand::ExportReport:
+            return focused;
+        case ReportCommand::Edit:
+            return focused && offered && stateIn(in.reportState, {0, 3, 4, 5});
+        case ReportCommand::State:
+            return focused && offered && stateIn(in.reportState, {0, 1, 2});
+        case ReportCommand::Coordinate:
+            return focused && offered && in.reportState == 1;
+        case ReportCommand::Results:
+            return focused && offered;
+        case ReportCommand::Send:
+            return focused && stateIn(in.reportState, in.personalMode ? std::initializer_list<int>{0, 5}
+                                                                      : std::initializer_list<int>{2, 5});
+        case ReportCommand::Ticket:
+            return focused && stateIn(in.reportState, {3, 4, 5});
+        case ReportCommand::ExportTicket:
+            return focused && in.reportHasTicket;
+    }
+    return false;
+}
+
+bool hiddenInPersonalMode(ReportCommand command)
+{
+    return command == ReportCommand::State || command == ReportCommand::Coordinate ||
+           command == ReportCommand::Results;
+}
+
+}  // namespace
+
+CommandState ReportCommandState(ReportCommand command, const ReportCommandInputs& inputs)
+{
+    const bool visible = !(inputs.personalMode && hiddenInPersonalMode(command));
+    return {visible, visible && reportCommandEnabled(command, inputs)};
+}
+
+CommandState HistoryCommandState(HistoryCommand command, const HistoryCommandInputs& inputs)
+{
+    const bool focused = inputs.versionCount > 0 && inputs.versionState >= 0;
+    switch (command) {
+        case HistoryCommand::View:
+        case HistoryCommand::ExportReport:
+            return {true, focused};
+        case HistoryCommand::Delete:
+            return {true, focused && inputs.versionCount > 1};
+        case HistoryCommand::ExportTicket:
+            return {true, focused && inputs.versionHasTicket};
+        case HistoryCommand::Ticket:
+            return {true, focused && stateIn(inputs.versionState, {3, 4, 5})};
+        case HistoryCommand::Results:
+            return {!inputs.personalMode, !inputs.personalMode && focused};
+    }
+    return {};
+}
+
+std::string ReportStateDisplayText(int state, bool personalMode)
+{
+    if (personalMode && (state == 1 || state == 2)) return {};
+    return reports::ReportStateText(state);
 }
 
 bool DoubleEscapeRule::Press(Clock::time_point now)

@@ -9,8 +9,8 @@ namespace ovidat::app {
 
 class IUserInteraction;
 
-// Commands of the main tool bar that the window carries.
-enum class MainCommand { Refresh, Settings, About };
+// Commands of the main tool bar: "Обновить", "Связь с ПЦ", "ОКПО", "Права", "Настройки", "Справка".
+enum class MainCommand { Refresh, Synchronise, Units, Rights, Settings, About };
 
 struct CommandState {
     bool visible = false;
@@ -18,12 +18,61 @@ struct CommandState {
     bool operator==(const CommandState&) const = default;
 };
 
-// "Обновить" exists only in server mode and works while the database is connected;
-// "Настройки" and "Справка" are always there.
+// "Обновить" and "Права" exist only in server mode; they, "Связь с ПЦ" and "ОКПО" work while
+// the database is connected; "Настройки" and "Справка" are always there.
 CommandState MainCommandState(MainCommand command, bool personalMode, bool databaseConnected);
 
 // The template commands work on the focused template: enabled while the list is not empty.
 bool IsTemplateCommandEnabled(bool templateListEmpty);
+
+// Commands on the report focused in the report list (report tool bar and menu).
+enum class ReportCommand {
+    Create,        // "Создать"
+    CreateLike,    // "Создать на подобие"
+    Edit,          // "Изменить"
+    View,          // "Просмотр"
+    Delete,        // "Удалить"
+    History,       // "История"
+    State,         // "Состояние"
+    Coordinate,    // "Согласовать"
+    Results,       // "Результаты"
+    Send,          // "Отправить"
+    Ticket,        // "Квитанция"
+    ExportReport,  // "Экспорт отчета..."
+    ExportTicket,  // "Экспорт квитанции..."
+};
+
+// What the report commands look at.
+struct ReportCommandInputs {
+    bool personalMode = false;
+    bool databaseConnected = false;
+    bool templateListEmpty = true;        // no template row exists
+    bool templateDocumentLoaded = false;  // the selected template's document is loaded
+    bool templateWithdrawn = false;       // the receiving centre no longer offers the template
+    bool reportListEmpty = true;          // the report grid shows no report
+    int reportState = -1;                 // STATE of the focused report, -1 when none
+    bool reportHasTicket = false;         // the focused report has a stored ticket
+};
+
+// Visibility and enabling of a report command. "Состояние", "Согласовать" and "Результаты"
+// are hidden in personal mode; commands on a report need a focused report; "Создать",
+// "Изменить", "Состояние", "Согласовать" and "Результаты" are refused for a withdrawn template.
+CommandState ReportCommandState(ReportCommand command, const ReportCommandInputs& inputs);
+
+// Commands of the history window on its focused version.
+enum class HistoryCommand { View, Delete, ExportReport, ExportTicket, Ticket, Results };
+struct HistoryCommandInputs {
+    bool personalMode = false;
+    int versionCount = 0;   // versions listed
+    int versionState = -1;  // STATE of the focused version, -1 when none
+    bool versionHasTicket = false;
+};
+// "Удалить" needs more than one version (the last one goes with the report list's
+// "Удалить"); "Квитанция" states 3, 4, 5; "Результаты" hidden in personal mode.
+CommandState HistoryCommandState(HistoryCommand command, const HistoryCommandInputs& inputs);
+
+// The state column's text; in personal mode the coordination states 1 and 2 are not listed.
+std::string ReportStateDisplayText(int state, bool personalMode);
 
 // Esc pressed twice within 500 ms closes the window; a single Esc only records the time.
 class DoubleEscapeRule {
@@ -61,6 +110,11 @@ inline constexpr const char* kAboutCaption = "Справка";
 std::string TemplateGroupingHint(bool grouped);
 std::string FilterRowHint(bool shown);
 std::string ReportGroupingAreaHint(bool shown);
+
+// The question before a template is deleted with its reports (access function 4).
+inline constexpr const char* kAskDeleteTemplate =
+    "Вы действительно хотите удалить текущую форму ГСН?\r\n(будут удалены и все отчеты, созданные на основании этой "
+    "формы)";
 
 // The record counter of a navigator: "[RecordIndex] из [RecordCount]" (index from 1, 0 when none).
 std::string RecordCounterText(int recordIndex, int recordCount);

@@ -1,6 +1,7 @@
 #include "ui/TemplateGrid.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -172,6 +173,56 @@ void TemplateGrid::focusFirst()
         view_->setCurrentIndex(first);
     } else {
         emitFocused();
+    }
+    updateCounter();
+}
+
+// The template rows in the order the grid shows them (inside their groups when grouped).
+std::vector<QModelIndex> TemplateGrid::shownTemplates() const
+{
+    std::vector<QModelIndex> shown;
+    for (int row = 0; row < proxy_->rowCount(); ++row) {
+        const QModelIndex top = proxy_->index(row, 0);
+        const int children = proxy_->rowCount(top);
+        if (children == 0 && !top.data(models::TemplateListModel::GroupRole).toBool()) shown.push_back(top);
+        for (int child = 0; child < children; ++child) shown.push_back(proxy_->index(child, 0, top));
+    }
+    return shown;
+}
+
+int TemplateGrid::shownRowOf(const QModelIndex& index) const
+{
+    if (!index.isValid()) return -1;
+    const QModelIndex first = index.siblingAtColumn(0);
+    const auto shown = shownTemplates();
+    const auto found = std::find(shown.begin(), shown.end(), first);
+    return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+}
+
+TemplateGrid::Position TemplateGrid::position() const
+{
+    return {shownRowOf(view_->currentIndex()), shownRowOf(view_->indexAt(QPoint(1, 1)))};
+}
+
+// The same row numbers after a re-read: the template that took a deleted one's place.
+void TemplateGrid::restorePosition(const Position& position)
+{
+    const auto shown = shownTemplates();
+    if (shown.empty()) {
+        emitFocused();
+        updateCounter();
+        return;
+    }
+    const int last = static_cast<int>(shown.size()) - 1;
+    if (position.topRow >= 0) {
+        view_->scrollTo(shown[static_cast<std::size_t>(std::min(position.topRow, last))],
+                        QAbstractItemView::PositionAtTop);
+    }
+    const QModelIndex focused = shown[static_cast<std::size_t>(std::clamp(position.focusedRow, 0, last))];
+    if (focused == view_->currentIndex()) {
+        emitFocused();
+    } else {
+        view_->setCurrentIndex(focused);
     }
     updateCounter();
 }

@@ -20,6 +20,12 @@ class ViewState;
 class TemplateGrid : public QWidget {
     Q_OBJECT
 public:
+    // Focused and top row (counted over the templates as shown), kept across a re-read.
+    struct Position {
+        int focusedRow = -1;
+        int topRow = -1;
+    };
+
     explicit TemplateGrid(QWidget* parent = nullptr);
 
     void setTemplates(const std::vector<reports::TemplateListItem>& items, const std::set<std::int64_t>& withdrawn);
@@ -28,6 +34,8 @@ public:
     bool focusTemplate(std::int64_t idFT);
     void focusFirst();
     bool isEmpty() const { return model_->templateCount() == 0; }
+    Position position() const;
+    void restorePosition(const Position& position);
 
     bool isGrouped() const { return model_->isGrouped(); }
     void setGrouped(bool grouped);
@@ -63,6 +71,8 @@ private:
     void placeFilters();
     void showColumnMenu(const QPoint& position);
     void emitFocused();
+    std::vector<QModelIndex> shownTemplates() const;
+    int shownRowOf(const QModelIndex& index) const;
 
     models::TemplateListModel* model_;
     models::ColumnFilterProxyModel* proxy_;

@@ -22,7 +22,10 @@ TEST(MainWindowRulesTest, CommandsByModeAndConnection)
         {MainCommand::Refresh, false, true, {true, true}},    {MainCommand::Refresh, false, false, {true, false}},
         {MainCommand::Refresh, true, true, {false, false}},   {MainCommand::Settings, true, false, {true, true}},
         {MainCommand::Settings, false, false, {true, true}},  {MainCommand::About, true, true, {true, true}},
-        {MainCommand::About, false, false, {true, true}},
+        {MainCommand::About, false, false, {true, true}},     {MainCommand::Rights, false, true, {true, true}},
+        {MainCommand::Rights, false, false, {true, false}},   {MainCommand::Rights, true, true, {false, false}},
+        {MainCommand::Synchronise, true, true, {true, true}}, {MainCommand::Synchronise, false, false, {true, false}},
+        {MainCommand::Units, true, true, {true, true}},       {MainCommand::Units, false, false, {true, false}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MainCommandState(c.command, c.personal, c.connected), c.expected)
@@ -30,6 +33,129 @@ TEST(MainWindowRulesTest, CommandsByModeAndConnection)
     }
     EXPECT_FALSE(IsTemplateCommandEnabled(true));
     EXPECT_TRUE(IsTemplateCommandEnabled(false));
+}
+
+// A report list with one focused report of the given state, under a loaded, offered template.
+ReportCommandInputs focusedReport(int state, bool personal = false)
+{
+    ReportCommandInputs in;
+    in.personalMode = personal;
+    in.databaseConnected = true;
+    in.templateListEmpty = false;
+    in.templateDocumentLoaded = true;
+    in.reportListEmpty = false;
+    in.reportState = state;
+    return in;
+}
+
+// Enabled states (0..5) of each report command, in server and in personal mode.
+struct StateRuleCase {
+    ReportCommand command;
+    const char* server;    // per state 0..5: '1' enabled, '0' disabled
+    const char* personal;  // "-" hidden in personal mode
+};
+
+TEST(MainWindowRulesTest, ReportCommandsByStateAndMode)
+{
+    const StateRuleCase cases[] = {
+        {ReportCommand::Create, "111111", "111111"},     {ReportCommand::CreateLike, "111111", "111111"},
+        {ReportCommand::Edit, "100111", "100111"},       {ReportCommand::View, "111111", "111111"},
+        {ReportCommand::Delete, "111111", "111111"},     {ReportCommand::History, "111111", "111111"},
+        {ReportCommand::State, "111000", "-"},           {ReportCommand::Coordinate, "010000", "-"},
+        {ReportCommand::Results, "111111", "-"},         {ReportCommand::Send, "001001", "100001"},
+        {ReportCommand::Ticket, "000111", "000111"},     {ReportCommand::ExportReport, "111111", "111111"},
+        {ReportCommand::ExportTicket, "000000", "000000"},
+    };
+    for (const auto& c : cases) {
+        for (int state = 0; state < 6; ++state) {
+            const auto server = ReportCommandState(c.command, focusedReport(state));
+            EXPECT_EQ(server, (CommandState{true, c.server[state] == '1'}))
+                << "command " << static_cast<int>(c.command) << " state " << state << " server";
+            const auto personal = ReportCommandState(c.command, focusedReport(state, true));
+            const bool hidden = c.personal[0] == '-';
+            EXPECT_EQ(personal, (CommandState{!hidden, !hidden && c.personal[state] == '1'}))
+                << "command " << static_cast<int>(c.command) << " state " << state << " personal";
+        }
+    }
+}
+
+TEST(MainWindowRulesTest, ReportCommandsOnEmptyListWithdrawnTemplateAndTicket)
+{
+    const ReportCommand all[] = {ReportCommand::Create,     ReportCommand::CreateLike,   ReportCommand::Edit,
+                                 ReportCommand::View,       ReportCommand::Delete,       ReportCommand::History,
+                                 ReportCommand::State,      ReportCommand::Coordinate,   ReportCommand::Results,
+                                 ReportCommand::Send,       ReportCommand::Ticket,       ReportCommand::ExportReport,
+                                 ReportCommand::ExportTicket};
+    for (bool personal : {false, true}) {
+        ReportCommandInputs empty = focusedReport(0, personal);
+        empty.reportListEmpty = true;
+        empty.reportState = -1;
+        for (ReportCommand command : all) {
+            EXPECT_EQ(ReportCommandState(command, empty).enabled, command == ReportCommand::Create)
+                << static_cast<int>(command) << " personal " << personal;
+        }
+    }
+    // A withdrawn template: no creating, editing or coordination; the rest follows its own rule.
+    ReportCommandInputs withdrawn = focusedReport(1);
+    withdrawn.templateWithdrawn = true;
+    for (ReportCommand command : all) {
+        const bool refused = command == ReportCommand::Create || command == ReportCommand::Edit ||
+                             command == ReportCommand::State || command == ReportCommand::Coordinate ||
+                             command == ReportCommand::Results;
+        EXPECT_EQ(ReportCommandState(command, withdrawn).enabled,
+                  !refused && ReportCommandState(command, focusedReport(1)).enabled)
+            << static_cast<int>(command);
+    }
+    withdrawn.reportState = 5;
+    EXPECT_TRUE(ReportCommandState(ReportCommand::Send, withdrawn).enabled);
+    EXPECT_TRUE(ReportCommandState(ReportCommand::Ticket, withdrawn).enabled);
+    // "Создать" needs a template row with its document loaded.
+    ReportCommandInputs notLoaded = focusedReport(0);
+    notLoaded.templateDocumentLoaded = false;
+    EXPECT_FALSE(ReportCommandState(ReportCommand::Create, notLoaded).enabled);
+    ReportCommandInputs noTemplate = focusedReport(0);
+    noTemplate.templateListEmpty = true;
+    EXPECT_FALSE(ReportCommandState(ReportCommand::Create, noTemplate).enabled);
+    // The ticket export follows the stored ticket, not the state.
+    ReportCommandInputs ticket = focusedReport(0);
+    ticket.reportHasTicket = true;
+    EXPECT_TRUE(ReportCommandState(ReportCommand::ExportTicket, ticket).enabled);
+}
+
+TEST(MainWindowRulesTest, HistoryCommands)
+{
+    struct Case {
+        HistoryCommand command;
+        HistoryCommandInputs in;
+        CommandState expected;
+    };
+    const Case cases[] = {
+        {HistoryCommand::View, {false, 1, 0, false}, {true, true}},
+        {HistoryCommand::View, {false, 0, -1, false}, {true, false}},
+        {HistoryCommand::Delete, {false, 1, 0, false}, {true, false}},  // the last version stays
+        {HistoryCommand::Delete, {false, 2, 0, false}, {true, true}},
+        {HistoryCommand::ExportReport, {false, 1, 4, false}, {true, true}},
+        {HistoryCommand::ExportTicket, {false, 2, 3, false}, {true, false}},
+        {HistoryCommand::ExportTicket, {false, 2, 3, true}, {true, true}},
+        {HistoryCommand::Ticket, {false, 2, 2, false}, {true, false}},
+        {HistoryCommand::Ticket, {false, 2, 5, false}, {true, true}},
+        {HistoryCommand::Results, {false, 2, 1, false}, {true, true}},
+        {HistoryCommand::Results, {true, 2, 0, false}, {false, false}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HistoryCommandState(c.command, c.in), c.expected)
+            << static_cast<int>(c.command) << " versions " << c.in.versionCount << " state " << c.in.versionState;
+    }
+}
+
+TEST(MainWindowRulesTest, StateTextsHideCoordinationInPersonalMode)
+{
+    const char* texts[] = {"Формирование", "Согласование", "Согласован", "Отправлен", "Принят", "Не принят"};
+    for (int state = 0; state < 6; ++state) {
+        EXPECT_EQ(ReportStateDisplayText(state, false), texts[state]);
+        EXPECT_EQ(ReportStateDisplayText(state, true), state == 1 || state == 2 ? "" : texts[state]);
+    }
+    EXPECT_EQ(ReportStateDisplayText(7, false), "");
 }
 
 TEST(MainWindowRulesTest, EscapeClosesOnlyAsAPairWithinHalfASecond)
