@@ -24,17 +24,35 @@ protected:
 
     void SetUp() override
     {
-        data.descriptionPart = {{1, 1, "Общие сведения"}, {2, 2, "Пустой"}, {3, 3, "Затраты"}};
-        data.descriptionTable.resize(3);
-        data.descriptionTable[0] = {11, 1, 1, "Выпуск", 1};
+        for (const auto& [id, name] : {std::pair<std::int64_t, std::string_view>{1, "Общие сведения"}, {2, "Пустой"}, {3, "Затраты"}}) {
+            templates::DescriptionPartRecord part;
+            part.ID_DPART = id;
+            part.NUMBER_DPART = static_cast<std::int32_t>(id);
+            part.NAME_DPART = name;
+            data.descriptionPart.push_back(part);
+        }
+        addTable(11, 1, 1, "Выпуск");
         data.descriptionTable[0].ID_UOM = 71;
-        data.descriptionTable[1] = {12, 1, 2, "Запасы", 2};
-        data.descriptionTable[2] = {31, 3, 3, "Затраты на производство", 3};
-        data.uomList = {{71, "384", "тысяча рублей"}};
+        addTable(12, 1, 2, "Запасы");
+        addTable(31, 3, 3, "Затраты на производство");
+        data.uomList.resize(1);
+        data.uomList[0].ID_UOM = 71;
+        data.uomList[0].NAME_UOM = "тысяча рублей";
         data.finish();
         navigator.Build(data);
         bus.RegisterEventHandler(app::kEventSaveTable, &events);
         bus.RegisterEventHandler(app::kEventShowTable, &events);
+    }
+
+    void addTable(std::int64_t id, std::int64_t part, std::int32_t number, std::string_view name)
+    {
+        templates::DescriptionTableRecord table;
+        table.ID_DTABLE = id;
+        table.ID_DPART = part;
+        table.NUMBER_DTABLE = number;
+        table.NAME_DTABLE = name;
+        table.ORDER_DTABLE = number;
+        data.descriptionTable.push_back(table);
     }
 
     std::int64_t focusedId() const
