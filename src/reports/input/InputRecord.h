@@ -59,6 +59,7 @@ struct TInputRecord {
     bool Invalid = false;
     std::string Format;
     std::vector<std::string> Values;  // fields 14..: value texts ("" = empty)
+    std::uint64_t Uid = 0;            // identity of the record while the table is shown
 
     bool isBlockHeader() const
     {

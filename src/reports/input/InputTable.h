@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "app/EventSubscriber.h"
 #include "reports/ReportDatasets.h"
 #include "reports/input/InputRecord.h"
+#include "templates/TemplateDatasets.h"
 
 namespace ovidat::app {
 class IUserInteraction;
@@ -29,6 +31,7 @@ class TemplateDocument;
 namespace ovidat::reports {
 
 class ReportData;
+class TInputTableTemplate;
 
 // Messages of the input table.
 inline constexpr const char* kStubRequired =
@@ -129,6 +132,7 @@ public:
 
     // Records in grid order (NUMBER_DROW, number, unit name).
     const std::vector<TInputRecord>& records() const { return FRecords; }
+    const TInputRecord& Record(int record) const;
     int RecordCount() const { return static_cast<int>(FRecords.size()); }
     // Grid columns; value column c belongs to FGraphPrographList()[c - kFirstValueField].
     const std::vector<TInputColumn>& columns() const { return FColumns; }
@@ -162,16 +166,17 @@ public:
     bool IsRecordEmpty(int record) const;
     std::int32_t BlockCounter(std::int64_t idDRowBlock) const;
 
-    // Validates the typed text of a cell and posts it (Algorithm 7); messages are shown.
-    // Name and code columns of reference rows take an ID_REF as decimal text (from a
-    // picker) or, when no position has that id, a code/name typed by the user.
+    // Validates the typed text of a cell and posts it; messages are shown. The name and
+    // code columns of reference rows take a typed NAME_REF / CODE_REF.
     TEditStatus SetCellText(int record, int column, const std::string& text);
+    // A position chosen in a picker for a reference row (-1 clears the row).
+    TEditStatus SetCellReference(int record, std::int64_t idRef);
     // The validation message for a text, empty when it would be accepted.
     std::string ValidateCellText(int record, int column, const std::string& text) const;
 
     // Positions a picker of a reference row offers: flat list (full totals the row may not
     // take left out) or the whole tree of the list (parents before children).
-    std::vector<TReferenceChoice> ReferenceChoices(int record) const;
+    std::vector<TReferenceChoice> ReferenceChoices(int record, int column) const;
     std::vector<TReferenceChoice> ReferenceTree(int record) const;
     int FReferenceMode = 1;  // 1 flat list, 2 tree
 
@@ -210,35 +215,68 @@ public:
     std::string LayoutFileName() const;
 
 private:
-    struct Table;
+    // Building (InputTableBuild.cpp).
     void ClearTable();
     void BuildColumns();
     void BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>& bands);
     void BuildRecords();
-    void LoadReportRows(const TInputRecord& templateRecord, std::size_t templateIndex);
-    void AppendEmptyInputRow(std::size_t templateIndex);
+    TInputRecord TemplateRecord(const templates::DescriptionRowRecord& row) const;
+    TInputRecord BlockRecord(const TInputRecord& header) const;
+    void AppendRecord(TInputRecord record);
+    void LoadValues(TInputRecord& record);
+    void LoadFixedRow(TInputRecord& record, const std::vector<RowsTable::Position>& reportRows);
+    void LoadBlockRows(const TInputRecord& header, const std::vector<RowsTable::Position>& reportRows);
+    void LoadReferenceRow(TInputRecord& record, const ReportRow& row);
+    void AddMissingUnitRecords(std::size_t firstNew);
+    void AppendEmptyInputRow(const TInputRecord& header);
     void SortRecords();
-    void StructureChanged();
-    void DropCellCache(int record);
+    bool UnitColumnShown() const;
+
+    // Cells (InputTableCells.cpp).
     TGCPropertiesRecord& CellProperties(int record, int column);
+    void DropCellCache(int record);
     std::int64_t ComputeCellUnit(const TInputRecord& record, int column) const;
     std::string ComputeCellFormat(const TInputRecord& record, int column) const;
-    bool ComputeEditable(int record, int column) const;
-    bool CellRuleHolds(const TInputRecord& record, int column, std::int64_t unit) const;
-    const TInputRecord* BlockTemplateRecord(std::int64_t idDRow) const;
-    void PostRecord(int record, int column, bool positionChanged);
+    bool ComputeEditable(int record, int column, std::int64_t unit) const;
+    bool CellRuleHolds(int record, int column, std::int64_t unit) const;
+    std::string ComputeDisplay(int record, int column, const TGCPropertiesRecord& properties) const;
+    std::string PositionText(const TInputRecord& record, bool code) const;
+
+    // Editing (InputTableEdit.cpp).
+    int IndexOfUid(std::uint64_t uid) const;
+    std::int64_t FindPositionByText(int record, int column, const std::string& text) const;
+    bool PositionUsedElsewhere(int record, std::int64_t idRef) const;
+    std::string ValidateReference(int record, std::int64_t idRef, bool textGiven) const;
+    TEditStatus Refuse(const std::string& message);
+    void PostValue(int record, int column, const std::string& value);
+    void PostBlockRow(int record);
     void ApplyPosition(int record, std::int64_t idRef);
-    void RenumberRow(int record, std::int32_t newNumber);
-    void EnsureEmptyInputRow(std::int64_t idDRowBlock);
+    void RenumberRow(int record, std::int32_t number);
+    const TInputRecord* BlockTemplateRecord(std::int64_t idDRow) const;
     bool BlockRowsComplete(std::int64_t idDRowBlock) const;
+    void EnsureEmptyInputRow(std::int64_t idDRowBlock);
+    void StructureChanged();
+    void RestoreFocus(std::uint64_t uid);
+
+    // Deleting (InputTableDelete.cpp).
+    std::vector<int> DeletionGroup(int record) const;
+    void DeleteRecordGroup(int record);
+    std::uint64_t LastRecordOfBlock(std::int64_t block) const;
+    void CloseGap(std::int64_t block, std::int32_t number);
     void RemoveRecords(const std::vector<int>& indexes, bool withReportRows);
-    void RemoveReportRow(const TInputRecord& record);
-    void CloseGap(std::int64_t idDRowBlock, std::int32_t number);
+    void RemoveReportRows(const std::unordered_set<std::int64_t>& idRows,
+                          const std::set<std::pair<std::int64_t, std::int64_t>>& unitRows);
     void DeleteEmptyIncompleteRows();
-    void SaveRecord(TInputRecord& record);
-    bool PositionAllowsUnit(std::int64_t idRefList, std::int64_t idRef, std::int64_t idUom,
-                            std::string* format) const;
-    bool UnitColumnShown() const;
+    bool IsLastEmptyInputRow(int record) const;
+
+    // Saving (InputTableSave.cpp).
+    RowsTable::Position SaveRecord(int record, RowsTable::Position found);
+    void SaveValues(int record);
+    bool RowInvalid(const templates::TemplateDatasets& data, std::int64_t idTable, std::int64_t idList,
+                    const ReportRow& row) const;
+
+    // Pickers (InputTablePickers.cpp).
+    TReferenceChoice Choice(int record, const templates::ReferenceRecord& position) const;
 
     ReportData& FReport;
     const templates::TemplateDocument& FTemplate;
@@ -248,7 +286,7 @@ private:
     app::TEventSubscriber* FEvents = nullptr;
 
     std::int64_t FIdDTable = -1;
-    std::unique_ptr<Table> FTable;  // what the build took from the template
+    std::unique_ptr<TInputTableTemplate> FTable;  // what the build took from the template
     std::vector<TInputRecord> FRecords;
     std::vector<TInputColumn> FColumns;
     std::vector<TDGPRecord> FGraphs;
@@ -265,6 +303,7 @@ private:
     bool FSaved = false;
     bool FReadOnly = false;
     std::uint64_t FStructureRevision = 0;
+    std::uint64_t FLastUid = 0;
 };
 
 }  // namespace ovidat::reports
