@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTreeView>
+
+#include "reports/editor/PartsAndTablesNavigator.h"
+
+class QStandardItemModel;
+
+namespace ovidat::ui {
+
+// The parts-and-tables tree of the report editor over the core navigator: parts at the
+// top, their tables below. Choosing a table focuses it through the navigator (which
+// saves the table shown and shows the new one); a part hands the focus to its first
+// table. Up / Down move to the previous / next table, Left / Right collapse and expand
+// the part, keypad "+" / "-" expand and collapse all.
+class TfrDI_NavPartsAndTables : public QTreeView {
+    Q_OBJECT
+
+public:
+    TfrDI_NavPartsAndTables(reports::PartsAndTablesNavigator& navigator, QWidget* parent = nullptr);
+    ~TfrDI_NavPartsAndTables() override;
+
+    // Rebuilds the tree from the navigator's parts.
+    void Rebuild();
+    reports::PartsAndTablesNavigator& navigator() { return navigator_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onCurrentChanged(const QModelIndex& current);
+    void followNavigator(const reports::NavigatorPosition& position);
+    void showContextMenu(const QPoint& point);
+
+    reports::PartsAndTablesNavigator& navigator_;
+    QStandardItemModel* model_ = nullptr;
+    bool following_ = false;
+};
+
+}  // namespace ovidat::ui
