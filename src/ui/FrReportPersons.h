@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QTableWidget;
+class QPushButton;
+
+namespace ovidat::app {
+class IUserInteraction;
+}
+namespace ovidat::reports {
+class TUsers;
+}
+
+namespace ovidat::ui {
+
+// The responsible person of a report: a grid "ФИО", "Отдел", "Телефон", "Эл. адрес" over
+// the report's TUsers, with the notice above it, "Добавить" and "Удалить". At most one
+// record; a record is posted once its required fields are filled; every edit is reported
+// through onModified.
+class FrReportPersons : public QWidget {
+    Q_OBJECT
+
+public:
+    FrReportPersons(reports::TUsers& persons, app::IUserInteraction& ui, QWidget* parent = nullptr);
+
+    void Reload();
+    void SetReadOnly(bool readOnly);
+    QTableWidget* grid() const { return grid_; }
+    QPushButton* addButton() const { return add_; }
+    QPushButton* deleteButton() const { return delete_; }
+    std::function<void()> onModified;
+
+public slots:
+    void addPerson();
+    void deletePerson();
+
+private:
+    void cellEdited(int row, int column);
+    void fitColumns(bool byValue);
+
+    reports::TUsers& persons_;
+    app::IUserInteraction& ui_;
+    QTableWidget* grid_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    bool loading_ = false;
+    bool readOnly_ = false;
+};
+
+}  // namespace ovidat::ui
