@@ -9,6 +9,7 @@
 #include "common/Errors.h"
 #include "controls/ControlRun.h"
 #include "controls/MandatoryControl.h"
+#include "controls/ProtocolHtml.h"
 #include "db/Generator.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -141,10 +142,7 @@ void ReportEditorSession::BuildReport(const EditorRequest& request)
         }
     }
     savedComment_ = request.ID_RPTI == -1 && request.creationType == otCopy ? std::string() : comment_;
-    if (!FReadOnly) {
-        auto& write = store_.context().WriteTransaction;
-        data_.LoadMissingFixedRows(*template_, [&write] { return db::nextGeneratorValue(write, "GEN_ROW_REPORT_ID"); });
-    }
+    if (!FReadOnly) data_.LoadMissingFixedRows(*template_, newRowIdSource());
     const auto& data = *template_->datasets();
     const std::string index = data.formTemplate.empty() ? std::string() : std::string(data.formTemplate[0].INDEX_FT);
     std::string period;
@@ -355,6 +353,28 @@ std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& pro
         const bool verdict = run.SaveProtocolToXML(protocol, levels, stepByStep);
         status_ = verdict ? controls::kStatusChecked : controls::kStatusNeedsCheck;
         return verdict;
+    } catch (...) {
+        store_.context().showCurrentError();
+        return std::nullopt;
+    }
+}
+
+RowIdSource ReportEditorSession::newRowIdSource()
+{
+    return [&write = store_.context().WriteTransaction] {
+        if (!write.isActive()) write.start();
+        return db::nextGeneratorValue(write, "GEN_ROW_REPORT_ID");
+    };
+}
+
+std::optional<ReportEditorSession::ControlOutcome> ReportEditorSession::RunControl(bool recommended, bool stepByStep,
+                                                                                  const std::vector<int>& listedLevels)
+{
+    common::XmlDocument protocol;
+    const auto verdict = CreateProtocol(protocol, recommended, stepByStep, listedLevels);
+    if (!verdict) return std::nullopt;
+    try {
+        return ControlOutcome{*verdict, controls::ProtocolToHtml(protocol)};
     } catch (...) {
         store_.context().showCurrentError();
         return std::nullopt;

@@ -116,6 +116,16 @@ public:
     std::optional<bool> CreateProtocol(common::XmlDocument& protocol, bool recommended, bool stepByStep,
                                        const std::vector<int>& listedLevels);
 
+    // The same producing the protocol page shown in the protocol window.
+    struct ControlOutcome {
+        bool verdict = false;
+        std::string html;
+    };
+    std::optional<ControlOutcome> RunControl(bool recommended, bool stepByStep, const std::vector<int>& listedLevels);
+
+    // New ID_ROWRPT values for rows the input table adds.
+    RowIdSource newRowIdSource();
+
     void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;
 
 private:
