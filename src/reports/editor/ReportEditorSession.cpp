@@ -25,13 +25,6 @@ namespace {
 constexpr int kEditorEvents[] = {app::kEventRunControl, app::kEventRecommendedFormulas, app::kEventStepByStepAnalysis,
                                  app::kEventResponsiblePersonDeleted};
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 const templates::ReferenceRecord* findPosition(const templates::TemplateDatasets& data, std::int64_t idRefLst,
                                                std::int64_t idRef)
 {
@@ -65,6 +58,11 @@ ReportEditorSession::ReportEditorSession(ReportStore& store,
 ReportEditorSession::~ReportEditorSession()
 {
     for (const int id : kEditorEvents) bus_.UnRegisterEventHandler(id, this);
+}
+
+app::IUserInteraction& ReportEditorSession::ui()
+{
+    return store_.context().ui;
 }
 
 std::int64_t ReportEditorSession::idFT() const

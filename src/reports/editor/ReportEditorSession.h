@@ -67,12 +67,14 @@ public:
 
     void setInputTable(IEditorInputTable* table) { inputTable_ = table; }
     void setEventHooks(EventHooks hooks) { hooks_ = std::move(hooks); }
-    void setWriteContext(ReportWriteContext context) { writeContext_ = std::move(context); }
+    // The structure version written into saved documents (DB_VER).
+    void setDatabaseVersion(std::int64_t version) { writeContext_.DB_VER = version; }
 
     // Loads the report of the request (BuildReport); raises on a broken report document.
     void BuildReport(const EditorRequest& request);
 
     const templates::TemplateDocument& templateDocument() const { return *template_; }
+    app::IUserInteraction& ui();
     ReportData& data() { return data_; }
     TUsers& persons() { return persons_; }
     bool readOnly() const { return FReadOnly; }
