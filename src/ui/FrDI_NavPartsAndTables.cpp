@@ -66,6 +66,7 @@ void TfrDI_NavPartsAndTables::followNavigator(const reports::NavigatorPosition& 
 {
     const QModelIndex part = model_->index(static_cast<int>(position.part), 0);
     const QModelIndex table = model_->index(static_cast<int>(position.table), 0, part);
+    if (onTableChanged) onTableChanged();
     if (!table.isValid()) return;
     const bool wasFollowing = following_;
     following_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTreeView>
+#include <functional>
 
 #include "reports/editor/PartsAndTablesNavigator.h"
 
@@ -23,6 +24,8 @@ public:
     // Rebuilds the tree from the navigator's parts.
     void Rebuild();
     reports::PartsAndTablesNavigator& navigator() { return navigator_; }
+    // Called after the navigator focused another table.
+    std::function<void()> onTableChanged;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
