@@ -294,6 +294,7 @@ void ReportEditorSession::postStatusOnClose()
 
 bool ReportEditorSession::CloseQuery()
 {
+    refusedTab_.reset();
     if (!Modified()) {
         postStatusOnClose();
         return true;
