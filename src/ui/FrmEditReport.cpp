@@ -1,0 +1,401 @@
+#include "ui/FrmEditReport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "reports/editor/EditorViewRules.h"
+#include "ui/FrDI_NavPartsAndTables.h"
+#include "ui/FrReportPersons.h"
+#include "ui/FrmProtocolControl.h"
+#include "ui/QtUserInteraction.h"
+#include "ui/ViewState.h"
+
+namespace ovidat::ui {
+
+namespace {
+constexpr const char* kWindowName = "TfrmEditReport";
+constexpr const char* kView = "View";
+}  // namespace
+
+TfrmEditReport::TfrmEditReport(reports::ReportEditorSession& session, app::TEventSubscriber& bus, QWidget* parent)
+    : QDialog(parent), session_(session), bus_(bus), navigator_(bus)
+{
+    setObjectName(kWindowName);
+    setWindowTitle(qs(session_.caption()));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    buildToolBar();
+    layout->addWidget(bar_);
+    title_ = new QLabel(qs(session_.title()), this);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    layout->addWidget(title_);
+    layout->addWidget(buildControlBox());
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(buildDataPage(), QStringLiteral("Данные"));
+    persons_ = new FrReportPersons(session_.persons(), session_.ui(), this);
+    tabs_->addTab(persons_, QStringLiteral("Ответственное лицо"));
+    tabs_->addTab(buildCommentPage(), QStringLiteral("Комментарий"));
+    tabs_->setToolTip(QStringLiteral("Ctrl+Tab переключение между вкладками"));
+    layout->addWidget(tabs_, 1);
+    auto* status = new QWidget(this);
+    buildStatusBar(status);
+    layout->addWidget(status);
+    persons_->SetReadOnly(session_.readOnly());
+    comment_->setReadOnly(session_.readOnly());
+    connectSession();
+    restoreView();
+    navigator_.Build(*session_.templateDocument().datasets());
+    navigatorView_->Rebuild();
+    updateActions();
+}
+
+TfrmEditReport::~TfrmEditReport()
+{
+    timer_.stop();
+    saveView();
+    session_.setEventHooks({});
+    // The tree refers to the navigator, a member that goes before the child widgets.
+    delete navigatorView_;
+    navigatorView_ = nullptr;
+}
+
+QAction* TfrmEditReport::makeAction(const QString& caption, const QString& hint, bool checkable)
+{
+    auto* action = new QAction(caption, this);
+    action->setToolTip(hint);
+    action->setCheckable(checkable);
+    bar_->addAction(action);
+    return action;
+}
+
+void TfrmEditReport::buildToolBar()
+{
+    bar_ = new QToolBar(this);
+    bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actSaveReport = makeAction(QStringLiteral("Сохранить"), QStringLiteral("Сохранить текущий отчет"));
+    actPriorTable = makeAction(QStringLiteral("Назад"), QStringLiteral("Переход к предыдущей таблице (PgUp)"));
+    actNextTable = makeAction(QStringLiteral("Вперед"), QStringLiteral("Переход к следующей таблице (PgDn)"));
+    actFixedStub = makeAction(QStringLiteral("Боковик"),
+                              QStringLiteral("Включение (отключение) режима фиксации боковика таблицы"), true);
+    actControlReport =
+        makeAction(QStringLiteral("Контроль"), QStringLiteral("Получить протокол контроля по текущему отчету"));
+    actPrint = makeAction(QStringLiteral("Просмотр"), QStringLiteral("Формирование печатной копии отчета"));
+    actExport =
+        makeAction(QStringLiteral("Экспорт"), QStringLiteral("Экспорт отчета в Microsoft Excel или Microsoft Word"));
+    actShowingTableNav = makeAction(QStringLiteral("Список таблиц"),
+                                    QStringLiteral("Показать/спрятать список разделов и таблиц"), true);
+    actWordWrapCells = makeAction(QStringLiteral("Перенос строк"),
+                                  QStringLiteral("Включение/отключение режима переноса строк в ячейках"), true);
+    actAutoHeightHeader =
+        makeAction(QStringLiteral("Высота заголовка таблицы"),
+                   QStringLiteral("Установка минимальной/заданной по умолчанию высоты заголовка таблицы"), true);
+    actDecreaseFont = makeAction(QStringLiteral("A"), QStringLiteral("Уменьшить размер шрифта"));
+    actIncreaseFont = makeAction(QStringLiteral("A"), QStringLiteral("Увеличить размер шрифта"));
+    actRefViewType = makeAction(QStringLiteral("Справочник"),
+                                QStringLiteral("Вид отображения справочника (табличный / иерархический)"), true);
+    actClose = makeAction(QStringLiteral("Закрыть"),
+                          QStringLiteral("Завершить редактирование отчета и перейти к основной форме"));
+    // The printed copy and the export belong to the printing subsystem, which has no
+    // window yet: the commands are shown but stay off.
+    actPrint->setVisible(false);
+    actExport->setVisible(false);
+}
+
+QWidget* TfrmEditReport::buildDataPage()
+{
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    navigatorView_ = new TfrDI_NavPartsAndTables(navigator_, splitter_);
+    splitter_->addWidget(navigatorView_);
+    auto* right = new QWidget(splitter_);
+    auto* layout = new QVBoxLayout(right);
+    auto* description = new QGroupBox(QStringLiteral("Описание"), right);
+    auto* descriptionLayout = new QHBoxLayout(description);
+    descriptionLayout->addWidget(new QLabel(QStringLiteral("Код ОКПО: ") + qs(session_.codeEsn()), description));
+    if (session_.hasDetailing()) {
+        const std::string code = session_.detailingCode();
+        auto* detailing = new QLabel(
+            QStringLiteral("Детализация: ") + qs(code.empty() ? std::string() : code + " " + session_.detailingName()),
+            description);
+        descriptionLayout->addWidget(detailing);
+    }
+    descriptionLayout->addStretch();
+    layout->addWidget(description);
+    auto* input = new QGroupBox(QStringLiteral("Ввод данных по текущей таблице"), right);
+    auto* inputLayout = new QVBoxLayout(input);
+    tableCaption_ = new QLabel(input);
+    inputLayout->addWidget(tableCaption_);
+    // The grid of the input table joins here; until then the page says so plainly.
+    dataPage_ = new QLabel(QStringLiteral("Таблица ввода данных недоступна в этой сборке программы."), input);
+    dataPage_->setObjectName(QStringLiteral("inputTablePlaceholder"));
+    inputLayout->addWidget(dataPage_, 1);
+    layout->addWidget(input, 1);
+    splitter_->addWidget(right);
+    splitter_->setSizes({200, 800});
+    return splitter_;
+}
+
+QWidget* TfrmEditReport::buildCommentPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    comment_ = new QPlainTextEdit(page);
+    comment_->setObjectName(QStringLiteral("memComment"));
+    comment_->setPlainText(qs(session_.comment()));
+    layout->addWidget(comment_);
+    layout->addWidget(new QLabel(QStringLiteral("Используйте комбинацию клавиш Ctrl+Enter для перевода строки"), page));
+    return page;
+}
+
+QWidget* TfrmEditReport::buildControlBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("Степень обязательности проведения контроля"), this);
+    auto* layout = new QHBoxLayout(box);
+    cbControlLevel_ = new QListWidget(box);
+    cbControlLevel_->setFlow(QListView::LeftToRight);
+    cbControlLevel_->setMaximumHeight(cbControlLevel_->fontMetrics().height() * 2);
+    for (const int level : session_.FillControlLevelList()) {
+        auto* item = new QListWidgetItem(QString::number(level), cbControlLevel_);
+        item->setData(Qt::UserRole, level);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    cbOptionalExpr_ = new QCheckBox(QStringLiteral("Рекомендательные формулы"), box);
+    cbStepByStepFormula_ = new QCheckBox(QStringLiteral("Пошаговый разбор формул контроля"), box);
+    layout->addWidget(cbOptionalExpr_);
+    layout->addWidget(cbControlLevel_, 1);
+    layout->addWidget(cbStepByStepFormula_);
+    return box;
+}
+
+void TfrmEditReport::buildStatusBar(QWidget* host)
+{
+    auto* layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fontSize_ = new QSlider(Qt::Horizontal, host);
+    fontSize_->setRange(reports::kFontPositionMin, reports::kFontPositionMax);
+    fontSize_->setValue(reports::kFontPositionDefault);
+    fontSize_->setMaximumWidth(120);
+    editMode_ = new QLabel(qs(reports::EditModeText(session_.readOnly())), host);
+    editMode_->setToolTip(QStringLiteral("Режим отчета: редактирование или просмотр"));
+    autosave_ = new QCheckBox(QStringLiteral("Автосохранение отчета"), host);
+    autosaveMinutes_ = new QSpinBox(host);
+    autosaveMinutes_->setRange(reports::kAutosaveMinutesMin, reports::kAutosaveMinutesMax);
+    autosaveMinutes_->setValue(reports::kAutosaveMinutesDefault);
+    autosaveMinutes_->setToolTip(QStringLiteral("Интервал автосохранения отчета в минутах"));
+    layout->addWidget(new QLabel(QStringLiteral("Шрифт"), host));
+    layout->addWidget(fontSize_);
+    layout->addStretch();
+    layout->addWidget(editMode_);
+    layout->addWidget(autosave_);
+    layout->addWidget(autosaveMinutes_);
+    autosave_->setEnabled(!session_.readOnly());
+    autosaveMinutes_->setEnabled(!session_.readOnly());
+}
+
+void TfrmEditReport::connectSession()
+{
+    navigator_.setCanChangeTable([] { return true; });
+    connect(actSaveReport, &QAction::triggered, this, &TfrmEditReport::saveReport);
+    connect(actClose, &QAction::triggered, this, &TfrmEditReport::reject);
+    connect(actControlReport, &QAction::triggered, this, &TfrmEditReport::runControl);
+    connect(actPriorTable, &QAction::triggered, this, [this] { navigator_.PriorTable(); });
+    connect(actNextTable, &QAction::triggered, this, [this] { navigator_.NextTable(); });
+    connect(actShowingTableNav, &QAction::toggled, this, [this](bool shown) {
+        navigatorView_->setVisible(shown);
+        actShowingTableNav->setToolTip(qs(reports::TableListHint(shown)));
+    });
+    connect(actDecreaseFont, &QAction::triggered, this, [this] { fontSize_->setValue(fontSize_->value() - 1); });
+    connect(actIncreaseFont, &QAction::triggered, this, [this] { fontSize_->setValue(fontSize_->value() + 1); });
+    connect(fontSize_, &QSlider::valueChanged, this, &TfrmEditReport::applyFontSize);
+    connect(autosave_, &QCheckBox::toggled, this, &TfrmEditReport::restartAutosave);
+    connect(autosaveMinutes_, &QSpinBox::valueChanged, this, &TfrmEditReport::restartAutosave);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        timer_.stop();
+        session_.Autosave();
+        restartAutosave();
+        updateActions();
+    });
+    connect(comment_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loadingComment_) session_.setComment(str(comment_->toPlainText()));
+        updateActions();
+    });
+    persons_->onModified = [this] {
+        session_.setModified();
+        updateActions();
+    };
+    navigatorView_->onTableChanged = [this] { updateActions(); };
+    session_.setEventHooks({[this] { runControl(); }, [this](bool on) { cbOptionalExpr_->setChecked(on); },
+                            [this](bool on) { cbStepByStepFormula_->setChecked(on); }});
+}
+
+void TfrmEditReport::showFirstTable()
+{
+    navigator_.FocusFirstTable();
+    if (const auto* table = navigator_.focusedTable()) tableCaption_->setText(qs(table->caption));
+    updateActions();
+}
+
+void TfrmEditReport::updateActions()
+{
+    reports::EditorCommandInput input;
+    input.readOnly = session_.readOnly();
+    input.modified = session_.Modified();
+    input.isNew = session_.isNew();
+    input.controlled = session_.FControlled();
+    input.atFirstTable = navigator_.AtFirstTable();
+    input.atLastTable = navigator_.AtLastTable();
+    const auto states = reports::EditorCommands(input);
+    actSaveReport->setEnabled(states.save);
+    actPriorTable->setEnabled(states.priorTable);
+    actNextTable->setEnabled(states.nextTable);
+    actControlReport->setEnabled(states.control);
+    actPrint->setEnabled(false);
+    actExport->setEnabled(false);
+    if (const auto* table = navigator_.focusedTable()) tableCaption_->setText(qs(table->caption));
+}
+
+void TfrmEditReport::showTab(reports::EditorTab tab)
+{
+    switch (tab) {
+    case reports::EditorTab::Data:
+        tabs_->setCurrentIndex(0);
+        break;
+    case reports::EditorTab::Persons:
+        tabs_->setCurrentIndex(1);
+        persons_->grid()->setFocus();
+        break;
+    case reports::EditorTab::Comment:
+        tabs_->setCurrentIndex(2);
+        comment_->setFocus();
+        break;
+    }
+}
+
+bool TfrmEditReport::saveReport()
+{
+    timer_.stop();
+    const bool saved = session_.SaveReport(true);
+    if (!saved && session_.refusedTab()) showTab(*session_.refusedTab());
+    persons_->Reload();
+    restartAutosave();
+    updateActions();
+    return saved;
+}
+
+void TfrmEditReport::runControl()
+{
+    std::vector<int> levels;
+    for (int row = 0; row < cbControlLevel_->count(); ++row)
+        levels.push_back(cbControlLevel_->item(row)->data(Qt::UserRole).toInt());
+    const bool recommended = cbOptionalExpr_->isChecked();
+    const bool steps = cbStepByStepFormula_->isChecked();
+    actControlReport->setEnabled(false);
+    const auto outcome = session_.RunControl(recommended, steps, levels);
+    updateActions();
+    if (!outcome) return;
+    if (!protocol_) protocol_ = new TfrmProtocolControl(session_.ui(), this);
+    protocol_->setRecommended(recommended);
+    protocol_->setStepByStep(steps);
+    protocol_->ShowProtocol(outcome->html, outcome->verdict);
+    protocol_->show();
+    protocol_->raise();
+}
+
+void TfrmEditReport::restartAutosave()
+{
+    timer_.stop();
+    if (autosave_->isChecked() && !session_.readOnly()) timer_.start(reports::AutosaveIntervalMs(autosaveMinutes_->value()));
+}
+
+void TfrmEditReport::applyFontSize(int position)
+{
+    QFont font = dataPage_->font();
+    font.setPointSize(reports::ContentFontPoints(position));
+    dataPage_->setFont(font);
+}
+
+void TfrmEditReport::reject()
+{
+    if (protocol_ && protocol_->isVisible()) {
+        protocol_->close();
+        return;
+    }
+    if (!session_.CloseQuery()) {
+        if (session_.refusedTab()) showTab(*session_.refusedTab());
+        persons_->Reload();
+        updateActions();
+        return;
+    }
+    timer_.stop();
+    QDialog::reject();
+}
+
+void TfrmEditReport::keyPressEvent(QKeyEvent* event)
+{
+    const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0) {
+        app::TUserEvent move;
+        move.FirstParam = event->key() == Qt::Key_PageUp ? app::kMovePreviousTable : app::kMoveNextTable;
+        move.Sender = this;
+        bus_.FireEvent(app::kEventMoveTable, move);
+        updateActions();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmEditReport::restoreView()
+{
+    const ViewState state(kWindowName);
+    state.restoreGeometry(*this);
+    actShowingTableNav->setChecked(state.readFlag(kView, "ShowingTableNav", true));
+    navigatorView_->setVisible(actShowingTableNav->isChecked());
+    actShowingTableNav->setToolTip(qs(reports::TableListHint(actShowingTableNav->isChecked())));
+    actWordWrapCells->setChecked(state.readFlag(kView, "WordWrapCells", true));
+    actFixedStub->setChecked(state.readFlag(kView, "FixedStub", false));
+    actAutoHeightHeader->setChecked(state.readFlag(kView, "AutoHeightHeader", false));
+    actRefViewType->setChecked(state.readFlag(kView, "RefViewTree", false));
+    fontSize_->setValue(reports::ClampFontPosition(state.readNumber(kView, "FontSize", reports::kFontPositionDefault)));
+    applyFontSize(fontSize_->value());
+    autosaveMinutes_->setValue(state.readNumber(kView, "AutoSaveInterval", reports::kAutosaveMinutesDefault));
+    autosave_->setChecked(state.readFlag(kView, "AutoSave", false));
+    const int navigatorWidth = state.readNumber(kView, "NavigatorWidth", 200);
+    splitter_->setSizes({navigatorWidth, std::max(400, width() - navigatorWidth)});
+}
+
+void TfrmEditReport::saveView()
+{
+    ViewState state(kWindowName);
+    state.saveGeometry(*this);
+    state.writeFlag(kView, "ShowingTableNav", actShowingTableNav->isChecked());
+    state.writeFlag(kView, "WordWrapCells", actWordWrapCells->isChecked());
+    state.writeFlag(kView, "FixedStub", actFixedStub->isChecked());
+    state.writeFlag(kView, "AutoHeightHeader", actAutoHeightHeader->isChecked());
+    state.writeFlag(kView, "RefViewTree", actRefViewType->isChecked());
+    state.writeNumber(kView, "FontSize", fontSize_->value());
+    state.writeNumber(kView, "AutoSaveInterval", autosaveMinutes_->value());
+    state.writeFlag(kView, "AutoSave", autosave_->isChecked());
+    if (navigatorView_->isVisible()) state.writeNumber(kView, "NavigatorWidth", splitter_->sizes().value(0, 200));
+}
+
+}  // namespace ovidat::ui

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "reports/editor/PartsAndTablesNavigator.h"
+#include "reports/editor/ReportEditorSession.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+
+namespace ovidat::ui {
+
+class FrReportPersons;
+class TfrDI_NavPartsAndTables;
+class TfrmProtocolControl;
+
+// The report editor ("Редактирование отчета" / "Просмотр отчета"): the navigator of parts
+// and tables with the input table, the responsible person and the comment; saving,
+// autosave, the closing question and the control run with its protocol window. It draws
+// a ReportEditorSession and forwards the user's commands to it.
+class TfrmEditReport : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmEditReport(reports::ReportEditorSession& session, app::TEventSubscriber& bus, QWidget* parent = nullptr);
+    ~TfrmEditReport() override;
+
+    // Focuses the first table of the first part (the input table builds it).
+    void showFirstTable();
+
+    reports::ReportEditorSession& session() { return session_; }
+    reports::PartsAndTablesNavigator& navigator() { return navigator_; }
+    TfrDI_NavPartsAndTables* navigatorView() const { return navigatorView_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QPlainTextEdit* commentEdit() const { return comment_; }
+    FrReportPersons* personsFrame() const { return persons_; }
+    QListWidget* cbControlLevel() const { return cbControlLevel_; }
+    QCheckBox* cbOptionalExpr() const { return cbOptionalExpr_; }
+    QCheckBox* cbStepByStepFormula() const { return cbStepByStepFormula_; }
+    QCheckBox* autosaveBox() const { return autosave_; }
+    QSpinBox* autosaveInterval() const { return autosaveMinutes_; }
+    QSlider* fontSize() const { return fontSize_; }
+    const QTimer& autosaveTimer() const { return timer_; }
+    TfrmProtocolControl* protocolWindow() const { return protocol_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* editModeLabel() const { return editMode_; }
+    QWidget* dataPage() const { return dataPage_; }
+
+    QAction* actSaveReport = nullptr;
+    QAction* actPriorTable = nullptr;
+    QAction* actNextTable = nullptr;
+    QAction* actFixedStub = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actControlReport = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actExport = nullptr;
+    QAction* actShowingTableNav = nullptr;
+    QAction* actWordWrapCells = nullptr;
+    QAction* actAutoHeightHeader = nullptr;
+    QAction* actDecreaseFont = nullptr;
+    QAction* actIncreaseFont = nullptr;
+    QAction* actRefViewType = nullptr;
+
+public slots:
+    bool saveReport();
+    void runControl();
+    void updateActions();
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* makeAction(const QString& caption, const QString& hint, bool checkable = false);
+    void buildToolBar();
+    QWidget* buildDataPage();
+    QWidget* buildCommentPage();
+    QWidget* buildControlBox();
+    void buildStatusBar(QWidget* host);
+    void connectSession();
+    void showTab(reports::EditorTab tab);
+    void restartAutosave();
+    void applyFontSize(int position);
+    void restoreView();
+    void saveView();
+
+    reports::ReportEditorSession& session_;
+    app::TEventSubscriber& bus_;
+    reports::PartsAndTablesNavigator navigator_;
+    QToolBar* bar_ = nullptr;
+    QLabel* title_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    TfrDI_NavPartsAndTables* navigatorView_ = nullptr;
+    QWidget* dataPage_ = nullptr;
+    QLabel* tableCaption_ = nullptr;
+    QPlainTextEdit* comment_ = nullptr;
+    FrReportPersons* persons_ = nullptr;
+    QListWidget* cbControlLevel_ = nullptr;
+    QCheckBox* cbOptionalExpr_ = nullptr;
+    QCheckBox* cbStepByStepFormula_ = nullptr;
+    QCheckBox* autosave_ = nullptr;
+    QSpinBox* autosaveMinutes_ = nullptr;
+    QSlider* fontSize_ = nullptr;
+    QLabel* editMode_ = nullptr;
+    TfrmProtocolControl* protocol_ = nullptr;
+    QTimer timer_;
+    bool loadingComment_ = false;
+};
+
+}  // namespace ovidat::ui

@@ -1,0 +1,133 @@
+#include "ui/FrmProtocolControl.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/EventSubscriber.h"
+#include "controls/ProtocolFile.h"
+#include "ui/QtUserInteraction.h"
+#include "ui/ViewState.h"
+
+namespace ovidat::ui {
+
+namespace {
+constexpr const char* kWindowName = "TfrmProtocolControl";
+}
+
+TfrmProtocolControl::TfrmProtocolControl(app::IUserInteraction& ui, QWidget* owner) : QWidget(owner, Qt::Window), ui_(ui)
+{
+    setObjectName(kWindowName);
+    setWindowTitle(QStringLiteral("Протокол контроля"));
+    auto* layout = new QVBoxLayout(this);
+    bar_ = new QToolBar(this);
+    bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bbRefresh_ = addAction(QStringLiteral("Получить"), QStringLiteral("Получить протокол контроля заново"));
+    bbPrint_ = addAction(QStringLiteral("Печать"), QStringLiteral("Печать протокола контроля"));
+    bbSave_ = addAction(QStringLiteral("Сохранить"), QStringLiteral("Сохранить протокол контроля в файл"));
+    bbDegree_ = addAction(QStringLiteral("Рекомендательные формулы"), QStringLiteral("Рекомендательные формулы"));
+    bbDegree_->setCheckable(true);
+    bbDegree_->setVisible(false);
+    bbStepByStepOn_ = addAction(QStringLiteral("Пошаговый разбор"), QStringLiteral("Пошаговый разбор формул контроля"));
+    bbStepByStepOn_->setCheckable(true);
+    autoRefresh_ = new QCheckBox(QStringLiteral("Обновлять автоматически"), bar_);
+    bar_->addWidget(autoRefresh_);
+    layout->addWidget(bar_);
+    browser_ = new QTextBrowser(this);
+    browser_->setReadOnly(true);
+    browser_->setOpenLinks(false);
+    layout->addWidget(browser_);
+    bbPrint_->setEnabled(false);
+    bbSave_->setEnabled(false);
+
+    connect(bbRefresh_, &QAction::triggered, this, &TfrmProtocolControl::refresh);
+    connect(bbPrint_, &QAction::triggered, this, &TfrmProtocolControl::print);
+    connect(bbSave_, &QAction::triggered, this, &TfrmProtocolControl::save);
+    connect(bbDegree_, &QAction::triggered, this,
+            [this](bool on) { controls::FireProtocolToggle(app::kEventRecommendedFormulas, on, this); });
+    connect(bbStepByStepOn_, &QAction::triggered, this,
+            [this](bool on) { controls::FireProtocolToggle(app::kEventStepByStepAnalysis, on, this); });
+    resize(760, 560);
+    ViewState(kWindowName).restoreGeometry(*this);
+}
+
+TfrmProtocolControl::~TfrmProtocolControl()
+{
+    ViewState(kWindowName).saveGeometry(*this);
+}
+
+QAction* TfrmProtocolControl::addAction(const QString& caption, const QString& hint)
+{
+    QAction* action = bar_->addAction(caption);
+    action->setToolTip(hint);
+    return action;
+}
+
+void TfrmProtocolControl::ShowProtocol(const std::string& html, bool verdict)
+{
+    html_ = html;
+    verdict_ = verdict;
+    browser_->setHtml(qs(html));
+    bbPrint_->setEnabled(!html.empty());
+    bbSave_->setEnabled(!html.empty());
+}
+
+void TfrmProtocolControl::setStepByStep(bool on)
+{
+    bbStepByStepOn_->setChecked(on);
+}
+
+void TfrmProtocolControl::setRecommended(bool on)
+{
+    bbDegree_->setChecked(on);
+}
+
+bool TfrmProtocolControl::stepByStep() const
+{
+    return bbStepByStepOn_->isChecked();
+}
+
+bool TfrmProtocolControl::recommended() const
+{
+    return bbDegree_->isChecked();
+}
+
+void TfrmProtocolControl::refresh()
+{
+    controls::FireProtocolRefresh(this);
+}
+
+void TfrmProtocolControl::print()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    browser_->document()->print(&printer);
+}
+
+bool TfrmProtocolControl::save()
+{
+    return controls::SaveProtocolHtml(ui_, html_);
+}
+
+void TfrmProtocolControl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmProtocolControl::closeEvent(QCloseEvent* event)
+{
+    ViewState(kWindowName).saveGeometry(*this);
+    QWidget::closeEvent(event);
+}
+
+}  // namespace ovidat::ui

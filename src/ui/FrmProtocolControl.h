@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QTextBrowser;
+class QToolBar;
+
+namespace ovidat::app {
+class IUserInteraction;
+}
+
+namespace ovidat::ui {
+
+// The control protocol window ("Протокол контроля"): the protocol's HTML in a read-only
+// view, "Получить" (event 1110: the report editor runs the control again), "Печать"
+// through the system print dialog, "Сохранить" as an HTML file, and the toggles
+// "Рекомендательные формулы" (1111, hidden) and "Пошаговый разбор" (1112). Esc closes it.
+class TfrmProtocolControl : public QWidget {
+    Q_OBJECT
+
+public:
+    TfrmProtocolControl(app::IUserInteraction& ui, QWidget* owner);
+    ~TfrmProtocolControl() override;
+
+    // Shows a page produced by a control run and keeps its verdict.
+    void ShowProtocol(const std::string& html, bool verdict);
+    const std::string& html() const { return html_; }
+    bool FIsCheckMandatoryControl() const { return verdict_; }
+
+    // The toggles as the editor's check boxes have them (no event is fired).
+    void setStepByStep(bool on);
+    void setRecommended(bool on);
+    bool stepByStep() const;
+    bool recommended() const;
+
+    QTextBrowser* browser() const { return browser_; }
+    QAction* bbRefresh() const { return bbRefresh_; }
+    QAction* bbPrint() const { return bbPrint_; }
+    QAction* bbSave() const { return bbSave_; }
+    QAction* bbDegree() const { return bbDegree_; }
+    QAction* bbStepByStepOn() const { return bbStepByStepOn_; }
+
+public slots:
+    void refresh();
+    void print();
+    bool save();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* addAction(const QString& caption, const QString& hint);
+
+    app::IUserInteraction& ui_;
+    QToolBar* bar_ = nullptr;
+    QTextBrowser* browser_ = nullptr;
+    QCheckBox* autoRefresh_ = nullptr;
+    QAction* bbRefresh_ = nullptr;
+    QAction* bbPrint_ = nullptr;
+    QAction* bbSave_ = nullptr;
+    QAction* bbDegree_ = nullptr;
+    QAction* bbStepByStepOn_ = nullptr;
+    std::string html_;
+    bool verdict_ = false;
+};
+
+}  // namespace ovidat::ui

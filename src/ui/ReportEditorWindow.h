@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reports/ReportStore.h"
+
+class QWidget;
+
+namespace ovidat::app {
+class TDataBaseDataModule;
+class TEventSubscriber;
+}  // namespace ovidat::app
+
+namespace ovidat::ui {
+
+// The report store's editor in the desktop program: loads the current template, builds
+// the editor session for the request and shows TfrmEditReport modally.
+class ReportEditorWindow : public reports::IReportEditor {
+public:
+    ReportEditorWindow(app::TDataBaseDataModule& dataModule, app::TEventSubscriber& bus, QWidget* owner);
+
+    bool Execute(const reports::EditorRequest& request) override;
+
+    // Called with the window once it is built, before it is shown (tests drive it here).
+    std::function<void(class TfrmEditReport&)> onShown;
+
+private:
+    app::TDataBaseDataModule& dataModule_;
+    app::TEventSubscriber& bus_;
+    QWidget* owner_;
+};
+
+}  // namespace ovidat::ui
