@@ -18,10 +18,15 @@ namespace {
 // Longest name of a free block row (VALUE_FREE_ROW), in characters.
 constexpr std::size_t kFreeRowNameLength = 1000;
 
-std::size_t utf8Length(std::string_view text)
+// The name cut to kFreeRowNameLength characters (UTF-8), never inside a character.
+std::string truncatedName(const std::string& text)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++characters > kFreeRowNameLength) return text.substr(0, i);
+    }
+    return text;
 }
 
 std::string numberRangeMessage(std::int32_t counter)
@@ -118,10 +123,7 @@ TEditStatus TInputTable::SetCellText(int record, int column, const std::string& 
     } else if (column == fldNumber) {
         RenumberRow(record, static_cast<std::int32_t>(std::stoi(text)));
     } else if (column == fldName) {
-        std::string name = text;
-        while (utf8Length(name) > kFreeRowNameLength) name.pop_back();
-        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
-        r.Name = name;
+        r.Name = truncatedName(text);
         PostBlockRow(record);
     }
     SetModified();
