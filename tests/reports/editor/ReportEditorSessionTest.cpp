@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../app/SettingsEnvironment.h"
-#include "ReportStoreTestSupport.h"
+#include "../ReportStoreTestSupport.h"
 #include "controls/FormulaCompiler.h"
 #include "controls/MandatoryControl.h"
 #include "db/Statement.h"
