@@ -1,5 +1,7 @@
 #include "InputTableTestSupport.h"
 
+#include <filesystem>
+
 namespace ovidat::reports::test {
 namespace {
 
@@ -138,6 +140,64 @@ TEST_F(Build, NumberFieldsAndCodesOfEveryRowKind)
     EXPECT_EQ(table.EditText(4, fldNumberDRow), "3");
     EXPECT_EQ(table.DisplayText(0, fldName), "Страны СНГ");
     EXPECT_EQ(table.DisplayText(1, fldName), "");
+}
+
+}  // namespace
+}  // namespace ovidat::reports::test
+
+namespace ovidat::reports::test {
+namespace {
+
+using Layout = InputTableFixture;
+
+TEST_F(Layout, WidthsAreStoredPerTableAndRestoredOnlyForTheSameTemplateVersion)
+{
+    ovidat::test::TempDir folder;
+    table.FLayoutFolder = folder.path().string();
+    table.FVersionFT = 27;
+    table.BuildTable(kIndustryTable);
+    EXPECT_FALSE(table.LayoutRestored());
+    table.SetColumnWidth(value(3), 150);
+    EXPECT_EQ(table.graphBands()[2].Width, 240);
+    EXPECT_EQ(table.LayoutFileName(), "tbl3301.ini");
+    ASSERT_TRUE(std::filesystem::exists(folder / "tbl3301.ini"));
+
+    table.BuildTable(kIndustryTable);
+    EXPECT_TRUE(table.LayoutRestored());
+    EXPECT_EQ(table.columns()[static_cast<std::size_t>(value(3))].Width, 150);
+    EXPECT_EQ(table.graphBands()[2].Width, 240);
+
+    table.FVersionFT = 28;
+    table.BuildTable(kIndustryTable);
+    EXPECT_FALSE(table.LayoutRestored());
+    EXPECT_EQ(table.columns()[static_cast<std::size_t>(value(3))].Width, 90);
+    // A damaged file is ignored.
+    ovidat::test::writeFile(folder / "tbl3301.ini", "[Changes]\nNumber=28\n[Columns]\nColumn0=wide\n");
+    table.BuildTable(kIndustryTable);
+    EXPECT_FALSE(table.LayoutRestored());
+}
+
+TEST_F(Layout, AnUnknownTableBuildsAnEmptyGrid)
+{
+    table.BuildTable(4242);
+    EXPECT_EQ(table.RecordCount(), 0);
+    EXPECT_EQ(table.ColumnCount(), kFixedFieldCount);
+    EXPECT_EQ(table.TableCaption(), "");
+    EXPECT_EQ(table.FFirstEditingGC(), std::make_pair(-1, -1));
+    table.Save(true);
+    EXPECT_FALSE(table.DeleteRowFromTable(-1, false));
+}
+
+TEST_F(Layout, LeavingATableChecksTheOpenEditor)
+{
+    table.BuildTable(kIndustryTable);
+    EXPECT_TRUE(table.CanPostActiveEdit(0, value(0), "12.5", true));
+    EXPECT_FALSE(table.CanPostActiveEdit(0, value(0), "12.55", false));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(table.CanPostActiveEdit(3, fldNumber, "", true));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, std::string(kNumberRequired) + "  ");
+    EXPECT_FALSE(table.CanDeleteInvalidRecords());
 }
 
 }  // namespace

@@ -210,9 +210,20 @@ public:
     bool RecordsMerge(int first, int second, int column) const;
     std::pair<int, int> MergedGroup(int record, int column) const;
 
-    // Stored layout: file "tbl<ID_DTABLE>.ini" keyed by the template version.
+    // Stored layout: file "tbl<ID_DTABLE>.ini" in FLayoutFolder, keyed by the template
+    // version FVersionFT. Without a folder layouts are neither read nor written.
     int FVersionFT = 0;
+    std::string FLayoutFolder;
     std::string LayoutFileName() const;
+    bool LayoutRestored() const { return FLayoutRestored; }
+    // A column resized by the user: its band widths follow and the layout is written.
+    void SetColumnWidth(int column, int width);
+
+    // True when the text of an open editor may be posted; with raiseError the
+    // validation message is shown (leaving the table is refused otherwise).
+    bool CanPostActiveEdit(int record, int column, const std::string& text, bool raiseError);
+    // The context-menu item "Удалить некорректные строки отчета..." is offered.
+    bool CanDeleteInvalidRecords() const { return !FReadOnly && ExistInvalidRecord(); }
 
 private:
     // Building (InputTableBuild.cpp).
@@ -231,6 +242,8 @@ private:
     void AppendEmptyInputRow(const TInputRecord& header);
     void SortRecords();
     bool UnitColumnShown() const;
+    void RestoreLayout();
+    void UpdateBandWidths(std::vector<TGraphBand>& bands);
 
     // Cells (InputTableCells.cpp).
     TGCPropertiesRecord& CellProperties(int record, int column);
@@ -302,6 +315,7 @@ private:
     bool FDataModified = false;
     bool FSaved = false;
     bool FReadOnly = false;
+    bool FLayoutRestored = false;
     std::uint64_t FStructureRevision = 0;
     std::uint64_t FLastUid = 0;
 };

@@ -4,7 +4,10 @@
 #include <unordered_map>
 
 #include "reports/ReportData.h"
+#include "app/UserInteraction.h"
+#include "common/Errors.h"
 #include "reports/input/InputTable.h"
+#include "reports/input/InputTableLayout.h"
 #include "reports/input/InputTableTemplate.h"
 #include "templates/TemplateDocument.h"
 
@@ -69,6 +72,7 @@ void TInputTable::BuildTable(std::int64_t idDTable)
         const RowsTable::Position found = rows.locate(record.IdDRow, kNull<std::int64_t>);
         if (found != RowsTable::kNone) record.IdRow = rows[found].ID_ROWRPT;
     }
+    RestoreLayout();
     FColumns[fldNumber].Visible = FHasBlocks;
     FColumns[fldUom].Visible = UnitColumnShown();
     FFirstEditing = FindFirstEditableCell();
@@ -124,6 +128,47 @@ void TInputTable::BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>
             }
         }
         bands.push_back(std::move(band));
+    }
+}
+
+void TInputTable::RestoreLayout()
+{
+    FLayoutRestored = false;
+    if (FLayoutFolder.empty()) return;
+    const auto layout = LoadInputTableLayout(FLayoutFolder + "/" + LayoutFileName(), FVersionFT, FColumns.size());
+    if (!layout) return;
+    for (std::size_t column = 0; column < FColumns.size(); ++column) FColumns[column].Width = layout->Widths[column];
+    UpdateBandWidths(FBands);
+    FLayoutRestored = true;
+}
+
+// Leaf bands take their column's width, parent bands the sum of their children.
+void TInputTable::UpdateBandWidths(std::vector<TGraphBand>& bands)
+{
+    for (auto& band : bands) {
+        if (band.Column >= 0) {
+            band.Width = FColumns[static_cast<std::size_t>(band.Column)].Width;
+            continue;
+        }
+        UpdateBandWidths(band.Children);
+        if (band.Children.empty()) continue;
+        band.Width = 0;
+        for (const auto& child : band.Children) band.Width += child.Width;
+    }
+}
+
+void TInputTable::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= ColumnCount() || width < 0) return;
+    FColumns[static_cast<std::size_t>(column)].Width = width;
+    UpdateBandWidths(FBands);
+    if (FLayoutFolder.empty()) return;
+    TInputTableLayout layout;
+    for (const auto& c : FColumns) layout.Widths.push_back(c.Width);
+    try {
+        SaveInputTableLayout(FLayoutFolder + "/" + LayoutFileName(), FVersionFT, layout);
+    } catch (const Error& error) {
+        app::showError(FUi, error.what());
     }
 }
 

@@ -100,6 +100,14 @@ std::string TInputTable::ValidateCellText(int record, int column, const std::str
     return {};
 }
 
+bool TInputTable::CanPostActiveEdit(int record, int column, const std::string& text, bool raiseError)
+{
+    if (record < 0 || record >= RecordCount() || column < 0 || column >= ColumnCount()) return true;
+    const std::string message = ValidateCellText(record, column, text);
+    if (!message.empty() && raiseError) app::showError(FUi, message);
+    return message.empty();
+}
+
 TEditStatus TInputTable::Refuse(const std::string& message)
 {
     app::showError(FUi, message);
