@@ -322,3 +322,66 @@ TEST_F(Edit, EventsSaveAndShowTablesAndTheModifiedCallbackFires)
 
 }  // namespace
 }  // namespace ovidat::reports::test
+
+namespace ovidat::reports::test {
+namespace {
+
+// The product block of the rich template without the right to fill full totals.
+class FullTotals : public InputTableFixture {
+protected:
+    void SetUp() override
+    {
+        InputTableFixture::SetUp();
+        std::string text = ovidat::test::readFile(ovidat::test::testDataFolder() / "templates" / "rich.xml");
+        const std::string allowed = "TYPE_ROW=\"3\" ID_REFLST=\"3001\" IS_FILL_FULL_RESULT=\"1\"";
+        text.replace(text.find(allowed), allowed.size(), "TYPE_ROW=\"3\" ID_REFLST=\"3001\" IS_FILL_FULL_RESULT=\"0\"");
+        templateDocument = templates::TemplateDocument::parse(text);
+    }
+};
+
+TEST_F(FullTotals, AreHiddenGreyedAndRefused)
+{
+    table.BuildTable(kProductTable);
+    const auto flat = table.ReferenceChoices(1, fldName);
+    EXPECT_EQ(flat.size(), 7u);
+    EXPECT_TRUE(std::none_of(flat.begin(), flat.end(), [](const auto& c) { return c.IdRef == 3101; }));
+    const auto tree = table.ReferenceTree(1);
+    const auto total = std::find_if(tree.begin(), tree.end(), [](const auto& c) { return c.IdRef == 3101; });
+    ASSERT_NE(total, tree.end());
+    EXPECT_FALSE(total->Selectable);
+    EXPECT_EQ(table.SetCellReference(1, 3101), TEditStatus::Rejected);
+    EXPECT_EQ(ui.messages().back().text, std::string(kFullResultNotAllowed) + "  ");
+}
+
+TEST_F(FullTotals, APositionWithoutUnitsIsValidOnlyWithoutAUnit)
+{
+    ReportRow row;
+    row.ID_ROWRPT = 1;
+    row.ID_DROW = 3511;
+    row.ID_DTABLE = kProductTable;
+    row.TYPE_ROW = 3;
+    row.NUMBER_ROW = 1;
+    row.ID_REF = 3104;  // not a full total, no units: stored with unit -1
+    report.datasets().rows().append(row);
+    row.ID_ROWRPT = 2;
+    row.NUMBER_ROW = 2;
+    row.ID_REF = 3101;
+    row.ID_UOM = 11;
+    report.datasets().rows().append(row);
+    report.SetValueGraphCell("2", "8", 11, 3412, 2);
+    table.BuildTable(kProductTable);
+    EXPECT_TRUE(table.ExistInvalidRecord());
+    const int total = find(3511, 2);
+    ASSERT_GE(total, 0);
+    EXPECT_TRUE(table.Record(total).FullResult);
+    EXPECT_TRUE(table.Record(total).Invalid);  // 3101 allows no unit, so 11 is not allowed
+    const int plain = find(3511, 1);
+    EXPECT_FALSE(table.Record(plain).Invalid);
+    EXPECT_FALSE(table.IsCellEditable(plain, value(0)));  // unit -1
+    table.DeleteInvalidRecords();
+    EXPECT_FALSE(table.ExistInvalidRecord());
+    EXPECT_EQ(rowsOf(3511), 1u);
+}
+
+}  // namespace
+}  // namespace ovidat::reports::test
