@@ -63,6 +63,27 @@ TEST_F(Edit, AnEmptiedValueIsNotStoredAndAnEmptiedFreeRowGoes)
     EXPECT_EQ(rowsOf(3503), 0u);
 }
 
+TEST_F(Edit, AStoredFreeRowIsUpdatedInPlaceWhateverItsStoredUnit)
+{
+    ReportRow row;
+    row.ID_ROWRPT = 77;
+    row.ID_DROW = 3503;
+    row.ID_DTABLE = kIndustryTable;
+    row.TYPE_ROW = 2;
+    row.NUMBER_ROW = 4;
+    row.VALUE_FREE_ROW = "Старое";
+    report.datasets().rows().append(row);  // stored without a unit; the block's unit is 16
+    table.BuildTable(kIndustryTable);
+    ASSERT_EQ(table.Record(3).IdRow, 77);
+    table.SetCellText(3, fldName, "Новое");
+    table.Save(false);
+    ASSERT_EQ(rowsOf(3503), 1u);
+    const ReportRow& saved = report.datasets().rows()[report.datasets().rows().findRow(77)];
+    EXPECT_EQ(saved.VALUE_FREE_ROW, "Новое");
+    EXPECT_EQ(saved.NUMBER_ROW, 1);
+    EXPECT_EQ(saved.ID_UOM, 16);
+}
+
 TEST_F(Edit, AFreeRowWithValuesKeepsItsName)
 {
     table.BuildTable(kIndustryTable);

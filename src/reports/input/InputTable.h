@@ -285,8 +285,9 @@ private:
     // Saving (InputTableSave.cpp).
     RowsTable::Position SaveRecord(int record, RowsTable::Position found);
     void SaveValues(int record);
-    bool RowInvalid(const templates::TemplateDatasets& data, std::int64_t idTable, std::int64_t idList,
-                    const ReportRow& row) const;
+    static bool UnitsFromRows(const templates::TemplateDatasets& data, std::int64_t idTable);
+    static bool RowInvalid(const TInputTableTemplate& lookups, bool unitsFromRows, std::int64_t idList,
+                           const ReportRow& row);
 
     // Pickers (InputTablePickers.cpp).
     TReferenceChoice Choice(int record, const templates::ReferenceRecord& position) const;

@@ -53,6 +53,8 @@ void TInputTable::SaveCurrentTable(bool isDirect)
             if (r.Kind == TRecordKind::FixedRow) {
                 const auto it = fixedRows.find(r.IdDRow);
                 if (it != fixedRows.end()) found = it->second;
+            } else if (r.Kind == TRecordKind::FreeRow && r.IdRow != -1) {
+                found = rows.findRow(r.IdRow);  // a free row is its id alone, whatever unit it was stored with
             } else if (r.IdRow != -1) {
                 const auto it = blockRows.find({r.IdRow, r.IdUOM});
                 if (it != blockRows.end()) found = it->second;
@@ -118,6 +120,8 @@ void TInputTable::SaveValues(int record)
 bool TInputTable::ExistInvalidRecord() const
 {
     const auto data = FTemplate.datasets();
+    const TInputTableTemplate lookups(*data, -1);
+    std::unordered_map<std::int64_t, bool> unitsFromRows;  // by table: priority rows and graphs without a unit
     const RowsTable& rows = FReport.datasets().rows();
     for (RowsTable::Position p = 0; p < rows.size(); ++p) {
         const ReportRow& row = rows[p];
@@ -129,24 +133,31 @@ bool TInputTable::ExistInvalidRecord() const
             idList = idOrNone(data->descriptionRow[templateRow].ID_REFLST);
             if (idTable == kNull<std::int64_t>) idTable = data->descriptionRow[templateRow].ID_DTABLE;
         }
-        if (RowInvalid(*data, idTable, idList, row)) return true;
+        auto known = unitsFromRows.find(idTable);
+        if (known == unitsFromRows.end()) known = unitsFromRows.emplace(idTable, UnitsFromRows(*data, idTable)).first;
+        if (RowInvalid(lookups, known->second, idList, row)) return true;
     }
     return false;
 }
 
-bool TInputTable::RowInvalid(const templates::TemplateDatasets& data, std::int64_t idTable, std::int64_t idList,
-                             const ReportRow& row) const
+// True when the table takes units from its rows (IS_PRIORITY_ROW 1) and has leaf graphs
+// without a unit of their own: then a position's rows must carry one of its units.
+bool TInputTable::UnitsFromRows(const templates::TemplateDatasets& data, std::int64_t idTable)
 {
-    TInputTableTemplate table(data, -1);
-    const std::int64_t idRef = row.ID_REF == kNull<std::int64_t> ? -1 : row.ID_REF;
-    if (!table.position(idList, idRef)) return true;
     const std::uint32_t found = data.tableById.first(idTable);
     if (found == templates::IdIndex::kNone || data.descriptionTable[found].IS_PRIORITY_ROW != 1) return false;
-    const bool withoutUnit = std::any_of(data.descriptionGraphP.begin(), data.descriptionGraphP.end(), [&](const auto& g) {
+    return std::any_of(data.descriptionGraphP.begin(), data.descriptionGraphP.end(), [&](const auto& g) {
         return g.ID_DTABLE == idTable && g.ISLEAF == 1 && idOrNone(g.ID_UOM) <= 0;
     });
-    if (!withoutUnit) return false;
-    const auto units = table.allowedUnits(idList, idRef);
+}
+
+bool TInputTable::RowInvalid(const TInputTableTemplate& lookups, bool unitsFromRows, std::int64_t idList,
+                             const ReportRow& row)
+{
+    const std::int64_t idRef = row.ID_REF == kNull<std::int64_t> ? -1 : row.ID_REF;
+    if (!lookups.position(idList, idRef)) return true;
+    if (!unitsFromRows) return false;
+    const auto units = lookups.allowedUnits(idList, idRef);
     const std::int64_t unit = row.ID_UOM == kNull<std::int64_t> ? -1 : row.ID_UOM;
     if (units.empty()) return unit != -1;
     return std::none_of(units.begin(), units.end(), [&](const auto& u) { return u.IdUOM == unit; });
