@@ -21,11 +21,12 @@ constexpr std::int64_t kTable = 10;
 // four graph groups of five leaves each.
 std::string generatedTemplate()
 {
-    std::string xml = "<TEMPLATE_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"1\" VER_NUMBER=\"1\"/><PARTS>"
-                      "<row ID_DPART=\"2\" NUMBER_DPART=\"1\" NAME_DPART=\"Раздел\"><TABLES>"
-                      "<row ID_DTABLE=\"10\" NUMBER_DTABLE=\"1\" NAME_DTABLE=\"Таблица\" ORDER_DTABLE=\"1\" "
-                      "ID_UOM=\"16\" FORMAT_UOM=\"12.1\" IS_PRIORITY_ROW=\"1\" NAME_HEADER_GRAPH=\"Показатель\">"
-                      "<GRAPH_PROGRAPH>";
+    std::string xml =
+        "<TEMPLATE_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"1\" VER_NUMBER=\"1\"/><PARTS>"
+        "<row ID_DPART=\"2\" NUMBER_DPART=\"1\" NAME_DPART=\"Раздел\"><TABLES>"
+        "<row ID_DTABLE=\"10\" NUMBER_DTABLE=\"1\" NAME_DTABLE=\"Таблица\" ORDER_DTABLE=\"1\" "
+        "ID_UOM=\"16\" FORMAT_UOM=\"12.1\" IS_PRIORITY_ROW=\"1\" NAME_HEADER_GRAPH=\"Показатель\">"
+        "<GRAPH_PROGRAPH>";
     int leaf = 0;
     for (int g = 0; g < kGraphGroups; ++g) {
         const int parent = 100 + g;
@@ -33,24 +34,27 @@ std::string generatedTemplate()
                "\" NAME_DGP=\"Группа\" ISLEAF=\"0\" LVL=\"1\"/>";
         for (int c = 0; c < kGraphsPerGroup; ++c, ++leaf)
             xml += "<row ID_DGP=\"" + std::to_string(1000 + leaf) + "\" ID_PARENT_DGP=\"" + std::to_string(parent) +
-                   "\" NUMBER_DGP=\"" + std::to_string(c + 1) + "\" NAME_DGP=\"Графа\" WIDTH_GRAPH=\"80\" ISLEAF=\"1\" LVL=\"2\"/>";
+                   "\" NUMBER_DGP=\"" + std::to_string(c + 1) +
+                   "\" NAME_DGP=\"Графа\" WIDTH_GRAPH=\"80\" ISLEAF=\"1\" LVL=\"2\"/>";
     }
     xml += "</GRAPH_PROGRAPH><ROW_IN_TABLE>";
     for (int r = 0; r < kFixedRows; ++r)
         xml += "<row ID_DROW=\"" + std::to_string(5000 + r) + "\" CODE_DROW=\"" + std::to_string(100 + r) +
                "\" NUMBER_DROW=\"" + std::to_string(r + 1) + "\" NAME_DROW=\"Строка\" TYPE_ROW=\"1\"/>";
-    xml += "<row ID_DROW=\"6000\" CODE_DROW=\"900\" NUMBER_DROW=\"200\" NAME_DROW=\"Прочее\" TYPE_ROW=\"2\"/>"
-           "<row ID_DROW=\"6001\" CODE_DROW=\"901\" NUMBER_DROW=\"201\" NAME_DROW=\"Виды\" TYPE_ROW=\"3\" "
-           "ID_REFLST=\"7\" IS_FILL_FULL_RESULT=\"1\"/></ROW_IN_TABLE></row></TABLES></row></PARTS>"
-           "<REFERENCES><row ID_REFLST=\"7\" NAME_REFLST=\"Виды\" TYPE_REFLST=\"1\"><REFERENCE_POSITIONS>";
+    xml +=
+        "<row ID_DROW=\"6000\" CODE_DROW=\"900\" NUMBER_DROW=\"200\" NAME_DROW=\"Прочее\" TYPE_ROW=\"2\"/>"
+        "<row ID_DROW=\"6001\" CODE_DROW=\"901\" NUMBER_DROW=\"201\" NAME_DROW=\"Виды\" TYPE_ROW=\"3\" "
+        "ID_REFLST=\"7\" IS_FILL_FULL_RESULT=\"1\"/></ROW_IN_TABLE></row></TABLES></row></PARTS>"
+        "<REFERENCES><row ID_REFLST=\"7\" NAME_REFLST=\"Виды\" TYPE_REFLST=\"1\"><REFERENCE_POSITIONS>";
     for (int p = 0; p < kPositions; ++p)
         xml += "<row ID_REF=\"" + std::to_string(20000 + p) + "\" CODE_REF=\"" + std::to_string(p) +
                "\" NAME_REF=\"Позиция " + std::to_string(p) + "\" IS_FULL_RESULT=\"0\" ISLEAF=\"1\"/>";
     xml += "</REFERENCE_POSITIONS><REFERENCE_UOM>";
     for (int p = 0; p < kPositions; ++p)
         xml += "<row ID_REF=\"" + std::to_string(20000 + p) + "\" ID_UOM=\"11\" FORMAT_UOM=\"12.3\"/>";
-    xml += "</REFERENCE_UOM></row></REFERENCES><UNIT_OF_MEASURE><row ID_UOM=\"11\" NAME_UOM=\"тонна\"/>"
-           "<row ID_UOM=\"16\" NAME_UOM=\"тысяча рублей\"/></UNIT_OF_MEASURE></TEMPLATE_GSN></TEMPLATE_ROOT>";
+    xml +=
+        "</REFERENCE_UOM></row></REFERENCES><UNIT_OF_MEASURE><row ID_UOM=\"11\" NAME_UOM=\"тонна\"/>"
+        "<row ID_UOM=\"16\" NAME_UOM=\"тысяча рублей\"/></UNIT_OF_MEASURE></TEMPLATE_GSN></TEMPLATE_ROOT>";
     return xml;
 }
 
@@ -93,7 +97,8 @@ public:
 };
 
 struct Workload {
-    ovidat::templates::TemplateDocument templateDocument = ovidat::templates::TemplateDocument::parse(generatedTemplate());
+    ovidat::templates::TemplateDocument templateDocument =
+        ovidat::templates::TemplateDocument::parse(generatedTemplate());
     ovidat::reports::ReportData report;
     QuietInteraction ui;
     std::int64_t nextId = 1'000'000;
@@ -110,7 +115,8 @@ void InputTableOpen(benchmark::State& state)
 {
     Workload work;
     for (auto _ : state) {
-        ovidat::reports::TInputTable table(work.report, work.templateDocument, [&] { return work.nextId++; }, work.ui);
+        ovidat::reports::TInputTable table(
+            work.report, work.templateDocument, [&] { return work.nextId++; }, work.ui);
         ovidat::models::InputTableModel model(table);
         model.buildTable(kTable);
         for (int row = 0; row < 40; ++row)
@@ -125,7 +131,8 @@ BENCHMARK(InputTableOpen)->Unit(benchmark::kMillisecond);
 void InputTableTyping(benchmark::State& state)
 {
     Workload work;
-    ovidat::reports::TInputTable table(work.report, work.templateDocument, [&] { return work.nextId++; }, work.ui);
+    ovidat::reports::TInputTable table(
+        work.report, work.templateDocument, [&] { return work.nextId++; }, work.ui);
     ovidat::models::InputTableModel model(table);
     model.buildTable(kTable);
     const int row = model.rowCount() - 10;

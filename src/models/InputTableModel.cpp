@@ -17,7 +17,8 @@ QString qt(const std::string& text)
 
 }  // namespace
 
-InputTableModel::InputTableModel(reports::TInputTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
+InputTableModel::InputTableModel(reports::TInputTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table)
 {
     revision_ = table_.StructureRevision();
     rows_ = table_.RecordCount();
@@ -84,25 +85,37 @@ QVariant InputTableModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     const reports::TInputRecord& record = table_.Record(row);
     switch (role) {
-    case Qt::DisplayRole: return qt(table_.DisplayText(row, column));
-    case Qt::EditRole:
-        if (table_.IsReferenceCell(row, column)) return QVariant::fromValue<qlonglong>(record.IdRef);
-        return qt(table_.EditText(row, column));
-    case Qt::TextAlignmentRole:
-        return column >= kFirstValueField ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
-    case KindRole: return static_cast<int>(record.Kind);
-    case InvalidRole: return record.Invalid;
-    case ReadOnlyCellRole: return !table_.IsCellEditable(row, column);
-    case DeadCellRole: return table_.IsDeadCell(row, column);
-    case HeaderLineRole: return record.isBlockHeader();
-    case ReferenceCellRole: return table_.IsReferenceCell(row, column);
-    case FormatRole: return qt(table_.CellFormat(row, column));
-    case EditMaskRole:
-        return column >= kFirstValueField ? qt(reports::EditMask(table_.CellFormat(row, column))) : QVariant();
-    case IdRefRole: return QVariant::fromValue<qlonglong>(record.IdRef);
-    case MergeFirstRole: return table_.MergedGroup(row, column).first;
-    case MergeLastRole: return table_.MergedGroup(row, column).second;
-    default: return {};
+        case Qt::DisplayRole:
+            return qt(table_.DisplayText(row, column));
+        case Qt::EditRole:
+            if (table_.IsReferenceCell(row, column)) return QVariant::fromValue<qlonglong>(record.IdRef);
+            return qt(table_.EditText(row, column));
+        case Qt::TextAlignmentRole:
+            return column >= kFirstValueField ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        case KindRole:
+            return static_cast<int>(record.Kind);
+        case InvalidRole:
+            return record.Invalid;
+        case ReadOnlyCellRole:
+            return !table_.IsCellEditable(row, column);
+        case DeadCellRole:
+            return table_.IsDeadCell(row, column);
+        case HeaderLineRole:
+            return record.isBlockHeader();
+        case ReferenceCellRole:
+            return table_.IsReferenceCell(row, column);
+        case FormatRole:
+            return qt(table_.CellFormat(row, column));
+        case EditMaskRole:
+            return column >= kFirstValueField ? qt(reports::EditMask(table_.CellFormat(row, column))) : QVariant();
+        case IdRefRole:
+            return QVariant::fromValue<qlonglong>(record.IdRef);
+        case MergeFirstRole:
+            return table_.MergedGroup(row, column).first;
+        case MergeLastRole:
+            return table_.MergedGroup(row, column).second;
+        default:
+            return {};
     }
 }
 

@@ -1,6 +1,6 @@
-#include "InputTableTestSupport.h"
-
 #include <filesystem>
+
+#include "InputTableTestSupport.h"
 
 namespace ovidat::reports::test {
 namespace {
@@ -39,7 +39,8 @@ TEST_F(Build, LeafColumnsAreNumberedAndBandsFollowTheGraphTree)
     ASSERT_EQ(table.ColumnCount(), kFixedFieldCount + 5);
     EXPECT_EQ(table.columns()[fldName].BandCaption, "Наименование показателя");
     EXPECT_EQ(table.columns()[fldName].Width, 300);
-    for (int leaf = 0; leaf < 5; ++leaf) EXPECT_EQ(table.columns()[static_cast<std::size_t>(value(leaf))].Caption, std::to_string(leaf + 1));
+    for (int leaf = 0; leaf < 5; ++leaf)
+        EXPECT_EQ(table.columns()[static_cast<std::size_t>(value(leaf))].Caption, std::to_string(leaf + 1));
     const auto& bands = table.graphBands();
     ASSERT_EQ(bands.size(), 4u);
     EXPECT_EQ(bands[2].Caption, "Из графы 1");

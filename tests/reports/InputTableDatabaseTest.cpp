@@ -1,6 +1,5 @@
-#include "InputTableTestSupport.h"
-
 #include "DbTestDatabase.h"
+#include "InputTableTestSupport.h"
 #include "db/Generator.h"
 #include "db/Transaction.h"
 

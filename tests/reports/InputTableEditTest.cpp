@@ -1,7 +1,6 @@
-#include "InputTableTestSupport.h"
-
 #include <algorithm>
 
+#include "InputTableTestSupport.h"
 #include "reports/input/NumberFormat.h"
 
 namespace ovidat::reports::test {
@@ -204,19 +203,22 @@ TEST_F(Edit, FullTotalsAndThePickers)
 TEST_F(Edit, RenumberingMovesTheRowAndShiftsTheOthers)
 {
     table.BuildTable(kExportTable);
-    for (const char* code : {"643", "398", "051", "276"}) table.SetCellText(find(3531, table.BlockCounter(3531)), fldCode, code);
+    for (const char* code : {"643", "398", "051", "276"})
+        table.SetCellText(find(3531, table.BlockCounter(3531)), fldCode, code);
     ASSERT_EQ(table.BlockCounter(3531), 5);
     EXPECT_EQ(table.ValidateCellText(find(3531, 4), fldNumber, "6"), "Номер строки должен быть в пределах: 1..5");
     EXPECT_EQ(table.ValidateCellText(find(3531, 4), fldNumber, ""), kNumberRequired);
     EXPECT_EQ(table.SetCellText(find(3531, 4), fldNumber, "1"), TEditStatus::Posted);
     const std::vector<std::int64_t> expected = {3204, 3201, 3202, 3203};
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(table.Record(find(3531, n)).IdRef, expected[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(table.Record(find(3531, n)).IdRef, expected[static_cast<std::size_t>(n - 1)]);
 }
 
 TEST_F(Edit, DeletingARowRemovesItsCellsAndClosesTheGap)
 {
     table.BuildTable(kExportTable);
-    for (const char* code : {"643", "398", "051", "276"}) table.SetCellText(find(3531, table.BlockCounter(3531)), fldCode, code);
+    for (const char* code : {"643", "398", "051", "276"})
+        table.SetCellText(find(3531, table.BlockCounter(3531)), fldCode, code);
     table.SetCellText(find(3531, 2), value(1), "10");
     table.Save(false);
     const std::int64_t deleted = table.Record(find(3531, 2)).IdRow;

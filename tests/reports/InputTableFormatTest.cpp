@@ -14,17 +14,14 @@ struct MaskCase {
 TEST(NumberFormat, MasksAcceptWhatTheFormatAllows)
 {
     const MaskCase cases[] = {
-        {"9.4", "", true},           {"9.4", "-", true},         {"9.4", "123456789", true},
-        {"9.4", "1234567890", false}, {"9.4", "12.1234", true},  {"9.4", "12.12345", false},
-        {"9.4", "12.", true},         {"9.4", ".5", false},      {"9.4", "1,5", false},
-        {"+12.1", "-1", false},       {"+12.1", "1.5", true},    {"-12.1", "5", false},
-        {"-12.1", "-5.5", true},      {"0.3", "0.125", true},    {"0.3", "1.1", false},
-        {"5", "12345", true},         {"5", "1.5", false},       {"0", "0", true},
-        {"0", "1", false},            {"", "1", false},          {"abc", "0", true},
-        {"abc.2", "0.25", true},      {"abc.2", "1", false},
+        {"9.4", "", true},        {"9.4", "-", true},         {"9.4", "123456789", true}, {"9.4", "1234567890", false},
+        {"9.4", "12.1234", true}, {"9.4", "12.12345", false}, {"9.4", "12.", true},       {"9.4", ".5", false},
+        {"9.4", "1,5", false},    {"+12.1", "-1", false},     {"+12.1", "1.5", true},     {"-12.1", "5", false},
+        {"-12.1", "-5.5", true},  {"0.3", "0.125", true},     {"0.3", "1.1", false},      {"5", "12345", true},
+        {"5", "1.5", false},      {"0", "0", true},           {"0", "1", false},          {"", "1", false},
+        {"abc", "0", true},       {"abc.2", "0.25", true},    {"abc.2", "1", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MatchesEditMask(c.format, c.text), c.accepted) << c.format << " / " << c.text;
+    for (const auto& c : cases) EXPECT_EQ(MatchesEditMask(c.format, c.text), c.accepted) << c.format << " / " << c.text;
     EXPECT_EQ(EditMask("9.4"), "\\-{0,1}(\\d{1,9}|\\d{1,9}\\.\\d{0,4}?)?");
     EXPECT_EQ(EditMask("+5"), "\\-{0,0}\\d{1,5}?");
 }

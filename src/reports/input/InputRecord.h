@@ -9,14 +9,14 @@ namespace ovidat::reports {
 
 // Field 7 of a record: the template row kinds 1-4 and the data rows of blocks 5-7.
 enum class TRecordKind : std::int16_t {
-    FixedRow = 1,     // a fixed template row (its values are typed into it)
-    FreeBlock = 2,    // header line of a free block
-    Block1 = 3,       // header line of a block of rows of the 1st kind
-    Block2 = 4,       // header line of a block of rows of the 2nd kind
-    FreeRow = 5,      // a row of a free block
-    Block1Row = 6,    // a row of a block of the 1st kind (one reference position)
-    Block2Row = 7,    // a row of a block of the 2nd kind (one reference position)
-    Other = 255,      // a template row of an unknown TYPE_ROW: a read-only line
+    FixedRow = 1,   // a fixed template row (its values are typed into it)
+    FreeBlock = 2,  // header line of a free block
+    Block1 = 3,     // header line of a block of rows of the 1st kind
+    Block2 = 4,     // header line of a block of rows of the 2nd kind
+    FreeRow = 5,    // a row of a free block
+    Block1Row = 6,  // a row of a block of the 1st kind (one reference position)
+    Block2Row = 7,  // a row of a block of the 2nd kind (one reference position)
+    Other = 255,    // a template row of an unknown TYPE_ROW: a read-only line
 };
 
 // Grid column index of each fixed field; value columns start at kFirstValueField.

@@ -71,7 +71,7 @@ struct TInputColumn {
 struct TGraphBand {
     std::int64_t IdDGP = -1;
     std::string Caption;
-    int Width = 0;  // WIDTH_GRAPH (sum of the children for a parent band)
+    int Width = 0;    // WIDTH_GRAPH (sum of the children for a parent band)
     int Column = -1;  // grid column of a leaf, -1 for a parent band
     std::vector<TGraphBand> Children;
 };

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "reports/ReportData.h"
 #include "app/UserInteraction.h"
 #include "common/Errors.h"
+#include "reports/ReportData.h"
 #include "reports/input/InputTable.h"
 #include "reports/input/InputTableLayout.h"
 #include "reports/input/InputTableTemplate.h"
@@ -17,10 +17,10 @@ using templates::isEmpty;
 
 namespace {
 
-const char* const kHiddenCaptions[] = {"IdDRow",         "IdRow",          "№ строки таблицы",
-                                       "Тип строки",     "Справочник",     "Тип Справочника",
-                                       "Полнота итога позиции", "Заполнение полных итогов", "Признак удаления",
-                                       "Формат"};
+const char* const kHiddenCaptions[] = {
+    "IdDRow",           "IdRow",           "№ строки таблицы",      "Тип строки",
+    "Справочник",       "Тип Справочника", "Полнота итога позиции", "Заполнение полных итогов",
+    "Признак удаления", "Формат"};
 
 int widthOr(std::int32_t width, int fallback)
 {
@@ -90,13 +90,13 @@ void TInputTable::BuildColumns()
     const auto& table = FTable->table();
     FColumns.resize(kFixedFieldCount);
     FColumns[fldNumber] = {"№ строки", "№ строки", 50, false};
-    FColumns[fldName] = {"А", found ? std::string(table.NAME_HEADER_GRAPH) : "", found ? widthOr(table.WIDTH_COL_NAME, 50) : 50,
-                         true};
+    FColumns[fldName] = {"А", found ? std::string(table.NAME_HEADER_GRAPH) : "",
+                         found ? widthOr(table.WIDTH_COL_NAME, 50) : 50, true};
     FColumns[fldCode] = {"Б", "Код", found ? widthOr(table.WIDTH_COL_CODE, 50) : 50, true};
     FColumns[fldUom] = {"В", "Ед.изм.", found ? widthOr(table.WIDTH_COL_UOM, 50) : 50, false};
     for (int field = fldIdDRow; field < kFixedFieldCount; ++field)
-        FColumns[static_cast<std::size_t>(field)] = {kHiddenCaptions[field - fldIdDRow], kHiddenCaptions[field - fldIdDRow],
-                                                     50, false};
+        FColumns[static_cast<std::size_t>(field)] = {kHiddenCaptions[field - fldIdDRow],
+                                                     kHiddenCaptions[field - fldIdDRow], 50, false};
     BuildGraphBands(-1, FBands);
 }
 
@@ -179,7 +179,8 @@ void TInputTable::BuildRecords()
     const RowsTable& rows = FReport.datasets().rows();
     std::unordered_map<std::int64_t, std::vector<RowsTable::Position>> byTemplateRow;
     if (rows.active())
-        for (RowsTable::Position position : rows.indexOrder()) byTemplateRow[rows[position].ID_DROW].push_back(position);
+        for (RowsTable::Position position : rows.indexOrder())
+            byTemplateRow[rows[position].ID_DROW].push_back(position);
     for (const auto* row : FTable->rows()) {
         TInputRecord record = TemplateRecord(*row);
         record.Values.assign(valueCount, std::string());
@@ -232,10 +233,9 @@ void TInputTable::LoadValues(TInputRecord& record)
 {
     for (std::size_t i = 0; i < FGraphs.size(); ++i) {
         const int column = kFirstValueField + static_cast<int>(i);
-        record.Values[i] = record.IdRow == -1
-                               ? std::string("0")
-                               : FReport.GetValueGraphCellAsString(ComputeCellUnit(record, column), FGraphs[i].IdDGP,
-                                                                   record.IdRow);
+        record.Values[i] = record.IdRow == -1 ? std::string("0")
+                                              : FReport.GetValueGraphCellAsString(ComputeCellUnit(record, column),
+                                                                                  FGraphs[i].IdDGP, record.IdRow);
     }
 }
 

@@ -124,7 +124,8 @@ TGCPropertiesRecord& TInputTable::CellProperties(int record, int column)
 
 void TInputTable::DropCellCache(int record)
 {
-    if (static_cast<std::size_t>(record) < FGCProperties.size()) FGCProperties[static_cast<std::size_t>(record)].clear();
+    if (static_cast<std::size_t>(record) < FGCProperties.size())
+        FGCProperties[static_cast<std::size_t>(record)].clear();
 }
 
 bool TInputTable::IsCellEditable(int record, int column)
@@ -173,21 +174,36 @@ std::string TInputTable::EditText(int record, int column) const
     const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
     const auto id = [](std::int64_t value) { return value == -1 ? std::string() : std::to_string(value); };
     switch (column) {
-    case fldNumber: return r.Number == 0 ? std::string() : std::to_string(r.Number);
-    case fldName: return r.isReferenceRow() ? PositionText(r, false) : r.Name;
-    case fldCode: return r.isReferenceRow() ? PositionText(r, true) : r.Code;
-    case fldUom: return id(r.IdUOM);
-    case fldIdDRow: return id(r.IdDRow);
-    case fldIdRow: return id(r.IdRow);
-    case fldNumberDRow: return std::to_string(r.NumberDRow);
-    case fldTypeRow: return std::to_string(static_cast<int>(r.Kind));
-    case fldRefList: return id(r.IdRefList);
-    case fldRefListType: return std::to_string(r.RefListType);
-    case fldFullResult: return flag(r.FullResult);
-    case fldFillFullResult: return flag(r.FillFullResult);
-    case fldInvalid: return flag(r.Invalid);
-    case fldFormat: return r.Format;
-    default: return r.Values.at(static_cast<std::size_t>(column - kFirstValueField));
+        case fldNumber:
+            return r.Number == 0 ? std::string() : std::to_string(r.Number);
+        case fldName:
+            return r.isReferenceRow() ? PositionText(r, false) : r.Name;
+        case fldCode:
+            return r.isReferenceRow() ? PositionText(r, true) : r.Code;
+        case fldUom:
+            return id(r.IdUOM);
+        case fldIdDRow:
+            return id(r.IdDRow);
+        case fldIdRow:
+            return id(r.IdRow);
+        case fldNumberDRow:
+            return std::to_string(r.NumberDRow);
+        case fldTypeRow:
+            return std::to_string(static_cast<int>(r.Kind));
+        case fldRefList:
+            return id(r.IdRefList);
+        case fldRefListType:
+            return std::to_string(r.RefListType);
+        case fldFullResult:
+            return flag(r.FullResult);
+        case fldFillFullResult:
+            return flag(r.FillFullResult);
+        case fldInvalid:
+            return flag(r.Invalid);
+        case fldFormat:
+            return r.Format;
+        default:
+            return r.Values.at(static_cast<std::size_t>(column - kFirstValueField));
     }
 }
 

@@ -100,7 +100,8 @@ void TInputTable::RemoveRecords(const std::vector<int>& indexes, bool withReport
     std::set<std::pair<std::int64_t, std::int64_t>> units;
     for (const auto& r : removed) {
         if (r.IdRow == -1) continue;
-        const bool rowLeft = std::any_of(FRecords.begin(), FRecords.end(), [&](const auto& x) { return x.IdRow == r.IdRow; });
+        const bool rowLeft =
+            std::any_of(FRecords.begin(), FRecords.end(), [&](const auto& x) { return x.IdRow == r.IdRow; });
         const bool unitLeft = std::any_of(FRecords.begin(), FRecords.end(),
                                           [&](const auto& x) { return x.IdRow == r.IdRow && x.IdUOM == r.IdUOM; });
         if (!rowLeft)

@@ -183,7 +183,8 @@ TEditStatus TInputTable::SetCellReference(int record, std::int64_t idRef)
     std::vector<int> others;
     for (int i = 0; i < RecordCount(); ++i)
         if (i != record && FRecords[static_cast<std::size_t>(i)].IdDRow == r.IdDRow &&
-            FRecords[static_cast<std::size_t>(i)].Number == r.Number && FRecords[static_cast<std::size_t>(i)].isReferenceRow())
+            FRecords[static_cast<std::size_t>(i)].Number == r.Number &&
+            FRecords[static_cast<std::size_t>(i)].isReferenceRow())
             others.push_back(i);
     if (r.IdRow != -1) RemoveReportRows({r.IdRow}, {});
     RemoveRecords(others, false);

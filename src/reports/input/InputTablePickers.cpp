@@ -32,9 +32,8 @@ std::vector<TReferenceChoice> TInputTable::ReferenceChoices(int record, int colu
         if (choice.Selectable) choices.push_back(std::move(choice));
     }
     const bool byCode = column == fldCode;
-    std::stable_sort(choices.begin(), choices.end(), [byCode](const auto& a, const auto& b) {
-        return byCode ? a.Code < b.Code : a.Name < b.Name;
-    });
+    std::stable_sort(choices.begin(), choices.end(),
+                     [byCode](const auto& a, const auto& b) { return byCode ? a.Code < b.Code : a.Name < b.Name; });
     return choices;
 }
 

@@ -83,8 +83,8 @@ RowsTable::Position TInputTable::SaveRecord(int record, RowsTable::Position foun
     const templates::DescriptionRowRecord* templateRow = FTable->row(r.IdDRow);
     row.ID_ROWRPT = r.IdRow;
     row.ID_DROW = r.IdDRow;
-    row.CODE_DROW = templateRow && !templates::isEmpty(templateRow->CODE_DROW) ? templateRow->CODE_DROW
-                                                                                : kNull<std::int32_t>;
+    row.CODE_DROW =
+        templateRow && !templates::isEmpty(templateRow->CODE_DROW) ? templateRow->CODE_DROW : kNull<std::int32_t>;
     row.ID_UOM = r.IdUOM;
     row.NAME_UOM = std::string(FTable->unitName(r.IdUOM));
     row.FORMAT_UOM = r.Format;
