@@ -19,7 +19,6 @@ void RecordTableModel::setTable(const access::TextTable& table)
 {
     QStringList headers;
     for (const auto& text : table.headers) headers << fromUtf8(text);
-    const bool headersChanged = headers != headers_;
     beginResetModel();
     headers_ = headers;
     rows_.clear();
@@ -30,7 +29,6 @@ void RecordTableModel::setTable(const access::TextTable& table)
         rows_.push_back(std::move(stored));
     }
     endResetModel();
-    if (headersChanged && !headers_.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 std::int64_t RecordTableModel::idAt(int row) const

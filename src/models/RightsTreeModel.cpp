@@ -78,6 +78,8 @@ QVariant RightsTreeModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue<qint64>(node->functionId);
         case RightIdRole:
             return QVariant::fromValue<qint64>(node->rightId);
+        case GroupRole:
+            return node->isGroup();
         default:
             return {};
     }

@@ -1,0 +1,200 @@
+#include "ui/FrRightsList.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "access/AccessWindowRules.h"
+#include "models/RecordTableModel.h"
+#include "models/RightsTreeModel.h"
+#include "ui/QtUserInteraction.h"
+
+namespace ovidat::ui {
+
+namespace {
+
+QToolBar* commandBar(QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return bar;
+}
+
+}  // namespace
+
+TfrRightsList::TfrRightsList(access::RightStore& store, access::AccessContext& context, QWidget* parent)
+    : QWidget(parent), store_(store), context_(context)
+{
+    setObjectName(QStringLiteral("TfrRightsList"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildRightsGroup(), 1);
+    layout->addWidget(buildScopeGroup(), 2);
+    updateCommands();
+}
+
+QWidget* TfrRightsList::buildRightsGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Права"), this);
+    auto* bar = commandBar(group);
+    addFunction_ = bar->addAction(QStringLiteral("Добавить функцию к группе <Нет роли>"));
+    addRole_ = bar->addAction(QStringLiteral("Добавить роль"));
+    deleteNode_ = bar->addAction(QStringLiteral("Удалить выбранный объект"));
+    treeModel_ = new models::RightsTreeModel(this);
+    tree_ = new QTreeView(group);
+    tree_->setObjectName(QStringLiteral("rightsTree"));
+    tree_->setModel(treeModel_);
+    tree_->setHeaderHidden(true);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* box = new QVBoxLayout(group);
+    box->addWidget(bar);
+    box->addWidget(tree_);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { treeFocusChanged(current); });
+    connect(addFunction_, &QAction::triggered, this, [this] { run([this] { store_.AddFunctionsToUser(); }, true); });
+    connect(addRole_, &QAction::triggered, this, [this] { run([this] { store_.AddRolesToUser(); }, true); });
+    connect(deleteNode_, &QAction::triggered, this, [this] { run([this] { store_.DeleteFocusedRight(); }, true); });
+    return group;
+}
+
+QWidget* TfrRightsList::buildScopeGroup()
+{
+    scopeGroup_ = new QGroupBox(QStringLiteral("Объекты"), this);
+    auto* bar = commandBar(scopeGroup_);
+    addScope_ = bar->addAction(QStringLiteral("Добавить запись"));
+    editScope_ = bar->addAction(QStringLiteral("Редактировать запись"));
+    deleteScope_ = bar->addAction(QStringLiteral("Удалить запись"));
+    scopeModel_ = new models::RecordTableModel(this);
+    scopes_ = new QTableView(scopeGroup_);
+    scopes_->setObjectName(QStringLiteral("scopeView"));
+    scopes_->setModel(scopeModel_);
+    scopes_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    scopes_->setSelectionMode(QAbstractItemView::SingleSelection);
+    scopes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    scopes_->verticalHeader()->hide();
+    scopes_->horizontalHeader()->setStretchLastSection(true);
+    auto* box = new QVBoxLayout(scopeGroup_);
+    box->addWidget(bar);
+    box->addWidget(scopes_);
+    connect(scopes_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { scopeFocusChanged(current); });
+    connect(scopes_, &QTableView::doubleClicked, this, [this] {
+        if (editScope_->isEnabled()) editScope_->trigger();
+    });
+    connect(addScope_, &QAction::triggered, this, [this] { run([this] { store_.AddScopeRow(); }, false); });
+    connect(editScope_, &QAction::triggered, this, [this] { run([this] { store_.EditScopeRow(); }, false); });
+    connect(deleteScope_, &QAction::triggered, this, [this] { run([this] { store_.DeleteScopeRow(); }, false); });
+    return scopeGroup_;
+}
+
+// Runs a store operation (which reports its own errors) and shows the result.
+template <class Operation>
+void TfrRightsList::run(Operation operation, bool treeChanges)
+{
+    operation();
+    if (treeChanges) {
+        showStore();
+        tree_->setFocus();
+    } else {
+        showScopes();
+    }
+    updateCommands();
+}
+
+void TfrRightsList::setUser(std::int64_t userId)
+{
+    if (userId < 0) {
+        clear();
+        return;
+    }
+    try {
+        store_.RefreshUserRights(userId);
+    } catch (...) {
+        context_.showCurrentError();
+    }
+    showStore();
+}
+
+void TfrRightsList::rebuild()
+{
+    setUser(store_.userId());
+}
+
+void TfrRightsList::clear()
+{
+    showing_ = true;
+    treeModel_->setTree({});
+    scopeModel_->setTable({});
+    showing_ = false;
+    updateCommands();
+}
+
+// Draws the store's tree and focus (a rebuild keeps the focused node where it can).
+void TfrRightsList::showStore()
+{
+    showing_ = true;
+    treeModel_->setTree(store_.tree());
+    tree_->expandAll();
+    const QModelIndex focused = treeModel_->indexOf(store_.focusedPath());
+    if (focused.isValid()) {
+        tree_->setCurrentIndex(focused);
+        tree_->scrollTo(focused);
+    }
+    showing_ = false;
+    showScopes();
+    updateCommands();
+}
+
+void TfrRightsList::showScopes()
+{
+    showing_ = true;
+    const auto& query = store_.FTESNQuery();
+    scopeModel_->setTable(access::ScopeTable(query.rows()));
+    const auto* node = store_.focusedNode();
+    const auto view = node != nullptr ? access::ScopeViewFor(*node) : access::ScopeView{};
+    scopeGroup_->setVisible(view.visible);
+    scopes_->setColumnHidden(access::kScopeCode, !view.unitColumns);
+    scopes_->setColumnHidden(access::kScopeUnitName, !view.unitColumns);
+    scopes_->setColumnHidden(access::kScopeTemplateIndex, !view.templateColumns);
+    scopes_->setColumnHidden(access::kScopeTemplateName, !view.templateColumns);
+    if (query.focusedIndex() >= 0) scopes_->setCurrentIndex(scopeModel_->index(query.focusedIndex(), 0));
+    showing_ = false;
+    updateCommands();
+}
+
+void TfrRightsList::updateCommands()
+{
+    const auto state =
+        access::RightsCommandState(store_.userId(), store_.focusedNode(), store_.FTESNQuery().focused() != nullptr);
+    addFunction_->setEnabled(state.addFunction);
+    addRole_->setEnabled(state.addRole);
+    deleteNode_->setEnabled(state.deleteNode);
+    addScope_->setEnabled(state.addScope);
+    editScope_->setEnabled(state.editScope);
+    deleteScope_->setEnabled(state.deleteScope);
+}
+
+void TfrRightsList::treeFocusChanged(const QModelIndex& current)
+{
+    if (showing_) return;
+    try {
+        store_.focusNode(treeModel_->pathOf(current));
+    } catch (...) {
+        context_.showCurrentError();
+    }
+    showScopes();
+}
+
+void TfrRightsList::scopeFocusChanged(const QModelIndex& current)
+{
+    if (showing_) return;
+    store_.FTESNQuery().focus(current.row());
+    updateCommands();
+}
+
+}  // namespace ovidat::ui
