@@ -21,6 +21,7 @@ constexpr std::int64_t kRow100 = 7501;
 constexpr std::int64_t kG1 = 7401;
 constexpr std::int64_t kG2 = 7402;
 constexpr std::int64_t kRubles = 71;
+constexpr std::int64_t kRegion01 = 7901;  // a detailing position of the template
 
 // Level 0: G1 >= G2 in row 100; level 1: G1 > 0; level 2: G2 > 100.
 constexpr const char* kFormulas = R"(
@@ -103,14 +104,14 @@ protected:
                         : w.store.EditReport(row.CODE_ESN, row.ID_REF, row.ID_P, row.DATE_RPTI, row.ID_RPTI);
     }
     // A saved report with 12.5 in row 100, graph 2.
-    void saveFirstReport()
+    void saveFirstReport(std::int64_t idRef = -1)
     {
         inEditor = [](ReportEditorSession& s) {
             setCell(s, kG2, "12.5");
             fillValid(s);
             ASSERT_TRUE(s.SaveReport(true));
         };
-        ASSERT_TRUE(openNew());
+        ASSERT_TRUE(w.store.OpenReport(false, kUnitA, otEmpty, idRef, db::DbTimestamp{}, -1));
         inEditor = nullptr;
     }
     std::int64_t versions() { return w.count("SELECT COUNT(*) FROM REPORTS"); }
@@ -338,8 +339,8 @@ TEST_F(ReportEditorSessionTest, ControlRunGivesProtocolAndStatus)
 TEST_F(ReportEditorSessionTest, ControlNeedsTheViewRightAndValidRows)
 {
     saveFirstReport();
-    w.station.execute("DELETE FROM USERRIGHTS WHERE ID_FUNCTION = 6");
     inEditor = [this](ReportEditorSession& s) {
+        w.station.execute("DELETE FROM USERRIGHTS");  // any report function lets a user view
         common::XmlDocument protocol;
         EXPECT_FALSE(s.CreateProtocol(protocol, false, false, {}).has_value());
         EXPECT_EQ(lastMessage(), app::messageBoxText(access::kMsgNoRights));
@@ -347,7 +348,7 @@ TEST_F(ReportEditorSessionTest, ControlNeedsTheViewRightAndValidRows)
     };
     openListed();
 
-    w.grant(0, 6, 500);
+    w.grant(0, 5, 500);
     inEditor = [this](ReportEditorSession& s) {
         ReportRow invalid;
         invalid.ID_ROWRPT = 900;
@@ -391,7 +392,7 @@ TEST_F(ReportEditorSessionTest, FollowsControlEventsOfOthersAndPersonDeletion)
 
 TEST_F(ReportEditorSessionTest, ReportChecksRunTheMandatoryControlOnTheStoredVersion)
 {
-    saveFirstReport();  // G1 0 < G2 12.5: fails the level-0 formula
+    saveFirstReport(kRegion01);  // G1 0 < G2 12.5: fails the level-0 formula
     ReportStates states(w.store, w.coordination, MakeReportChecks(w.store));
     EXPECT_FALSE(states.ChangeStateCurrentReport(1));
     EXPECT_EQ(lastMessage(), app::messageBoxText(controls::kMandatoryControlFailed));
