@@ -187,6 +187,14 @@ TEST_F(Layout, AnUnknownTableBuildsAnEmptyGrid)
     EXPECT_EQ(table.FFirstEditingGC(), std::make_pair(-1, -1));
     table.Save(true);
     EXPECT_FALSE(table.DeleteRowFromTable(-1, false));
+    // Rows and columns that do not exist answer empty instead of failing.
+    EXPECT_FALSE(table.IsCellEditable(3, 2));
+    EXPECT_EQ(table.DisplayText(0, 0), "");
+    EXPECT_EQ(table.ValidateCellText(5, 1, "x"), "");
+    EXPECT_EQ(table.SetCellText(0, 1, "x"), TEditStatus::Ignored);
+    EXPECT_EQ(table.SetCellReference(0, 3101), TEditStatus::Ignored);
+    EXPECT_TRUE(table.ReferenceChoices(0, fldName).empty());
+    EXPECT_FALSE(table.RecordsMerge(0, 1, 1));
 }
 
 TEST_F(Layout, LeavingATableChecksTheOpenEditor)

@@ -132,7 +132,9 @@ public:
 
     // Records in grid order (NUMBER_DROW, number, unit name).
     const std::vector<TInputRecord>& records() const { return FRecords; }
+    // The record at a grid row (raises std::out_of_range for a row that does not exist).
     const TInputRecord& Record(int record) const;
+    bool ValidCell(int record, int column) const;
     int RecordCount() const { return static_cast<int>(FRecords.size()); }
     // Grid columns; value column c belongs to FGraphPrographList()[c - kFirstValueField].
     const std::vector<TInputColumn>& columns() const { return FColumns; }

@@ -51,6 +51,11 @@ bool TInputTable::UnitLabelVisible() const
     return FHaveGraphPrographWithoutUOM && FTable && FTable->tableUnit() > 0;
 }
 
+bool TInputTable::ValidCell(int record, int column) const
+{
+    return record >= 0 && record < RecordCount() && column >= 0 && column < ColumnCount();
+}
+
 const TInputRecord& TInputTable::Record(int record) const
 {
     return FRecords.at(static_cast<std::size_t>(record));
@@ -79,7 +84,7 @@ std::string TInputTable::ComputeCellFormat(const TInputRecord& record, int colum
 
 bool TInputTable::IsDeadCell(int record, int column) const
 {
-    if (column < kFirstValueField || column >= ColumnCount()) return false;
+    if (!ValidCell(record, column) || column < kFirstValueField) return false;
     const TInputRecord& r = Record(record);
     const std::int64_t idRef = r.isReferenceRow() ? r.IdRef : -1;
     return FTable->isDeadCell(r.IdDRow, FGraphs[static_cast<std::size_t>(column - kFirstValueField)].IdDGP, idRef);
@@ -130,23 +135,25 @@ void TInputTable::DropCellCache(int record)
 
 bool TInputTable::IsCellEditable(int record, int column)
 {
-    if (record < 0 || record >= RecordCount() || column < 0 || column >= ColumnCount()) return false;
+    if (!ValidCell(record, column)) return false;
     return CellProperties(record, column).Editing;
 }
 
 std::string TInputTable::CellFormat(int record, int column)
 {
+    if (!ValidCell(record, column)) return {};
     return CellProperties(record, column).Format;
 }
 
 std::int64_t TInputTable::CellUnit(int record, int column)
 {
+    if (!ValidCell(record, column)) return -1;
     return CellProperties(record, column).Unit;
 }
 
 std::string TInputTable::DisplayText(int record, int column)
 {
-    if (record < 0 || record >= RecordCount() || column < 0 || column >= ColumnCount()) return {};
+    if (!ValidCell(record, column)) return {};
     return CellProperties(record, column).Display;
 }
 
@@ -170,6 +177,7 @@ std::string TInputTable::ComputeDisplay(int record, int column, const TGCPropert
 
 std::string TInputTable::EditText(int record, int column) const
 {
+    if (!ValidCell(record, column)) return {};
     const TInputRecord& r = Record(record);
     const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
     const auto id = [](std::int64_t value) { return value == -1 ? std::string() : std::to_string(value); };
@@ -209,11 +217,12 @@ std::string TInputTable::EditText(int record, int column) const
 
 bool TInputTable::IsReferenceCell(int record, int column) const
 {
-    return (column == fldName || column == fldCode) && Record(record).isReferenceRow();
+    return ValidCell(record, column) && (column == fldName || column == fldCode) && Record(record).isReferenceRow();
 }
 
 bool TInputTable::IsRecordComplete(int record) const
 {
+    if (!ValidCell(record, 0)) return false;
     const TInputRecord& r = Record(record);
     if (r.Kind == TRecordKind::FixedRow) return true;
     if (r.isReferenceRow()) return r.IdRef != -1;
@@ -223,6 +232,7 @@ bool TInputTable::IsRecordComplete(int record) const
 
 bool TInputTable::IsRecordEmpty(int record) const
 {
+    if (!ValidCell(record, 0)) return true;
     const TInputRecord& r = Record(record);
     const auto empty = [](const TInputRecord& x) {
         return std::none_of(x.Values.begin(), x.Values.end(), [](const auto& v) { return HoldsNonZeroValue(v); });

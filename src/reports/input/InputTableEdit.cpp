@@ -78,6 +78,7 @@ std::string TInputTable::ValidateReference(int record, std::int64_t idRef, bool 
 
 std::string TInputTable::ValidateCellText(int record, int column, const std::string& text) const
 {
+    if (!ValidCell(record, column)) return {};
     const TInputRecord& r = Record(record);
     if (column >= kFirstValueField) {
         const std::string format = ComputeCellFormat(r, column);
