@@ -11,6 +11,20 @@ namespace {
 
 using test::kUnitA;
 
+// The expected documents are indented; the import writes them without line breaks.
+std::string withoutLayout(const std::string& xml)
+{
+    std::string result;
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (xml[i] != '\n') {
+            result += xml[i];
+            continue;
+        }
+        while (i + 1 < xml.size() && xml[i + 1] == ' ') ++i;
+    }
+    return result;
+}
+
 struct RecordingProtocolWindow : ILoadProtocolWindow {
     std::vector<std::string> shown;
     void ShowLoadProtocol(const std::string& text) override { shown.push_back(text); }
@@ -50,7 +64,7 @@ TEST_F(CsvReportImportTest, ImportsTheChosenFileAgainstTheCurrentTemplateAndShow
     w.station.ui.setNextFileName((folder / "input.csv").string());
     const auto report = import.Import("190000001001", 20242, 2105);
     ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(*report, test::readFile(folder / "expected-report.xml"));
+    EXPECT_EQ(withoutLayout(*report), withoutLayout(test::readFile(folder / "expected-report.xml")));
     ASSERT_EQ(window.shown.size(), 1U);
     EXPECT_EQ(window.shown[0], test::readFile(folder / "expected-protocol.txt"));
     ASSERT_EQ(w.station.ui.fileRequests.size(), 1U);
@@ -93,7 +107,7 @@ TEST_F(CsvReportImportTest, ReportCreationOpensTheEditorOnTheImportedDocument)
     EXPECT_TRUE(w.store.CreateReport(false));
     ASSERT_EQ(w.windows.editorRuns.size(), 1U);
     EXPECT_EQ(w.windows.editorRuns[0].creationType, otLoad);
-    EXPECT_EQ(w.windows.editorRuns[0].reportXml, test::readFile(folder / "expected-report.xml"));
+    EXPECT_EQ(withoutLayout(w.windows.editorRuns[0].reportXml), withoutLayout(test::readFile(folder / "expected-report.xml")));
     EXPECT_EQ(window.shown.size(), 1U);
 
     // A failed import opens no editor.
