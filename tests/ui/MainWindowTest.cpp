@@ -7,15 +7,92 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <QMenu>
+
+#include "TempDir.h"
 #include "UiTestSupport.h"
 #include "app/IniStorage.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "models/ReportListModel.h"
+#include "ui/FrmHistoryReport.h"
 #include "ui/FrmTemplateList.h"
+#include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
 
 using ovidat::app::Answer;
+using ovidat::app::ReportCommand;
 using ovidat::app::TIniStorage;
+using ovidat::db::DbTimestamp;
+using ovidat::models::ReportListModel;
 using ovidat::test::UiWorkstation;
+using ovidat::ui::TfrmHistoryReport;
 using ovidat::ui::TfrmTemplateList;
+
+namespace {
+
+constexpr std::int64_t kDetailing = 3101;  // detailing.xml: periods 20241.., positions 2101..
+constexpr std::int64_t kSmall = 1101;      // small.xml: period 202402, no detailing list
+const std::string kUnitA = "100000000001";
+const std::string kUnitB = "100000000002";
+
+struct ReportRow {
+    std::int64_t id;
+    std::string unit;
+    std::int64_t period;
+    std::int64_t template_;
+    DbTimestamp date;
+    std::int64_t ref;
+    int state;
+    bool ticket = false;
+};
+
+// Units A and B; in the detailing template report 1 with two versions (the latest sent,
+// with its ticket) and report 2 in state 0; report 3 in the small template.
+void seedReports(UiWorkstation& station)
+{
+    station.insertTemplate("small.xml", kSmall);
+    station.insertTemplate("detailing.xml", kDetailing);
+    const std::string report = ovidat::test::readFile(ovidat::test::testDataFolder() / "reports" / "report.xml");
+    auto& write = station.dataModule->WriteTransaction();
+    ovidat::db::WriteTransactionGuard guard(write);
+    for (const auto& [code, name] : {std::pair{kUnitA, "Завод А"}, std::pair{kUnitB, "Фабрика Б"}}) {
+        ovidat::db::Statement unit(write, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES (:CODE, :NAME)");
+        unit.setText("CODE", code).setText("NAME", name).execute();
+    }
+    const ReportRow rows[] = {
+        {1, kUnitA, 20241, kDetailing, {2024, 3, 5, 14, 7, 9, 0}, 2101, 0},
+        {1, kUnitA, 20241, kDetailing, {2024, 4, 1, 9, 0, 0, 0}, 2101, 3, true},
+        {2, kUnitB, 20242, kDetailing, {2024, 7, 2, 10, 0, 0, 0}, 2102, 0},
+        {3, kUnitA, 202402, kSmall, {2024, 3, 1, 8, 0, 0, 0}, -1, 2},
+    };
+    for (const auto& row : rows) {
+        ovidat::db::Statement insert(write,
+                                     "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, XML, "
+                                     "XML_TICKET, STATE, STATUS) VALUES (:ID, :CODE, :P, :FT, :DATE, :REF, :XML, "
+                                     ":TICKET, :STATE, 0)");
+        insert.setInt64("ID", row.id).setText("CODE", row.unit).setInt64("P", row.period).setInt64("FT", row.template_);
+        insert.setTimestamp("DATE", row.date).setInt64("REF", row.ref).setBlob("XML", report);
+        if (row.ticket) {
+            insert.setBlob("TICKET", "<TicketRoot>принят</TicketRoot>");
+        } else {
+            insert.setNull("TICKET");
+        }
+        insert.setInt64("STATE", row.state).execute();
+    }
+    guard.commit();
+}
+
+// Row texts of the report grid, in the order shown.
+QStringList shownColumn(ovidat::ui::ReportGrid& grid, int column)
+{
+    QStringList texts;
+    auto* proxy = grid.proxy();
+    for (int row = 0; row < proxy->rowCount(); ++row) texts << proxy->index(row, column).data().toString();
+    return texts;
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -25,6 +102,12 @@ class MainWindowTest : public QObject {
         window.resize(1000, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    static void openTemplate(TfrmTemplateList& window, std::int64_t idFT)
+    {
+        QVERIFY(window.templateGrid()->focusTemplate(idFT));
+        QCOMPARE(window.FCurrentIdFT(), idFT);
     }
 
 private slots:
@@ -182,6 +265,286 @@ private slots:
         TfrmTemplateList reopened(*station.dataModule, station.ui);
         QVERIFY(reopened.templateGrid()->isFilterRowVisible());
         QVERIFY(reopened.templateGrid()->isAutoWidth());
+    }
+
+    // Algorithm of selecting a template: the latest version of each of its reports, period and
+    // detailing by name, the detailing column only for a template with a detailing list.
+    void reportGridFollowsTheSelectedTemplate()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        showAndWait(window);
+        openTemplate(window, kDetailing);
+        auto* grid = window.reportGrid();
+        QCOMPARE(grid->model()->reportCount(), 2);
+        grid->view()->sortByColumn(ReportListModel::CodeEsn, Qt::AscendingOrder);
+        QCOMPARE(shownColumn(*grid, ReportListModel::CodeEsn), (QStringList{"100000000001", "100000000002"}));
+        QCOMPARE(shownColumn(*grid, ReportListModel::Name), (QStringList{"Завод А", "Фабрика Б"}));
+        QCOMPARE(shownColumn(*grid, ReportListModel::Period), (QStringList{"I квартал 2024", "I полугодие 2024"}));
+        QCOMPARE(shownColumn(*grid, ReportListModel::Detailing),
+                 (QStringList{"Брестская область", "Витебская область"}));
+        QCOMPARE(shownColumn(*grid, ReportListModel::Changed),
+                 (QStringList{"01.04.2024 09:00:00", "02.07.2024 10:00:00"}));
+        QCOMPARE(shownColumn(*grid, ReportListModel::State), (QStringList{"Отправлен", "Формирование"}));
+        QVERIFY(!grid->view()->isColumnHidden(ReportListModel::Detailing));
+        QVERIFY(grid->counterText().endsWith(QStringLiteral(" из 2")));
+
+        openTemplate(window, kSmall);
+        QCOMPARE(grid->model()->reportCount(), 1);
+        QVERIFY(grid->view()->isColumnHidden(ReportListModel::Detailing));
+        // Personal mode does not list the coordination states.
+        QCOMPARE(shownColumn(*grid, ReportListModel::State), (QStringList{""}));
+        QCOMPARE(shownColumn(*grid, ReportListModel::Period), (QStringList{"февраль 2024"}));
+
+        // The filter row narrows the list; the hints follow the toggles.
+        openTemplate(window, kDetailing);
+        QCOMPARE(grid->filterButton()->toolTip(), QStringLiteral("Показать строку фильтра"));
+        grid->filterButton()->click();
+        grid->filterEdit(ReportListModel::Name)->setText(QStringLiteral("фабрика"));
+        QCOMPARE(grid->proxy()->rowCount(), 1);
+        grid->filterEdit(ReportListModel::Name)->clear();
+        QCOMPARE(grid->groupingButton()->toolTip(), QStringLiteral("Показать область группировки списка отчетов"));
+        grid->groupingButton()->click();
+        grid->setGroupColumn(ReportListModel::State);
+        QCOMPARE(grid->proxy()->rowCount(), 2);  // two groups
+        QCOMPARE(grid->groupingButton()->toolTip(), QStringLiteral("Скрыть область группировки списка отчетов"));
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // The enabling rules drawn by the window in personal and in server mode, for the
+    // commands built here and for commands added through the hook.
+    void reportCommandsFollowStateAndMode()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        auto* send = new QAction(QStringLiteral("Отправить"), &window);
+        auto* state = new QAction(QStringLiteral("Состояние"), &window);
+        window.addReportAction(ReportCommand::Send, send);
+        window.addReportAction(ReportCommand::State, state);
+        showAndWait(window);
+        openTemplate(window, kDetailing);
+        auto* grid = window.reportGrid();
+
+        QVERIFY(grid->focusReport(2));  // state 0, no ticket
+        QVERIFY(window.reportAction(ReportCommand::Delete)->isEnabled());
+        QVERIFY(window.reportAction(ReportCommand::History)->isEnabled());
+        QVERIFY(send->isEnabled());  // personal mode: 0 and 5
+        QVERIFY(!state->isVisible());
+        QVERIFY(window.exportReportAction()->isEnabled());
+        QVERIFY(!window.exportTicketAction()->isEnabled());
+        QVERIFY(window.templateDeleteAction()->isEnabled() && window.templateExportAction()->isEnabled());
+
+        QVERIFY(grid->focusReport(1));  // state 3 with its ticket
+        QVERIFY(!send->isEnabled());
+        QVERIFY(window.exportTicketAction()->isEnabled());
+
+        station.dataModule->session().FIsPersonalMode = false;
+        window.updateCommands();
+        QVERIFY(state->isVisible() && !state->isEnabled());
+        QVERIFY(grid->focusReport(2));
+        QVERIFY(!send->isEnabled());  // server mode: 2 and 5
+        QVERIFY(state->isEnabled());
+
+        // The tool bar keeps the order of the commands; the menu its groups.
+        const auto toolBar = window.reportToolBar()->actions();
+        QCOMPARE(toolBar.size(), 4);
+        QCOMPARE(toolBar[0]->text(), QStringLiteral("Удалить"));
+        QCOMPARE(toolBar[1]->text(), QStringLiteral("История"));
+        QCOMPARE(toolBar[2], state);
+        QCOMPARE(toolBar[3], send);
+        QStringList menu;
+        for (QAction* action : window.reportMenu()->actions()) menu << (action->isSeparator() ? "|" : action->text());
+        QCOMPARE(menu, (QStringList{"История", "|", "Удалить", "|", "Отправить", "|", "Экспорт", "|",
+                                    "Автоподбор по ширине окна", "Ширина по значению"}));
+
+        // An empty report list leaves only the template commands.
+        openTemplate(window, kSmall);
+        station.dataModule->session().FIsPersonalMode = true;
+        QVERIFY(window.reportGrid()->focusReport(3));
+        window.updateCommands();
+        grid->filterButton()->click();
+        grid->filterEdit(ReportListModel::CodeEsn)->setText(QStringLiteral("нет такого"));
+        QVERIFY(grid->focusedReport() == nullptr);
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!window.exportReportAction()->isEnabled());
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // "Удалить" (Ctrl+Del in the report grid) asks, deletes every version and keeps the row.
+    void deleteReportAsksAndKeepsThePosition()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        showAndWait(window);
+        openTemplate(window, kDetailing);
+        auto* grid = window.reportGrid();
+        grid->view()->sortByColumn(ReportListModel::CodeEsn, Qt::AscendingOrder);
+        QVERIFY(grid->focusReport(1));
+
+        station.ui.setNextAnswer(Answer::No);
+        QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(grid->model()->reportCount(), 2);
+        // Report 1 is in state 3: the warning comes first.
+        QCOMPARE(station.ui.messages().back().caption, std::string("Предупреждение"));
+        QVERIFY(station.ui.questions().back().text.find("ВСЕ предыдущие версии") != std::string::npos);
+
+        station.ui.setNextAnswer(Answer::Yes);
+        window.reportAction(ReportCommand::Delete)->trigger();
+        QCOMPARE(grid->model()->reportCount(), 1);
+        QCOMPARE(grid->focusedId(), std::int64_t{2});  // the report that took the deleted one's row
+        QCOMPARE(grid->counterText(), QStringLiteral("1 из 1"));
+        ovidat::db::Statement count(station.dataModule->ReadTransaction(),
+                                    "SELECT COUNT(*) FROM REPORTS WHERE ID_RPTI = 1");
+        auto rows = count.open();
+        QVERIFY(rows.next());
+        QCOMPARE(rows.int64(0U), std::int64_t{0});
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // Template "Удалить": function 4 checked with its message in server mode; in personal
+    // mode the question, then the template goes with its reports.
+    void deleteTemplateChecksTheRightAndAsks()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        showAndWait(window);
+        openTemplate(window, kDetailing);
+        auto& session = station.dataModule->session();
+        session.FIsPersonalMode = false;
+        session.FCurrentUserId = 777;  // a user without rights
+        window.templateDeleteAction()->trigger();
+        QVERIFY(station.ui.questions().empty());
+        QCOMPARE(station.ui.messages().back().text,
+                 std::string("У Вас нет прав на выполнение данной функции.\r\nОбратитесь к администратору "
+                             "Комплекса.  "));
+        QCOMPARE(window.templateGrid()->model()->templateCount(), 2);
+
+        session.FIsPersonalMode = true;
+        station.ui.setNextAnswer(Answer::No);
+        QTest::keyClick(window.templateGrid()->view(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(station.ui.questions().back().text,
+                 std::string("Вы действительно хотите удалить текущую форму ГСН?\r\n(будут удалены и все отчеты, "
+                             "созданные на основании этой формы)  "));
+        QCOMPARE(window.templateGrid()->model()->templateCount(), 2);
+        station.ui.setNextAnswer(Answer::Yes);
+        QTest::keyClick(window.templateGrid()->view(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(window.templateGrid()->model()->templateCount(), 1);
+        QCOMPARE(window.FCurrentIdFT(), kSmall);
+        QCOMPARE(window.reportGrid()->model()->reportCount(), 1);
+        ovidat::db::Statement count(station.dataModule->ReadTransaction(),
+                                    "SELECT COUNT(*) FROM REPORTS WHERE ID_FT = 3101");
+        auto rows = count.open();
+        QVERIFY(rows.next());
+        QCOMPARE(rows.int64(0U), std::int64_t{0});
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // "История": the versions newest first; "Удалить" only while more than one version is
+    // left; the list is re-read after the window closes.
+    void historyListsAndDeletesVersions()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        showAndWait(window);
+        openTemplate(window, kDetailing);
+        QVERIFY(window.reportGrid()->focusReport(1));
+        int shown = 0;
+        window.runHistory = [&](TfrmHistoryReport& history) {
+            ++shown;
+            QCOMPARE(history.windowTitle(), QStringLiteral("История версий отчета"));
+            auto* model = history.model();
+            QCOMPARE(model->rowCount(), 2);
+            QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("01.04.2024 09:00:00"));
+            QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Отправлен"));
+            QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("Брестская область"));
+            QAction* remove = history.action(ovidat::app::HistoryCommand::Delete);
+            QVERIFY(remove->isEnabled());
+            QVERIFY(history.action(ovidat::app::HistoryCommand::ExportTicket)->isEnabled());
+            station.ui.setNextAnswer(Answer::Yes);
+            remove->trigger();
+            QVERIFY(station.ui.questions().back().text.find("только выбранная версия") != std::string::npos);
+            QCOMPARE(model->rowCount(), 1);
+            QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("05.03.2024 14:07:09"));
+            QVERIFY(!remove->isEnabled());
+            QVERIFY(!history.action(ovidat::app::HistoryCommand::ExportTicket)->isEnabled());
+        };
+        window.reportAction(ReportCommand::History)->trigger();
+        QCOMPARE(shown, 1);
+        QCOMPARE(window.reportGrid()->focusedReport()->DATE_RPTI, (DbTimestamp{2024, 3, 5, 14, 7, 9, 0}));
+        QCOMPARE(window.reportGrid()->focusedReport()->STATE, 0);
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // The exports write the chosen file under the proposed name and remember the folder.
+    void exportsWriteTheChosenFiles()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        showAndWait(window);
+        openTemplate(window, kDetailing);
+        QVERIFY(window.reportGrid()->focusReport(1));
+        ovidat::test::TempDir out;
+
+        station.ui.setNextFileName((out / "ticket.xml").string());
+        window.exportTicketAction()->trigger();
+        QCOMPARE(ovidat::test::readFile(out / "ticket.xml"), std::string("<TicketRoot>принят</TicketRoot>"));
+        const auto& ticketRequest = station.ui.fileRequests.back();
+        QCOMPARE(ticketRequest.title, std::string("Экспорт квитанции"));
+        QVERIFY(ticketRequest.initialFileName.rfind("Квитанция_ОКПО_100000000001_от_", 0) == 0);
+        QVERIFY(ticketRequest.initialFileName.find("_макет_4-инвест_версия_12") != std::string::npos);
+
+        station.ui.setNextFileName((out / "report.xml").string());
+        window.exportReportAction()->trigger();
+        QVERIFY(ovidat::test::readFile(out / "report.xml").find("Завод А") != std::string::npos);
+        QCOMPARE(station.ui.fileRequests.back().title, std::string("Экспорт отчета"));
+
+        station.ui.setNextFileName((out / "template.xml").string());
+        window.templateExportAction()->trigger();
+        QCOMPARE(station.ui.fileRequests.back().initialFileName, std::string("Макет_4-инвест_версия_12"));
+        QVERIFY(ovidat::test::readFile(out / "template.xml").find("4-инвест (области) 2024") != std::string::npos);
+        QVERIFY(station.ui.messages().empty());
+
+        // Cancelling writes nothing.
+        station.ui.setNextFileName(std::nullopt);
+        window.templateExportAction()->trigger();
+        QCOMPARE(station.ui.fileRequests.size(), std::size_t{4});
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // The main window with a sample template and its reports, saved as a picture; the
+    // report grid's layout and the splitter come back.
+    void screenshotWithReports()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReports(station);
+        station.dataModule->session().FVersionSoftware = "0.1.0.0";
+        {
+            TfrmTemplateList window(*station.dataModule, station.ui);
+            showAndWait(window);
+            openTemplate(window, kDetailing);
+            window.reportGrid()->setAutoWidth(true);
+            window.reportGrid()->setFilterRowVisible(true);
+            const auto picture = ovidat::test::saveScreenshot(window, "main-window-reports.png");
+            QVERIFY(std::filesystem::file_size(picture) > 1000);
+            TIniStorage().setAskBeforeExitFromApp(false);
+            window.close();
+        }
+        TfrmTemplateList reopened(*station.dataModule, station.ui);
+        QVERIFY(reopened.reportGrid()->isFilterRowVisible());
+        QVERIFY(reopened.reportGrid()->isAutoWidth());
     }
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+#include "app/MainWindowRules.h"
+#include "models/ReportHistoryModel.h"
+
+class QAction;
+class QToolBar;
+class QTreeView;
+
+namespace ovidat::app {
+class IUserInteraction;
+class MainWindowCommands;
+class TDataBaseDataModule;
+}  // namespace ovidat::app
+
+namespace ovidat::ui {
+
+// "История версий отчета": every version of the report current in the main report list,
+// newest first, with the commands on the focused version. Commands that need windows of
+// other subsystems ("Просмотр", "Квитанция", "Результаты") are added through addAction.
+class TfrmHistoryReport : public QDialog {
+    Q_OBJECT
+public:
+    TfrmHistoryReport(app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui,
+                      app::MainWindowCommands& commands, reports::TemplateNames names, QWidget* parent = nullptr);
+    ~TfrmHistoryReport() override;
+
+    // Re-reads the versions (RefreshHistoryReport), keeping the focused row number.
+    void RefreshHistory();
+    // Adds a command on the focused version; its enabling follows the history rules.
+    void addAction(app::HistoryCommand command, QAction* action);
+    QAction* action(app::HistoryCommand command) const;
+    const reports::ReportVersionRow* focusedVersion() const;
+    void updateCommands();
+
+    QTreeView* view() const { return view_; }
+    models::ReportHistoryModel* model() const { return model_; }
+
+    void deleteVersion();
+    void exportVersion(bool ticket);
+
+private:
+    void rebuildToolBar();
+
+    app::TDataBaseDataModule& dataModule_;
+    app::IUserInteraction& ui_;
+    app::MainWindowCommands& commands_;
+    reports::TemplateNames names_;
+    models::ReportHistoryModel* model_;
+    QTreeView* view_;
+    QToolBar* toolBar_;
+    std::map<app::HistoryCommand, QAction*> actions_;
+};
+
+}  // namespace ovidat::ui
