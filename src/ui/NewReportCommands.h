@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+#include "reports/CsvReportImport.h"
+#include "ui/LoadProtocol.h"
+#include "ui/ReportEditorWindow.h"
+
+class QAction;
+
+namespace ovidat::app {
+class IUserInteraction;
+class TDataBaseDataModule;
+}  // namespace ovidat::app
+
+namespace ovidat::ui {
+
+class TfrmTemplateList;
+
+// "Создать" and its drop-down "Создать на подобие" of the main window: the report store's
+// creation with the attributes dialog, the CSV import with its protocol window and the
+// report editor. Owned by the window; the window enables the actions by their rules.
+class NewReportCommands : public QObject {
+    Q_OBJECT
+public:
+    NewReportCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui);
+
+    QAction* createAction() const { return create_; }
+    QAction* createLikeAction() const { return createLike_; }
+
+    // Creates a report (a copy of the focused one with asCopy) and re-reads the report list.
+    void createReport(bool asCopy);
+
+private:
+    TfrmTemplateList& window_;
+    app::TDataBaseDataModule& dataModule_;
+    LoadProtocolWindow protocol_;
+    reports::CsvReportImport import_;
+    ReportEditorWindow editor_;
+    QAction* create_ = nullptr;
+    QAction* createLike_ = nullptr;
+};
+
+}  // namespace ovidat::ui
