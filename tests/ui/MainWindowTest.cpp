@@ -523,6 +523,46 @@ private slots:
         TIniStorage().setAskBeforeExitFromApp(false);
     }
 
+    // A template whose stored document is damaged is reported once and leaves the window
+    // working; one without a document yet lists its reports without names.
+    void damagedOrMissingTemplateDocument()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        {
+            auto& write = station.dataModule->WriteTransaction();
+            ovidat::db::WriteTransactionGuard guard(write);
+            ovidat::db::Statement insert(write,
+                                         "INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT, XML, INDEX_TEMPLATE) "
+                                         "VALUES (:ID, 'x', 'Испорченный', :XML, :FORM)");
+            insert.setInt64("ID", 51).setBlob("XML", "<TEMPLATE_ROOT><TEMPLATE_GSN>").setText("FORM", "a").execute();
+            ovidat::db::Statement empty(write,
+                                        "INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT, INDEX_TEMPLATE) "
+                                        "VALUES (52, 'y', 'Не загружен', 'b')");
+            empty.execute();
+            guard.commit();
+        }
+        TfrmTemplateList window(*station.dataModule, station.ui);
+        auto* create = new QAction(QStringLiteral("Создать"), &window);
+        window.addReportAction(ReportCommand::Create, create);
+        showAndWait(window);
+        QCOMPARE(window.FCurrentIdFT(), std::int64_t{51});
+        QCOMPARE(station.ui.messages().size(), std::size_t{1});
+        QCOMPARE(station.ui.messages().back().caption, std::string("Ошибка"));
+        QVERIFY(!window.templateNames().loaded());
+        QVERIFY(!create->isEnabled());
+
+        openTemplate(window, 52);
+        QCOMPARE(station.ui.messages().size(), std::size_t{1});
+        QVERIFY(!create->isEnabled());
+        QVERIFY(window.reportGrid()->isEmpty());
+        station.ui.setNextFileName(std::string("/nonexistent/never.xml"));
+        window.templateExportAction()->trigger();
+        QVERIFY(station.ui.fileRequests.empty());  // nothing to export
+        QCOMPARE(station.ui.messages().size(), std::size_t{2});
+        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
     // The main window with a sample template and its reports, saved as a picture; the
     // report grid's layout and the splitter come back.
     void screenshotWithReports()
