@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+#include "ui/ReportEditorWindow.h"
+
+class QAction;
+
+namespace ovidat::app {
+class IUserInteraction;
+class TDataBaseDataModule;
+}  // namespace ovidat::app
+
+namespace ovidat::ui {
+
+class TfrmHistoryReport;
+class TfrmTemplateList;
+
+// "Изменить" (also a double click on a report) and "Просмотр" (Ctrl + double click) of
+// the main window, and "Просмотр" of the history window: the report store opens the
+// report editor for the focused report or version. Owned by the main window, which
+// enables the actions by their rules.
+class ReportEditCommands : public QObject {
+    Q_OBJECT
+public:
+    ReportEditCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule);
+
+    QAction* editAction() const { return edit_; }
+    QAction* viewAction() const { return view_; }
+    ReportEditorWindow& editor() { return editor_; }
+
+    void editReport();
+    void viewReport();
+    void viewVersion(TfrmHistoryReport& history);
+
+private:
+    TfrmTemplateList& window_;
+    app::TDataBaseDataModule& dataModule_;
+    ReportEditorWindow editor_;
+    QAction* edit_ = nullptr;
+    QAction* view_ = nullptr;
+};
+
+}  // namespace ovidat::ui
