@@ -1,6 +1,5 @@
 // What every cell of the input table shows and whether it can be edited.
 #include <algorithm>
-#include <cstdio>
 
 #include "common/Decimal.h"
 #include "reports/input/InputTable.h"
@@ -33,11 +32,14 @@ std::string TInputTable::TableCaption() const
 {
     if (!FTable || !FTable->found()) return {};
     const auto& table = FTable->table();
-    char number[32];
-    std::snprintf(number, sizeof number, "%d", templates::isEmpty(table.NUMBER_DTABLE) ? 0 : table.NUMBER_DTABLE);
-    std::string caption = kTableCaptionFormat;
-    caption.replace(caption.find("%d"), 2, number);
-    caption.replace(caption.find("%s"), 2, std::string(table.NAME_DTABLE));
+    const std::string_view format = kTableCaptionFormat;  // "%d" comes before "%s"
+    const std::size_t number = format.find("%d");
+    const std::size_t name = format.find("%s");
+    std::string caption(format.substr(0, number));
+    caption += std::to_string(templates::isEmpty(table.NUMBER_DTABLE) ? 0 : table.NUMBER_DTABLE);
+    caption += format.substr(number + 2, name - number - 2);
+    caption += table.NAME_DTABLE;
+    caption += format.substr(name + 2);
     return caption;
 }
 
