@@ -1,0 +1,699 @@
+#include "ui/FrDI_InputTable.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/UserInteraction.h"
+#include "ui/BandedHeaderView.h"
+#include "ui/InputCellDelegate.h"
+#include "ui/ViewState.h"
+
+namespace ovidat::ui {
+
+using reports::GridCell;
+using reports::NavigationAction;
+using reports::NavigationKey;
+
+namespace {
+
+constexpr const char* kLayoutSection = "Layout";
+constexpr const char* kColumnsKey = "Columns";
+constexpr const char* kChangesSection = "Changes";
+constexpr const char* kVersionKey = "Number";
+constexpr int kLastStubField = reports::fldUom;
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+std::vector<HeaderBand> graphBandsOf(const std::vector<reports::TGraphBand>& graphs)
+{
+    std::vector<HeaderBand> bands;
+    for (const reports::TGraphBand& graph : graphs) {
+        HeaderBand band{graph.Caption, graph.Children.empty() ? graph.Column : -1, graphBandsOf(graph.Children)};
+        bands.push_back(std::move(band));
+    }
+    return bands;
+}
+
+std::optional<NavigationKey> navigationKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    switch (key) {
+        case Qt::Key_Tab: return shift ? NavigationKey::BackTab : NavigationKey::Tab;
+        case Qt::Key_Backtab: return NavigationKey::BackTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return shift ? NavigationKey::ShiftEnter : NavigationKey::Enter;
+        case Qt::Key_Up: return NavigationKey::Up;
+        case Qt::Key_Down: return NavigationKey::Down;
+        case Qt::Key_PageUp: return control ? std::optional(NavigationKey::CtrlPageUp) : std::nullopt;
+        case Qt::Key_PageDown: return control ? std::optional(NavigationKey::CtrlPageDown) : std::nullopt;
+        case Qt::Key_Home: return NavigationKey::Home;
+        case Qt::Key_End: return NavigationKey::End;
+        case Qt::Key_Left: return NavigationKey::Left;
+        case Qt::Key_Right: return NavigationKey::Right;
+        case Qt::Key_Delete: return control ? std::optional(NavigationKey::CtrlDelete) : std::nullopt;
+        case Qt::Key_Insert: return NavigationKey::Insert;
+        case Qt::Key_Escape: return NavigationKey::Escape;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// --- InputGridView ---
+
+InputGridView::InputGridView(QWidget* parent) : QTableView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+QWidget* InputGridView::openEditor() const
+{
+    return editing() ? indexWidget(currentIndex()) : nullptr;
+}
+
+void InputGridView::postEditor()
+{
+    if (QWidget* editor = openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void InputGridView::setPreferredWidth(int width)
+{
+    preferredWidth_ = width;
+    updateGeometry();
+}
+
+QSize InputGridView::sizeHint() const
+{
+    QSize size = QTableView::sizeHint();
+    if (preferredWidth_ > 0) size.setWidth(preferredWidth_);
+    return size;
+}
+
+void InputGridView::cancelEditor()
+{
+    if (QWidget* editor = openEditor()) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+// --- the grid as the keyboard movement sees it ---
+
+class TfrDI_InputTable::NavigationGrid : public reports::INavigationGrid {
+public:
+    NavigationGrid(reports::TInputTable& table, const TfrDI_InputTable& frame) : table_(table), frame_(frame) {}
+
+    // Visible columns in the order the person sees them: the frozen stub first.
+    void refresh()
+    {
+        columns_.clear();
+        for (int visual = 0; visual < table_.ColumnCount(); ++visual) {
+            const int logical = frame_.header_->logicalIndex(visual);
+            if (logical >= 0 && table_.IsColumnVisible(logical)) columns_.push_back(logical);
+        }
+    }
+    int logical(int column) const
+    {
+        return column >= 0 && column < columnCount() ? columns_[static_cast<std::size_t>(column)] : -1;
+    }
+    int columnOf(int logicalColumn) const
+    {
+        const auto found = std::find(columns_.begin(), columns_.end(), logicalColumn);
+        return found == columns_.end() ? -1 : static_cast<int>(found - columns_.begin());
+    }
+
+    int rowCount() const override { return table_.RecordCount(); }
+    int columnCount() const override { return static_cast<int>(columns_.size()); }
+    bool isRowNumberColumn(int column) const override { return logical(column) == reports::fldNumber; }
+    bool isEditable(int row, int column) const override { return table_.IsCellEditable(row, logical(column)); }
+    bool isInvalidRecord(int row) const override { return table_.Record(row).Invalid; }
+    int positionFirstRow(int row) const override
+    {
+        while (row > 0 && samePosition(row - 1, row)) --row;
+        return row;
+    }
+    int positionLastRow(int row) const override
+    {
+        while (row + 1 < rowCount() && samePosition(row, row + 1)) ++row;
+        return row;
+    }
+    bool mergesWithPrevious(int row, int column) const override
+    {
+        return row > 0 && table_.RecordsMerge(row - 1, row, logical(column));
+    }
+
+private:
+    bool samePosition(int first, int second) const
+    {
+        const reports::TInputRecord& a = table_.Record(first);
+        const reports::TInputRecord& b = table_.Record(second);
+        return a.isReferenceRow() && b.isReferenceRow() && a.IdRow >= 0 && a.IdRow == b.IdRow &&
+               a.IdDRow == b.IdDRow && a.Number == b.Number;
+    }
+
+    reports::TInputTable& table_;
+    const TfrDI_InputTable& frame_;
+    std::vector<int> columns_;
+};
+
+// --- TfrDI_InputTable ---
+
+TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInteraction& ui,
+                                   app::TEventSubscriber& events, QWidget* parent)
+    : QWidget(parent), model_(model), table_(model.table()), ui_(ui), events_(events)
+{
+    setObjectName(QStringLiteral("frDI_InputTable"));
+    partLabel_ = new QLabel(this);
+    tableLabel_ = new QLabel(this);
+    unitLabel_ = new QLabel(this);
+    unitLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {partLabel_, tableLabel_}) label->setWordWrap(true);
+    QFont bold = tableLabel_->font();
+    bold.setBold(true);
+    tableLabel_->setFont(bold);
+
+    grid_ = new InputGridView(this);
+    header_ = new BandedHeaderView(grid_);
+    frozen_ = new InputGridView(this);
+    frozenHeader_ = new BandedHeaderView(frozen_);
+    delegate_ = new InputCellDelegate(table_, this);
+    for (InputGridView* view : {grid_, frozen_}) {
+        view->setHorizontalHeader(view == grid_ ? header_ : frozenHeader_);
+        view->setModel(&model_);
+        view->setItemDelegate(delegate_);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->installEventFilter(this);
+        connect(view, &QWidget::customContextMenuRequested, this, &TfrDI_InputTable::showContextMenu);
+    }
+    frozen_->setSelectionModel(grid_->selectionModel());
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frozen stub gives way when the frame gets narrow; the frame then unfreezes it.
+    frozen_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+    frozen_->hide();
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrDI_InputTable::currentChanged);
+    connect(header_, &QHeaderView::sectionResized, this, &TfrDI_InputTable::saveLayout);
+    connect(header_, &QHeaderView::sectionMoved, this, &TfrDI_InputTable::saveLayout);
+    connect(frozenHeader_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!building_) grid_->setColumnWidth(logical, size);
+    });
+    connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { applySpans(); });
+
+    delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });
+
+    auto* labels = new QHBoxLayout;
+    labels->addWidget(partLabel_);
+    labels->addWidget(tableLabel_, 1);
+    labels->addWidget(unitLabel_);
+    auto* grids = new QHBoxLayout;
+    grids->setSpacing(0);
+    grids->addWidget(frozen_, 0);
+    grids->addWidget(grid_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(labels);
+    layout->addLayout(grids, 1);
+
+    navigationGrid_ = std::make_unique<NavigationGrid>(table_, *this);
+    navigation_ = std::make_unique<reports::InputTableNavigation>(*navigationGrid_);
+    events_.RegisterEventHandler(app::kEventSaveTable, this);
+    events_.RegisterEventHandler(app::kEventShowTable, this);
+    table_.FReferenceMode = delegate_->referenceMode();
+}
+
+TfrDI_InputTable::~TfrDI_InputTable()
+{
+    events_.UnRegisterEventHandler(app::kEventSaveTable, this);
+    events_.UnRegisterEventHandler(app::kEventShowTable, this);
+}
+
+void TfrDI_InputTable::HandleUserEvent(int eventId, const app::TUserEvent& event, bool&)
+{
+    if (event.Sender == this) return;
+    if (eventId == app::kEventSaveTable) {
+        if (table_.ReadOnly() || table_.CurrentTable() < 0) return;
+        if (grid_->editing() || frozen_->editing()) postOpenEditor();
+        table_.SaveCurrentTable(true);
+    } else if (eventId == app::kEventShowTable) {
+        // The id comes as low and high halves; a sender may also pass it whole.
+        const auto low = static_cast<std::uint64_t>(static_cast<std::uint32_t>(event.FirstParam));
+        const auto high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(event.SecondParam)) << 32;
+        const std::int64_t id = event.SecondParam == 0 ? event.FirstParam : static_cast<std::int64_t>(high | low);
+        BuildTable(id);
+    }
+}
+
+// --- building ---
+
+void TfrDI_InputTable::BuildTable(std::int64_t idDTable)
+{
+    grid_->cancelEditor();
+    frozen_->cancelEditor();
+    building_ = true;
+    setUpdatesEnabled(false);
+    model_.buildTable(idDTable);
+    buildHeader();
+    applyWidths();
+    applyColumns();
+    restoreLayout();
+    applySpans();
+    updateLabels();
+    setUpdatesEnabled(true);
+    building_ = false;
+    setFixedStub(fixedStub_);
+    navigationGrid_->refresh();
+    const GridCell focus = focusLastOnBuild_ ? navigation_->lastEditableCell() : navigation_->firstEditableCell();
+    if (focus.valid()) focusCell(focus.row, navigationGrid_->logical(focus.column));
+}
+
+void TfrDI_InputTable::buildHeader()
+{
+    std::vector<HeaderBand> bands;
+    for (int column = 0; column < reports::kFixedFieldCount && column < table_.ColumnCount(); ++column) {
+        const reports::TInputColumn& field = table_.columns()[static_cast<std::size_t>(column)];
+        bands.push_back({field.BandCaption, column, {}});
+    }
+    const std::vector<HeaderBand> graphs = graphBandsOf(table_.graphBands());
+    bands.insert(bands.end(), graphs.begin(), graphs.end());
+    for (BandedHeaderView* header : {header_, frozenHeader_}) {
+        header->setBands(bands);
+        header->setBandsHeight(table_.HeaderHeight());
+        header->setAutoHeight(autoHeightHeader_);
+    }
+}
+
+void TfrDI_InputTable::applyWidths()
+{
+    for (int column = 0; column < table_.ColumnCount(); ++column) {
+        const int width = table_.columns()[static_cast<std::size_t>(column)].Width;
+        grid_->setColumnWidth(column, width);
+        frozen_->setColumnWidth(column, width);
+    }
+}
+
+void TfrDI_InputTable::applyColumns()
+{
+    for (int column = 0; column < table_.ColumnCount(); ++column) {
+        const bool visible = table_.IsColumnVisible(column);
+        grid_->setColumnHidden(column, !visible || (fixedStub_ && column <= kLastStubField));
+        frozen_->setColumnHidden(column, !visible || column > kLastStubField);
+    }
+}
+
+void TfrDI_InputTable::applySpans()
+{
+    for (InputGridView* view : {grid_, frozen_}) view->clearSpans();
+    const int records = table_.RecordCount();
+    for (int column = 0; column < table_.ColumnCount(); ++column) {
+        if (column == unmergedColumn_ || !table_.IsColumnVisible(column)) continue;
+        if (column > kLastStubField && column < reports::kFirstValueField) continue;
+        int start = 0;
+        for (int record = 1; record <= records; ++record) {
+            if (record < records && table_.RecordsMerge(record - 1, record, column)) continue;
+            if (record - start > 1) {
+                grid_->setSpan(start, column, record - start, 1);
+                frozen_->setSpan(start, column, record - start, 1);
+            }
+            start = record;
+        }
+    }
+}
+
+void TfrDI_InputTable::updateLabels()
+{
+    tableLabel_->setText(text(table_.TableCaption()));
+    const QString unit = text(table_.UnitLabel());
+    unitLabel_->setVisible(table_.UnitLabelVisible());
+    const QFontMetrics metrics(unitLabel_->font());
+    const bool fits = metrics.horizontalAdvance(unit) <= std::max(unitLabel_->width(), width() / 3);
+    unitLabel_->setText(fits ? unit : metrics.elidedText(unit, Qt::ElideRight, width() / 3));
+    unitLabel_->setToolTip(fits ? text(reports::kTableUnitHint) : text(reports::kTableUnitLong) + unit);
+}
+
+void TfrDI_InputTable::SetPartCaption(const QString& caption)
+{
+    partLabel_->setText(caption);
+}
+
+void TfrDI_InputTable::refreshAfterChange()
+{
+    if (building_) return;
+    applyColumns();
+    applySpans();
+    if (wordWrap_) grid_->resizeRowsToContents();
+    updateFrozenGeometry();
+    navigationGrid_->refresh();
+    // A reset loses the view's focus: the table knows which record had it.
+    const auto [record, column] = table_.FocusedCell();
+    if (record >= 0 && record < table_.RecordCount()) focusCell(record, std::max(0, column));
+}
+
+// --- focus and keys ---
+
+GridCell TfrDI_InputTable::currentCell() const
+{
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid()) return {};
+    return {current.row(), navigationGrid_->columnOf(current.column())};
+}
+
+void TfrDI_InputTable::focusCell(int record, int column)
+{
+    if (record < 0 || column < 0) return;
+    const QModelIndex index = model_.index(record, column);
+    const bool inStub = fixedStub_ && column <= kLastStubField;
+    InputGridView* view = inStub ? frozen_ : grid_;
+    grid_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+    if (hasFocus() || grid_->hasFocus() || frozen_->hasFocus() || isVisible()) view->setFocus();
+    table_.SetFocusedCell(record, column);
+}
+
+void TfrDI_InputTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (!current.isValid() || building_) return;
+    // A record of a merged group hands the focus to the group's first record.
+    const int first = table_.MergedGroup(current.row(), current.column()).first;
+    if (first >= 0 && first != current.row()) {
+        focusCell(first, current.column());
+        return;
+    }
+    table_.SetFocusedCell(current.row(), current.column());
+    if (current.column() != previous.column() || unmergedColumn_ < 0) {
+        unmergedColumn_ = current.column();
+        applySpans();
+    }
+}
+
+bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<NavigationKey> mapped = navigationKey(key, modifiers);
+    if (!mapped) return false;
+    navigationGrid_->refresh();
+    QWidget* editor = grid_->editing() ? grid_->openEditor() : frozen_->openEditor();
+    reports::NavigationState state;
+    state.current = currentCell();
+    state.editorOpen = editor != nullptr;
+    state.editorModified = InputCellDelegate::editorModified(editor);
+    state.readOnly = table_.ReadOnly();
+    state.atFirstTable = FIsFirstTable && FIsFirstTable();
+    state.atLastTable = FIsLastTable && FIsLastTable();
+    reports::NavigationResult result = navigation_->handleKey(*mapped, state);
+    if (result.action == NavigationAction::NotHandled) return false;
+    const bool moves = result.action == NavigationAction::MoveTo || result.action == NavigationAction::LeaveTable;
+    if (moves && state.editorOpen) {
+        // Posting may add or remove records: the move is asked again from where the focus is then.
+        if (!postOpenEditor()) return true;
+        navigationGrid_->refresh();
+        state.current = currentCell();
+        state.editorOpen = false;
+        state.editorModified = false;
+        result = navigation_->handleKey(*mapped, state);
+    }
+    applyNavigation(result);
+    return true;
+}
+
+void TfrDI_InputTable::applyNavigation(const reports::NavigationResult& result)
+{
+    switch (result.action) {
+        case NavigationAction::MoveTo:
+            focusCell(result.target.row, navigationGrid_->logical(result.target.column));
+            break;
+        case NavigationAction::LeaveTable: leaveTable(result.moveKey); break;
+        case NavigationAction::DeleteRow: DeleteRowFromTable(-1, true); break;
+        case NavigationAction::CancelEditor:
+            grid_->cancelEditor();
+            frozen_->cancelEditor();
+            break;
+        default: break;
+    }
+}
+
+void TfrDI_InputTable::leaveTable(std::int64_t moveKey)
+{
+    if (!CanChangeCurrentTable(true)) return;
+    focusLastOnBuild_ = moveKey == app::kMovePreviousTable;
+    app::TUserEvent event;
+    event.FirstParam = moveKey;
+    event.Sender = this;
+    events_.FireEvent(app::kEventMoveTable, event);
+    focusLastOnBuild_ = false;
+}
+
+bool TfrDI_InputTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == grid_ || watched == frozen_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (handleKey(key->key(), key->modifiers())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- editing ---
+
+bool TfrDI_InputTable::postOpenEditor()
+{
+    InputGridView* view = grid_->editing() ? grid_ : (frozen_->editing() ? frozen_ : nullptr);
+    if (view == nullptr) return true;
+    QWidget* editor = view->openEditor();
+    const QModelIndex index = view->currentIndex();
+    if (!InputCellDelegate::editorModified(editor)) {
+        view->cancelEditor();
+        return true;
+    }
+    const QString typed = InputCellDelegate::editorText(editor);
+    model_.setData(index, InputCellDelegate::editorValue(editor), Qt::EditRole);
+    const reports::TEditStatus status = model_.lastEditStatus();
+    if (status == reports::TEditStatus::Rejected) {
+        // The model's refresh put the stored value back into the editor: the person keeps
+        // what was typed.
+        if (QWidget* open = view->openEditor()) InputCellDelegate::setEditorText(open, typed);
+        return false;
+    }
+    view->cancelEditor();
+    return status != reports::TEditStatus::Closed;
+}
+
+bool TfrDI_InputTable::CanChangeCurrentTable(bool raiseError)
+{
+    InputGridView* view = grid_->editing() ? grid_ : (frozen_->editing() ? frozen_ : nullptr);
+    if (view == nullptr) return true;
+    QWidget* editor = view->openEditor();
+    if (!InputCellDelegate::editorModified(editor)) return true;
+    const QModelIndex index = view->currentIndex();
+    const std::string message =
+        table_.ValidateCellText(index.row(), index.column(), InputCellDelegate::editorText(editor).toStdString());
+    if (!message.empty() && raiseError) app::showError(ui_, message);
+    return message.empty();
+}
+
+bool TfrDI_InputTable::Modified() const
+{
+    const QWidget* editor = grid_->editing() ? grid_->openEditor() : frozen_->openEditor();
+    return table_.Modified() || InputCellDelegate::editorModified(editor);
+}
+
+void TfrDI_InputTable::DeleteRowFromTable(int record, bool confirm)
+{
+    grid_->cancelEditor();
+    frozen_->cancelEditor();
+    const int target = record >= 0 ? record : grid_->currentIndex().row();
+    if (target < 0 || table_.ReadOnly() || !table_.CanDeleteRow(target)) return;
+    table_.SetFocusedCell(target, std::max(0, grid_->currentIndex().column()));
+    if (!model_.deleteRow(target, confirm)) return;
+    const auto [row, column] = table_.FocusedCell();
+    focusCell(row, column);
+}
+
+void TfrDI_InputTable::SetReadOnly(bool readOnly)
+{
+    table_.SetReadOnly(readOnly);
+    const auto triggers = readOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::AnyKeyPressed;
+    grid_->setEditTriggers(triggers);
+    frozen_->setEditTriggers(triggers);
+    grid_->viewport()->update();
+}
+
+// --- view switches ---
+
+int TfrDI_InputTable::stubWidth() const
+{
+    int width = 0;
+    for (int column = 0; column <= kLastStubField && column < table_.ColumnCount(); ++column) {
+        if (table_.IsColumnVisible(column)) width += grid_->columnWidth(column) > 0 ? grid_->columnWidth(column)
+                                                                                    : frozen_->columnWidth(column);
+    }
+    return width;
+}
+
+bool TfrDI_InputTable::roomBesideStub() const
+{
+    constexpr int kLeastValueRoom = 60;
+    return width() - stubWidth() - 2 * frozen_->frameWidth() - grid_->verticalScrollBar()->sizeHint().width() >=
+           kLeastValueRoom;
+}
+
+void TfrDI_InputTable::setFixedStub(bool fixed)
+{
+    const int width = stubWidth() + 2 * frozen_->frameWidth();
+    if (fixed && isVisible() && !roomBesideStub()) {
+        app::showWarning(ui_, reports::kStubTooWide, reports::kStubTooWideCaption);
+        fixed = false;
+    }
+    fixedStub_ = fixed;
+    applyColumns();
+    frozen_->setVisible(fixed && table_.CurrentTable() >= 0);
+    frozen_->setPreferredWidth(width);
+    frozen_->setMaximumWidth(width);
+    updateFrozenGeometry();
+}
+
+void TfrDI_InputTable::updateFrozenGeometry()
+{
+    if (!frozen_->isVisible()) return;
+    const int height = std::max(header_->sizeHint().height(), frozenHeader_->sizeHint().height());
+    header_->setMinimumHeight(height);
+    frozenHeader_->setMinimumHeight(height);
+    for (int record = 0; record < table_.RecordCount(); ++record) frozen_->setRowHeight(record, grid_->rowHeight(record));
+}
+
+void TfrDI_InputTable::setAutoHeightHeader(bool on)
+{
+    autoHeightHeader_ = on;
+    header_->setAutoHeight(on);
+    frozenHeader_->setAutoHeight(on);
+    updateFrozenGeometry();
+}
+
+void TfrDI_InputTable::setAutoWidthTable(bool on)
+{
+    autoWidth_ = on;
+    header_->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!on) applyWidths();
+}
+
+void TfrDI_InputTable::setWordWrap(bool on)
+{
+    wordWrap_ = on;
+    grid_->setWordWrap(on);
+    frozen_->setWordWrap(on);
+    if (on) {
+        grid_->resizeRowsToContents();
+    } else {
+        for (int record = 0; record < table_.RecordCount(); ++record)
+            grid_->setRowHeight(record, grid_->verticalHeader()->defaultSectionSize());
+    }
+    updateFrozenGeometry();
+}
+
+void TfrDI_InputTable::setReferenceMode(int mode)
+{
+    delegate_->setReferenceMode(mode == 2 ? 2 : 1);
+    table_.FReferenceMode = delegate_->referenceMode();
+}
+
+int TfrDI_InputTable::referenceMode() const
+{
+    return delegate_->referenceMode();
+}
+
+void TfrDI_InputTable::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (fixedStub_ && !roomBesideStub()) setFixedStub(true);
+}
+
+// --- stored layout ---
+
+void TfrDI_InputTable::restoreLayout()
+{
+    if (table_.CurrentTable() < 0) return;
+    ViewState state("tbl" + std::to_string(table_.CurrentTable()));
+    if (state.fileName().empty() || !QFileInfo::exists(QString::fromStdString(state.fileName()))) return;
+    if (state.readNumber(kChangesSection, kVersionKey, -1) != table_.FVersionFT) return;
+    const QByteArray columns = state.readBytes(kLayoutSection, kColumnsKey);
+    restoringLayout_ = true;
+    if (!columns.isEmpty() && header_->restoreState(columns)) {
+        for (int column = 0; column < table_.ColumnCount(); ++column)
+            frozen_->setColumnWidth(column, grid_->columnWidth(column));
+        applyColumns();
+        for (int column = 0; column < table_.ColumnCount(); ++column) {
+            if (header_->sectionSize(column) > 0) frozen_->setColumnWidth(column, header_->sectionSize(column));
+        }
+    }
+    restoringLayout_ = false;
+}
+
+void TfrDI_InputTable::saveLayout()
+{
+    if (building_ || restoringLayout_ || table_.CurrentTable() < 0) return;
+    ViewState state("tbl" + std::to_string(table_.CurrentTable()));
+    state.writeNumber(kChangesSection, kVersionKey, table_.FVersionFT);
+    state.writeBytes(kLayoutSection, kColumnsKey, header_->saveState());
+}
+
+// --- context menu ---
+
+void TfrDI_InputTable::populateMenu(QMenu& menu)
+{
+    const int record = grid_->currentIndex().row();
+    if (!table_.ReadOnly() && record >= 0 && table_.CanDeleteRow(record)) {
+        menu.addAction(text(reports::kMenuDeleteRow), this, [this] { DeleteRowFromTable(-1, true); });
+    }
+    if (!table_.ReadOnly() && table_.ExistInvalidRecord()) {
+        menu.addAction(text(reports::kMenuDeleteInvalidRows), this, [this] {
+            if (FOnDeleteInvalidRecords) FOnDeleteInvalidRecords();
+        });
+    }
+    menu.addSeparator();
+    const auto addSwitch = [&menu](const QString& caption, bool checked, auto slot) {
+        QAction* action = menu.addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        QObject::connect(action, &QAction::toggled, action, slot);
+    };
+    addSwitch(QStringLiteral("Зафиксировать боковик"), fixedStub_, [this](bool on) { setFixedStub(on); });
+    addSwitch(QStringLiteral("Автовысота заголовка"), autoHeightHeader_, [this](bool on) { setAutoHeightHeader(on); });
+    addSwitch(QStringLiteral("Автоподбор по ширине окна"), autoWidth_, [this](bool on) { setAutoWidthTable(on); });
+    addSwitch(QStringLiteral("Перенос по словам"), wordWrap_, [this](bool on) { setWordWrap(on); });
+    addSwitch(QStringLiteral("Выбор из справочника деревом"), referenceMode() == 2,
+              [this](bool on) { setReferenceMode(on ? 2 : 1); });
+}
+
+QMenu* TfrDI_InputTable::contextMenu()
+{
+    delete menu_;
+    menu_ = new QMenu(this);
+    populateMenu(*menu_);
+    return menu_;
+}
+
+void TfrDI_InputTable::showContextMenu(const QPoint& position)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(sender());
+    QMenu* menu = contextMenu();
+    menu->popup(view != nullptr ? view->viewport()->mapToGlobal(position) : mapToGlobal(position));
+}
+
+}  // namespace ovidat::ui

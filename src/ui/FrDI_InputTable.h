@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QTableView>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/EventSubscriber.h"
+#include "reports/input/InputTable.h"
+#include "models/InputTableModel.h"
+#include "reports/input/InputTableNavigation.h"
+
+class QLabel;
+class QMenu;
+
+namespace ovidat::app {
+class IUserInteraction;
+}
+
+namespace ovidat::ui {
+
+class BandedHeaderView;
+class InputCellDelegate;
+
+// The grid of the input table: a table view that lets its frame open, post and close
+// the cell editor by program.
+class InputGridView : public QTableView {
+public:
+    explicit InputGridView(QWidget* parent = nullptr);
+
+    QWidget* openEditor() const;
+    // Posts the open editor's value into the model and closes the editor.
+    void postEditor();
+    // Closes the open editor without posting.
+    void cancelEditor();
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // The width the view asks for (0: the usual one); it may still be given less.
+    void setPreferredWidth(int width);
+    QSize sizeHint() const override;
+
+private:
+    int preferredWidth_ = 0;
+};
+
+// The data input table of the report editor: one table of one report under a banded
+// header, with the stub frozen at the left when asked, the per-cell editors, the
+// reference pickers, merged cells and the keyboard movement of the input table.
+class TfrDI_InputTable : public QWidget, public app::IUserEventHandler {
+    Q_OBJECT
+
+public:
+    // The model over the core table outlives the frame; the frame subscribes to events
+    // 1094 and 1095 of the bus (the core table itself is then not subscribed).
+    TfrDI_InputTable(models::InputTableModel& model, app::IUserInteraction& ui,
+                     app::TEventSubscriber& events, QWidget* parent = nullptr);
+    ~TfrDI_InputTable() override;
+
+    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;
+
+    // Rebuilds the grid for a table and focuses its first editable cell.
+    void BuildTable(std::int64_t idDTable);
+    void SetPartCaption(const QString& caption);
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return table_.ReadOnly(); }
+    // An open editor holds no modified value, or its value passes validation (with
+    // raiseError the validation message is shown).
+    bool CanChangeCurrentTable(bool raiseError);
+    bool Modified() const;
+    void DeleteRowFromTable(int record, bool confirm);
+
+    // View switches.
+    void setFixedStub(bool fixed);
+    bool fixedStub() const { return fixedStub_; }
+    void setAutoHeightHeader(bool on);
+    bool autoHeightHeader() const { return autoHeightHeader_; }
+    void setAutoWidthTable(bool on);
+    bool autoWidthTable() const { return autoWidth_; }
+    void setWordWrap(bool on);
+    bool wordWrap() const { return wordWrap_; }
+    // 1 flat list, 2 tree.
+    void setReferenceMode(int mode);
+    int referenceMode() const;
+
+    // Run by "Удалить некорректные строки отчета..." (the editor cleans every table).
+    std::function<void()> FOnDeleteInvalidRecords;
+    // Answers of the editor's navigator: the table shown is the first / last of all.
+    std::function<bool()> FIsFirstTable;
+    std::function<bool()> FIsLastTable;
+
+    InputGridView* grid() const { return grid_; }
+    InputGridView* frozenGrid() const { return frozen_; }
+    BandedHeaderView* header() const { return header_; }
+    QLabel* partLabel() const { return partLabel_; }
+    QLabel* tableLabel() const { return tableLabel_; }
+    QLabel* unitLabel() const { return unitLabel_; }
+    // The context menu as it would open on the focused cell.
+    QMenu* contextMenu();
+    // Handles a key of the grid or its editor as the input table moves; true when used.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class NavigationGrid;
+
+    void buildHeader();
+    void applyWidths();
+    void applyColumns();
+    void applySpans();
+    void updateLabels();
+    void refreshAfterChange();
+    void focusCell(int record, int column);
+    reports::GridCell currentCell() const;
+    bool postOpenEditor();
+    void applyNavigation(const reports::NavigationResult& result);
+    void leaveTable(std::int64_t moveKey);
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void updateFrozenGeometry();
+    void syncFrozenColumns();
+    int stubWidth() const;
+    bool roomBesideStub() const;
+    void restoreLayout();
+    void saveLayout();
+    void fitColumns();
+    void showContextMenu(const QPoint& position);
+    void populateMenu(QMenu& menu);
+
+    models::InputTableModel& model_;
+    reports::TInputTable& table_;
+    app::IUserInteraction& ui_;
+    app::TEventSubscriber& events_;
+    std::unique_ptr<NavigationGrid> navigationGrid_;
+    std::unique_ptr<reports::InputTableNavigation> navigation_;
+
+    QLabel* partLabel_ = nullptr;
+    QLabel* tableLabel_ = nullptr;
+    QLabel* unitLabel_ = nullptr;
+    InputGridView* grid_ = nullptr;
+    InputGridView* frozen_ = nullptr;
+    BandedHeaderView* header_ = nullptr;
+    BandedHeaderView* frozenHeader_ = nullptr;
+    InputCellDelegate* delegate_ = nullptr;
+    QMenu* menu_ = nullptr;
+
+    int unmergedColumn_ = -1;
+    bool fixedStub_ = false;
+    bool autoHeightHeader_ = false;
+    bool autoWidth_ = false;
+    bool wordWrap_ = false;
+    bool focusLastOnBuild_ = false;
+    bool restoringLayout_ = false;
+    bool building_ = false;
+};
+
+}  // namespace ovidat::ui

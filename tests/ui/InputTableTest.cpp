@@ -1,0 +1,270 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest>
+
+#include "ScriptedInteraction.h"
+#include "SettingsEnvironment.h"
+#include "TempDir.h"
+#include "UiTestSupport.h"
+#include "models/InputTableModel.h"
+#include "reports/ReportData.h"
+#include "templates/TemplateDocument.h"
+#include "ui/BandedHeaderView.h"
+#include "ui/FrDI_InputTable.h"
+
+using ovidat::app::TUserEvent;
+using ovidat::reports::kFirstValueField;
+using ovidat::ui::TfrDI_InputTable;
+
+namespace {
+
+// Table 3301 of the rich sample: records 0 and 1 fixed rows, 2 the free block "Прочая
+// продукция" and 3 its empty input row; value columns 14..18, the cell (0, 17) dead,
+// column 18 takes negative numbers only. Table 3302: a reference block.
+constexpr std::int64_t kTable = 3301;
+constexpr int kDeadColumn = kFirstValueField + 3;
+constexpr int kNegativeColumn = kFirstValueField + 4;
+
+class MoveRecorder : public ovidat::app::IUserEventHandler {
+public:
+    void HandleUserEvent(int, const TUserEvent& event, bool&) override { keys.push_back(event.FirstParam); }
+    std::vector<std::int64_t> keys;
+};
+
+// A report over the rich template, its input table, the model and the frame on a bus of
+// its own.
+struct Workbench {
+    ovidat::test::SettingsEnvironment environment;
+    ovidat::templates::TemplateDocument templateDocument =
+        ovidat::templates::TemplateDocument::load(ovidat::test::testDataFolder() / "templates" / "rich.xml");
+    ovidat::reports::ReportData report;
+    std::int64_t nextRowId = 700;
+    ovidat::test::ScriptedInteraction ui;
+    ovidat::reports::TInputTable table{report, templateDocument, [this] { return nextRowId++; }, ui};
+    ovidat::models::InputTableModel model{table};
+    ovidat::app::TEventSubscriber bus;
+    TfrDI_InputTable frame{model, ui, bus};
+    MoveRecorder moves;
+
+    Workbench()
+    {
+        bus.RegisterEventHandler(ovidat::app::kEventMoveTable, &moves);
+        frame.resize(1100, 420);
+        frame.show();
+        frame.activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&frame);
+        frame.BuildTable(kTable);
+    }
+
+    QPoint current() const
+    {
+        const QModelIndex index = frame.grid()->currentIndex();
+        return {index.row(), index.column()};
+    }
+    // The open editor, or the grid.
+    QWidget* keyTarget() const
+    {
+        if (QWidget* editor = frame.grid()->openEditor()) return editor;
+        if (QWidget* editor = frame.frozenGrid()->openEditor()) return editor;
+        return frame.grid();
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(keyTarget(), key, modifiers);
+    }
+    void type(const QString& text)
+    {
+        for (const QChar character : text) {
+            QWidget* target = keyTarget();
+            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, keyTarget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+        }
+    }
+    void focus(int row, int column)
+    {
+        frame.grid()->setCurrentIndex(model.index(row, column));
+    }
+    QString editorText() const
+    {
+        const auto* line = qobject_cast<QLineEdit*>(keyTarget());
+        return line != nullptr ? line->text() : QString("<no editor>");
+    }
+    QString shown(int row, int column) const { return model.data(model.index(row, column)).toString(); }
+};
+
+}  // namespace
+
+class InputTableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildShowsLabelsBandsAndTheFirstCell()
+    {
+        Workbench bench;
+        QCOMPARE(bench.frame.tableLabel()->text(), QString("Таблица 1. Объем промышленного производства"));
+        QCOMPARE(bench.current(), QPoint(0, kFirstValueField));
+        QVERIFY(bench.frame.grid()->isColumnHidden(ovidat::reports::fldUom));
+        QVERIFY(bench.frame.grid()->isColumnHidden(ovidat::reports::fldIdRow));
+        QVERIFY(!bench.frame.grid()->isColumnHidden(ovidat::reports::fldNumber));
+        bool parentBand = false;
+        for (const auto& band : bench.frame.header()->bandRects()) {
+            if (band.band->caption == "Из графы 1") {
+                parentBand = true;
+                QCOMPARE(band.width, bench.frame.grid()->columnWidth(kFirstValueField + 2) +
+                                         bench.frame.grid()->columnWidth(kFirstValueField + 3));
+            }
+        }
+        QVERIFY(parentBand);
+    }
+
+    void typedNumberIsPostedAndSaved()
+    {
+        Workbench bench;
+        bench.type("1234.5");
+        QCOMPARE(bench.editorText(), QString("1234.5"));
+        bench.key(Qt::Key_Tab);
+        QCOMPARE(bench.current(), QPoint(0, kFirstValueField + 1));
+        QCOMPARE(bench.shown(0, kFirstValueField), QString("1\u00A0234.5"));
+        QVERIFY(bench.frame.Modified());
+        // The navigator asks the table shown to save itself.
+        int navigator = 0;
+        TUserEvent save;
+        save.FirstParam = 3302;
+        save.Sender = &navigator;
+        bench.bus.FireEvent(ovidat::app::kEventSaveTable, save);
+        const std::int64_t row = bench.table.Record(0).IdRow;
+        QVERIFY(row >= 0);
+        QCOMPARE(bench.report.GetValueGraphCellAsString(16, 3401, row), std::string("1234.5"));
+    }
+
+    void tabSkipsDeadCellsAndLeavesTheTable()
+    {
+        Workbench bench;
+        std::vector<QPoint> stops{bench.current()};
+        for (int i = 0; i < 9; ++i) {
+            bench.key(Qt::Key_Tab);
+            stops.push_back(bench.current());
+        }
+        const int v = kFirstValueField;
+        const std::vector<QPoint> expected{{0, v},     {0, v + 1}, {0, v + 2}, {0, v + 4}, {1, v},
+                                           {1, v + 1}, {1, v + 2}, {1, v + 3}, {1, v + 4}, {3, 1}};
+        QCOMPARE(stops, expected);
+        QVERIFY(bench.moves.keys.empty());
+        bench.key(Qt::Key_Tab);
+        QCOMPARE(bench.moves.keys, std::vector<std::int64_t>{34});
+        bench.focus(0, v);
+        bench.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(bench.moves.keys, (std::vector<std::int64_t>{34, 33}));
+        // At the last table of the last part the focus stays.
+        bench.frame.FIsLastTable = [] { return true; };
+        bench.focus(3, 1);
+        bench.key(Qt::Key_Return);
+        QCOMPARE(bench.moves.keys.size(), std::size_t(2));
+        QCOMPARE(bench.current(), QPoint(3, 1));
+    }
+
+    void freeBlockRowsAreAddedNumberedAndDeleted()
+    {
+        Workbench bench;
+        bench.focus(3, ovidat::reports::fldName);
+        bench.type("Шоколад");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(bench.model.rowCount(), 5);
+        QCOMPARE(bench.current(), QPoint(3, kFirstValueField));  // the row's values are open now
+        bench.focus(4, ovidat::reports::fldName);
+        bench.type("Сахар");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(bench.model.rowCount(), 6);
+        QCOMPARE(bench.shown(3, 0), QString("1"));
+        QCOMPARE(bench.shown(4, 0), QString("2"));
+        QCOMPARE(bench.shown(5, 0), QString("3"));
+        QCOMPARE(bench.shown(4, 1), QString("Сахар"));
+
+        QMenu* menu = bench.frame.contextMenu();
+        QStringList items;
+        for (QAction* action : menu->actions()) items << action->text();
+        QVERIFY(items.contains("Удалить строку..."));
+        QVERIFY(!items.contains("Удалить некорректные строки отчета..."));
+
+        // Ctrl+Delete asks first; No keeps the row.
+        bench.focus(3, ovidat::reports::fldName);
+        bench.ui.setNextAnswer(ovidat::app::Answer::No);
+        bench.key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(bench.model.rowCount(), 6);
+        bench.ui.setNextAnswer(ovidat::app::Answer::Yes);
+        bench.key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(bench.ui.questions().back().text, ovidat::app::messageBoxText("Удалить текущую строку?"));
+        QCOMPARE(bench.model.rowCount(), 5);
+        QCOMPARE(bench.shown(3, 1), QString("Сахар"));
+        QCOMPARE(bench.shown(3, 0), QString("1"));
+        QCOMPARE(bench.shown(4, 0), QString("2"));
+        // Fixed rows cannot be deleted.
+        bench.focus(0, kFirstValueField);
+        bench.key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(bench.model.rowCount(), 5);
+    }
+
+    void formatMaskRefusesKeysAndInvalidValuesStayOpen()
+    {
+        Workbench bench;
+        // Format "-12.1": a value must be negative.
+        bench.focus(0, kNegativeColumn);
+        const QString before = bench.shown(0, kNegativeColumn);
+        bench.type("5");
+        QCOMPARE(bench.editorText(), QString(""));
+        bench.type("-7.25");
+        QCOMPARE(bench.editorText(), QString("-7.2"));
+        bench.key(Qt::Key_Escape);  // modified: closed without posting
+        QVERIFY(!bench.frame.grid()->editing());
+        QCOMPARE(bench.shown(0, kNegativeColumn), before);
+        // Format "12.1" at most one decimal and twelve integer digits.
+        bench.focus(1, kFirstValueField);
+        bench.type("1234567890123");
+        QCOMPARE(bench.editorText(), QString("123456789012"));
+        // A free row name may not be emptied while its row holds values.
+        bench.focus(3, ovidat::reports::fldName);
+        bench.type("Сок");
+        bench.key(Qt::Key_Return);
+        bench.type("10");
+        bench.key(Qt::Key_Return);
+        bench.focus(3, ovidat::reports::fldName);
+        bench.key(Qt::Key_F2);
+        bench.key(Qt::Key_Backspace);
+        bench.key(Qt::Key_Backspace);
+        bench.key(Qt::Key_Backspace);
+        bench.key(Qt::Key_Tab);
+        QVERIFY(bench.frame.grid()->editing());
+        QCOMPARE(bench.editorText(), QString(""));
+        QVERIFY(!bench.frame.CanChangeCurrentTable(false));
+        QCOMPARE(bench.ui.messages().back().text.substr(0, 40), std::string(ovidat::reports::kStubRequired).substr(0, 40));
+    }
+
+    void frozenStubAndScreenshot()
+    {
+        Workbench bench;
+        bench.type("250");
+        bench.key(Qt::Key_Tab);
+        bench.frame.setFixedStub(true);
+        QVERIFY(bench.frame.frozenGrid()->isVisible());
+        QVERIFY(bench.frame.grid()->isColumnHidden(ovidat::reports::fldName));
+        QVERIFY(!bench.frame.frozenGrid()->isColumnHidden(ovidat::reports::fldName));
+        QVERIFY(bench.frame.frozenGrid()->isColumnHidden(kFirstValueField));
+        // Tab from the last value of a row reaches the stub of the free row in the frozen part.
+        bench.focus(1, kFirstValueField + 4);
+        bench.key(Qt::Key_Tab);
+        QCOMPARE(bench.current(), QPoint(3, ovidat::reports::fldName));
+        QCOMPARE(QApplication::focusWidget(), bench.frame.frozenGrid());
+        ovidat::test::saveScreenshot(bench.frame, "input-table.png");
+        // A stub wider than the window is unfrozen with a warning.
+        bench.frame.resize(300, 300);
+        QApplication::processEvents();
+        bench.frame.setFixedStub(true);
+        QVERIFY(!bench.frame.fixedStub());
+        QCOMPARE(bench.ui.messages().back().caption, std::string("Внимание"));
+    }
+};
+
+QTEST_MAIN(InputTableTest)
+#include "InputTableTest.moc"
