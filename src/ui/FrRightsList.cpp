@@ -4,8 +4,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTableView>
-#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -18,11 +19,33 @@ namespace ovidat::ui {
 
 namespace {
 
-QToolBar* commandBar(QWidget* parent)
+// A row of flat command buttons that never folds a command away.
+class CommandRow : public QWidget {
+public:
+    explicit CommandRow(QWidget* parent) : QWidget(parent), layout_(new QHBoxLayout(this))
+    {
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->addStretch();
+    }
+    QAction* addAction(const QString& text)
+    {
+        auto* action = new QAction(text, this);
+        auto* button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layout_->insertWidget(layout_->count() - 1, button);
+        return action;
+    }
+
+private:
+    QHBoxLayout* layout_;
+};
+
+CommandRow* commandBar(QWidget* parent)
 {
-    auto* bar = new QToolBar(parent);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
+    return new CommandRow(parent);
 }
 
 }  // namespace
@@ -31,10 +54,15 @@ TfrRightsList::TfrRightsList(access::RightStore& store, access::AccessContext& c
     : QWidget(parent), store_(store), context_(context)
 {
     setObjectName(QStringLiteral("TfrRightsList"));
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(buildRightsGroup());
+    splitter->addWidget(buildScopeGroup());
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildRightsGroup(), 1);
-    layout->addWidget(buildScopeGroup(), 2);
+    layout->addWidget(splitter);
     updateCommands();
 }
 
@@ -78,6 +106,7 @@ QWidget* TfrRightsList::buildScopeGroup()
     scopes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     scopes_->verticalHeader()->hide();
     scopes_->horizontalHeader()->setStretchLastSection(true);
+    scopes_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* box = new QVBoxLayout(scopeGroup_);
     box->addWidget(bar);
     box->addWidget(scopes_);

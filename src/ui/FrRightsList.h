@@ -8,7 +8,6 @@
 class QAction;
 class QGroupBox;
 class QTableView;
-class QToolBar;
 class QTreeView;
 
 namespace ovidat::models {

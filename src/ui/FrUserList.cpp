@@ -121,7 +121,7 @@ TfrUserList::TfrUserList(access::AccessContext& context, QWidget* parent)
     connect(nextTab, &QAction::triggered, this,
             [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
     connect(tabs_, &QTabWidget::currentChanged, this, &TfrUserList::tabChanged);
-    setMinimumSize(800, 560);
+    setMinimumHeight(600);
     restoreViewState();
     updateCommands();
 }
