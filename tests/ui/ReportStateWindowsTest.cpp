@@ -1,0 +1,229 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <functional>
+
+#include "UiTestSupport.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "models/CoordinationResultModel.h"
+#include "ui/FrChangeStateCoordinate.h"
+#include "ui/FrChangeStateReport.h"
+#include "ui/FrCoordinationResult.h"
+
+using ovidat::test::UiWorkstation;
+using ovidat::ui::TfrmCommon;
+
+namespace {
+
+void execute(UiWorkstation& station, const std::string& sql)
+{
+    auto& write = station.dataModule->WriteTransaction();
+    ovidat::db::WriteTransactionGuard guard(write);
+    ovidat::db::Statement(write, sql).execute();
+    guard.commit();
+}
+
+std::int64_t value(UiWorkstation& station, const std::string& sql)
+{
+    auto& write = station.dataModule->WriteTransaction();
+    ovidat::db::WriteTransactionGuard guard(write);
+    ovidat::db::Statement query(write, sql);
+    auto rows = query.open();
+    const std::int64_t result = rows.next() ? rows.int64(0U) : -100;
+    guard.commit();
+    return result;
+}
+
+// Runs `answer` on the host window with the given name once it is shown modally.
+void whenHostShown(const QString& name, const std::function<void(TfrmCommon&)>& answer, int triesLeft = 100)
+{
+    QTimer::singleShot(20, [name, answer, triesLeft] {
+        auto* host = qobject_cast<TfrmCommon*>(QApplication::activeModalWidget());
+        if (host && host->isVisible() && host->objectName() == name) {
+            answer(*host);
+        } else if (triesLeft > 0) {
+            whenHostShown(name, answer, triesLeft - 1);
+        }
+    });
+}
+
+template <class Frame>
+Frame* frameOf(TfrmCommon& host)
+{
+    return static_cast<Frame*>(host.frame());
+}
+
+}  // namespace
+
+class ReportStateWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The button of the list's state is checked on opening and is the choice; a click
+    // changes the choice; states the dialog does not offer check nothing.
+    void stateDialogPresetsTheListState()
+    {
+        ovidat::test::SettingsEnvironment environment;
+        for (int state = 0; state <= 2; ++state) {
+            auto host = ovidat::ui::CreateStateReportWindow(nullptr, state);
+            auto* frame = frameOf<ovidat::ui::TFrChangeStateReport>(*host);
+            QVERIFY(frame->button(state)->isChecked());
+            QCOMPARE(frame->choice(), state);
+            QVERIFY(host->okButton()->isEnabled());
+        }
+        auto host = ovidat::ui::CreateStateReportWindow(nullptr, 3);
+        auto* frame = frameOf<ovidat::ui::TFrChangeStateReport>(*host);
+        QCOMPARE(host->objectName(), QStringLiteral("frmStateReport"));
+        QCOMPARE(host->windowTitle(), QStringLiteral("Состояние версии отчета"));
+        QCOMPARE(frame->choice(), -1);
+        for (int state = 0; state <= 2; ++state) QVERIFY(!frame->button(state)->isChecked());
+        QCOMPARE(frame->button(1)->text(), QStringLiteral("Согласование"));
+        QVERIFY(frame->findChild<QLabel*>()->text().startsWith(QStringLiteral("Укажите в какое состояние")));
+    }
+
+    void stateDialogAnswersTheChosenStateOnlyWithOk()
+    {
+        ovidat::test::SettingsEnvironment environment;
+        whenHostShown(QStringLiteral("frmStateReport"), [](TfrmCommon& host) {
+            frameOf<ovidat::ui::TFrChangeStateReport>(host)->button(2)->click();
+            host.okButton()->click();
+        });
+        QCOMPARE(ovidat::ui::ExecuteStateReportDialog(nullptr, 0), std::optional<int>(2));
+        whenHostShown(QStringLiteral("frmStateReport"), [](TfrmCommon& host) {
+            frameOf<ovidat::ui::TFrChangeStateReport>(host)->button(1)->click();
+            host.cancelButton()->click();
+        });
+        QCOMPARE(ovidat::ui::ExecuteStateReportDialog(nullptr, 0), std::nullopt);
+    }
+
+    // The decision dialog over a real report (server mode: a coordinator holding function 9):
+    // each choice is stored as STATUS -1, 0 or 1 with its comment, and the next opening is
+    // preset from the stored row.
+    void decisionIsStoredAsMinusOneZeroOrOne()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'coord', 'Согласующий')");
+        execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (50, 5, 9)");
+        station.dataModule->session().FIsPersonalMode = false;
+        station.dataModule->session().FCurrentUserId = 5;
+        execute(station, "INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT) VALUES (10, 'Ф1', 'Форма 1')");
+        execute(station, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
+        execute(station,
+                "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, XML, STATE) "
+                "VALUES (1, '100000000001', 7, 10, '2026-03-01 10:00:01', -1, 'xml', 1)");
+        auto& dm = *station.dataModule;
+        dm.templateList().RefreshLocalFTList(dm.ReadTransaction(), false);
+        QVERIFY(dm.templateList().locate(10));
+        dm.reportStore().RefreshReportList(false);
+        QVERIFY(dm.reportStore().currentReport() != nullptr);
+        ovidat::ui::QtCoordinateResultDialog dialog(nullptr);
+        dm.coordination().setDialog(&dialog);
+        const QString name = QStringLiteral("frmChangeCoordinateResult");
+        const std::string status = "SELECT STATUS FROM COORDINATIONS WHERE ID_RPTI = 1 AND ID_USER = 5";
+
+        int preset = -2;
+        const auto decide = [&](int choice, const QString& comment) {
+            whenHostShown(name, [&preset, choice, comment](TfrmCommon& host) {
+                auto* frame = frameOf<ovidat::ui::TFrChangeStateCoordinate>(host);
+                preset = frame->choice();
+                frame->button(choice)->click();
+                frame->comment()->setPlainText(comment);
+                host.okButton()->click();
+            });
+            return dm.coordination().ChangeCoordinateResult();
+        };
+        QVERIFY(decide(-1, QString()));
+        QCOMPARE(preset, -1);
+        QCOMPARE(value(station, status), std::int64_t{-1});
+        QVERIFY(decide(0, QStringLiteral("Графа 3 не сходится")));
+        QCOMPARE(preset, -1);
+        QCOMPARE(value(station, status), std::int64_t{0});
+        QVERIFY(decide(1, QStringLiteral("Исправлено")));
+        QCOMPARE(preset, 0);
+        QCOMPARE(value(station, status), std::int64_t{1});
+        QCOMPARE(value(station, "SELECT COUNT(*) FROM COORDINATIONS WHERE ANNOTATION = 'Исправлено'"), std::int64_t{1});
+
+        // Cancel keeps the stored decision; the dialog opened preset with it.
+        whenHostShown(name, [&preset](TfrmCommon& host) {
+            auto* frame = frameOf<ovidat::ui::TFrChangeStateCoordinate>(host);
+            preset = frame->choice();
+            QCOMPARE(frame->comment()->toPlainText(), QStringLiteral("Исправлено"));
+            frame->button(0)->click();
+            host.cancelButton()->click();
+        });
+        dm.coordination().ChangeCoordinateResult();
+        QCOMPARE(preset, 1);
+        QCOMPARE(value(station, status), std::int64_t{1});
+        QVERIFY(station.ui.messages().empty());
+    }
+
+    void decisionDialogLayout()
+    {
+        ovidat::test::SettingsEnvironment environment;
+        auto host = ovidat::ui::CreateCoordinateResultWindow(nullptr, 7, "комментарий");
+        auto* frame = frameOf<ovidat::ui::TFrChangeStateCoordinate>(*host);
+        QCOMPARE(host->windowTitle(), QStringLiteral("Установка результата согласования"));
+        QCOMPARE(host->size(), QSize(400, 300));
+        QCOMPARE(host->minimumSize(), QSize(350, 220));
+        QCOMPARE(frame->choice(), -1);
+        QVERIFY(frame->button(-1)->isChecked());
+        QCOMPARE(frame->button(0)->text(), QStringLiteral("Не согласован"));
+        QCOMPARE(frame->button(1)->text(), QStringLiteral("Согласован"));
+        QCOMPARE(frame->comment()->toPlainText(), QStringLiteral("комментарий"));
+        QVERIFY(host->okButton()->isEnabled());
+    }
+
+    // The results window: read-only, "Закрыть" only; the comment follows the focused row.
+    void resultsWindowShowsTheFocusedComment()
+    {
+        ovidat::test::SettingsEnvironment environment;
+        const std::vector<ovidat::reports::CoordinationResult> results{
+            {2, "u2", "Согласующий", "Графа 3 не сходится", "Не согласован"},
+            {3, "u3", "Второй", "", "Согласован"},
+        };
+        auto host = ovidat::ui::CreateCoordinatingResultWindow(nullptr, results);
+        QCOMPARE(host->objectName(), QStringLiteral("frmCoordinatingResult"));
+        QCOMPARE(host->windowTitle(), QStringLiteral("Результаты согласования версии отчета"));
+        QVERIFY(host->ReadOnly());
+        QVERIFY(host->okButton()->isHidden() && !host->closeButton()->isHidden());
+        host->show();
+        auto* frame = frameOf<ovidat::ui::TFrCoordinationResult>(*host);
+        QCOMPARE(frame->model()->rowCount(), 2);
+        QCOMPARE(frame->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Результат согласования"));
+        QCOMPARE(frame->comment()->toPlainText(), QStringLiteral("Графа 3 не сходится"));
+        QVERIFY(frame->comment()->isReadOnly());
+        QCOMPARE(frame->counter()->text(), QStringLiteral("1 из 2"));
+        frame->grid()->setCurrentIndex(frame->model()->index(1, 0));
+        QCOMPARE(frame->comment()->toPlainText(), QString());
+        QCOMPARE(frame->counter()->text(), QStringLiteral("2 из 2"));
+        QCOMPARE(frame->model()
+                     ->data(frame->model()->index(1, 0), ovidat::models::CoordinationResultModel::IdUserRole)
+                     .toLongLong(),
+                 3LL);
+        QVERIFY(frame->splitter()->isCollapsible(1));
+        ovidat::test::saveScreenshot(*host, "coordination-results.png");
+        host->closeButton()->click();
+        QCOMPARE(frame->model()->rowCount(), 0);
+    }
+
+    void resultsModelPassesTheModelTester()
+    {
+        ovidat::models::CoordinationResultModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setResults({{2, "u2", "Согласующий", "", "Не согласовывался"}});
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Согласующий"));
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(ReportStateWindowsTest)
+#include "ReportStateWindowsTest.moc"
