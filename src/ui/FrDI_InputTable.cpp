@@ -1,7 +1,6 @@
 #include "ui/FrDI_InputTable.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +8,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/Folders.h"
 #include "app/UserInteraction.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/InputCellDelegate.h"
-#include "ui/ViewState.h"
 
 namespace ovidat::ui {
 
@@ -22,10 +21,6 @@ using reports::NavigationKey;
 
 namespace {
 
-constexpr const char* kLayoutSection = "Layout";
-constexpr const char* kColumnsKey = "Columns";
-constexpr const char* kChangesSection = "Changes";
-constexpr const char* kVersionKey = "Number";
 constexpr int kLastStubField = reports::fldUom;
 
 QString text(const std::string& value)
@@ -210,11 +205,10 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInt
     connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrDI_InputTable::currentChanged);
-    connect(header_, &QHeaderView::sectionResized, this, &TfrDI_InputTable::saveLayout);
-    connect(header_, &QHeaderView::sectionMoved, this, &TfrDI_InputTable::saveLayout);
-    connect(frozenHeader_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (!building_) grid_->setColumnWidth(logical, size);
-    });
+    for (QHeaderView* header : {static_cast<QHeaderView*>(header_), static_cast<QHeaderView*>(frozenHeader_)}) {
+        connect(header, &QHeaderView::sectionResized, this,
+                [this](int column, int, int size) { columnResized(column, size); });
+    }
     connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
     connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { applySpans(); });
 
@@ -269,11 +263,13 @@ void TfrDI_InputTable::BuildTable(std::int64_t idDTable)
     frozen_->cancelEditor();
     building_ = true;
     setUpdatesEnabled(false);
+    // Column widths come from the table: the template's, or the stored layout of this
+    // template version in the configuration folder.
+    if (table_.FLayoutFolder.empty()) table_.FLayoutFolder = app::GetConfigFolder();
     model_.buildTable(idDTable);
     buildHeader();
     applyWidths();
     applyColumns();
-    restoreLayout();
     applySpans();
     updateLabels();
     setUpdatesEnabled(true);
@@ -500,10 +496,8 @@ bool TfrDI_InputTable::CanChangeCurrentTable(bool raiseError)
     QWidget* editor = view->openEditor();
     if (!InputCellDelegate::editorModified(editor)) return true;
     const QModelIndex index = view->currentIndex();
-    const std::string message =
-        table_.ValidateCellText(index.row(), index.column(), InputCellDelegate::editorText(editor).toStdString());
-    if (!message.empty() && raiseError) app::showError(ui_, message);
-    return message.empty();
+    return table_.CanPostActiveEdit(index.row(), index.column(), InputCellDelegate::editorText(editor).toStdString(),
+                                    raiseError);
 }
 
 bool TfrDI_InputTable::Modified() const
@@ -556,7 +550,6 @@ bool TfrDI_InputTable::roomBesideStub() const
 
 void TfrDI_InputTable::setFixedStub(bool fixed)
 {
-    const int width = stubWidth() + 2 * frozen_->frameWidth();
     if (fixed && isVisible() && !roomBesideStub()) {
         app::showWarning(ui_, reports::kStubTooWide, reports::kStubTooWideCaption);
         fixed = false;
@@ -564,9 +557,15 @@ void TfrDI_InputTable::setFixedStub(bool fixed)
     fixedStub_ = fixed;
     applyColumns();
     frozen_->setVisible(fixed && table_.CurrentTable() >= 0);
+    updateFrozenWidth();
+    updateFrozenGeometry();
+}
+
+void TfrDI_InputTable::updateFrozenWidth()
+{
+    const int width = stubWidth() + 2 * frozen_->frameWidth();
     frozen_->setPreferredWidth(width);
     frozen_->setMaximumWidth(width);
-    updateFrozenGeometry();
 }
 
 void TfrDI_InputTable::updateFrozenGeometry()
@@ -626,31 +625,14 @@ void TfrDI_InputTable::resizeEvent(QResizeEvent* event)
 
 // --- stored layout ---
 
-void TfrDI_InputTable::restoreLayout()
+void TfrDI_InputTable::columnResized(int column, int size)
 {
-    if (table_.CurrentTable() < 0) return;
-    ViewState state("tbl" + std::to_string(table_.CurrentTable()));
-    if (state.fileName().empty() || !QFileInfo::exists(QString::fromStdString(state.fileName()))) return;
-    if (state.readNumber(kChangesSection, kVersionKey, -1) != table_.FVersionFT) return;
-    const QByteArray columns = state.readBytes(kLayoutSection, kColumnsKey);
-    restoringLayout_ = true;
-    if (!columns.isEmpty() && header_->restoreState(columns)) {
-        for (int column = 0; column < table_.ColumnCount(); ++column)
-            frozen_->setColumnWidth(column, grid_->columnWidth(column));
-        applyColumns();
-        for (int column = 0; column < table_.ColumnCount(); ++column) {
-            if (header_->sectionSize(column) > 0) frozen_->setColumnWidth(column, header_->sectionSize(column));
-        }
-    }
-    restoringLayout_ = false;
-}
-
-void TfrDI_InputTable::saveLayout()
-{
-    if (building_ || restoringLayout_ || table_.CurrentTable() < 0) return;
-    ViewState state("tbl" + std::to_string(table_.CurrentTable()));
-    state.writeNumber(kChangesSection, kVersionKey, table_.FVersionFT);
-    state.writeBytes(kLayoutSection, kColumnsKey, header_->saveState());
+    if (building_ || size <= 0 || autoWidth_) return;
+    // Both views show the stub columns at the same width; the table keeps the layout.
+    if (grid_->columnWidth(column) != size && !grid_->isColumnHidden(column)) grid_->setColumnWidth(column, size);
+    if (column <= kLastStubField && frozen_->columnWidth(column) != size) frozen_->setColumnWidth(column, size);
+    if (table_.columns()[static_cast<std::size_t>(column)].Width != size) table_.SetColumnWidth(column, size);
+    if (column <= kLastStubField) updateFrozenWidth();
 }
 
 // --- context menu ---

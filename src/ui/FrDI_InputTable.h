@@ -119,11 +119,11 @@ private:
     void leaveTable(std::int64_t moveKey);
     void currentChanged(const QModelIndex& current, const QModelIndex& previous);
     void updateFrozenGeometry();
+    void updateFrozenWidth();
     void syncFrozenColumns();
     int stubWidth() const;
     bool roomBesideStub() const;
-    void restoreLayout();
-    void saveLayout();
+    void columnResized(int column, int size);
     void fitColumns();
     void showContextMenu(const QPoint& position);
     void populateMenu(QMenu& menu);
@@ -151,7 +151,6 @@ private:
     bool autoWidth_ = false;
     bool wordWrap_ = false;
     bool focusLastOnBuild_ = false;
-    bool restoringLayout_ = false;
     bool building_ = false;
 };
 

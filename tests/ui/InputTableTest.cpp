@@ -241,6 +241,24 @@ private slots:
         QCOMPARE(bench.ui.messages().back().text.substr(0, 40), std::string(ovidat::reports::kStubRequired).substr(0, 40));
     }
 
+    void columnWidthsAreKeptPerTemplateVersion()
+    {
+        Workbench bench;
+        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);  // WIDTH_GRAPH
+        bench.frame.grid()->setColumnWidth(kFirstValueField, 177);
+        bench.frame.BuildTable(3302);
+        bench.frame.BuildTable(kTable);
+        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 177);
+        // The parent band follows its columns.
+        for (const auto& band : bench.frame.header()->bandRects()) {
+            if (band.band->caption == "Из графы 1") QCOMPARE(band.width, 180);
+        }
+        // A layout stored for another template version is not used.
+        bench.table.FVersionFT = 7;
+        bench.frame.BuildTable(kTable);
+        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);
+    }
+
     void frozenStubAndScreenshot()
     {
         Workbench bench;
