@@ -17,7 +17,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "models/InputTableModel.h"
+#include "reports/TemplateHash.h"
 #include "reports/editor/EditorViewRules.h"
+#include "reports/editor/InputTableLink.h"
+#include "reports/input/InputTable.h"
+#include "ui/FrDI_InputTable.h"
 #include "ui/FrDI_NavPartsAndTables.h"
 #include "ui/FrReportPersons.h"
 #include "ui/FrmProtocolControl.h"
@@ -59,6 +64,7 @@ TfrmEditReport::TfrmEditReport(reports::ReportEditorSession& session, app::TEven
     persons_->SetReadOnly(session_.readOnly());
     comment_->setReadOnly(session_.readOnly());
     connectSession();
+    resize(1100, 750);
     restoreView();
     navigator_.Build(*session_.templateDocument().datasets());
     navigatorView_->Rebuild();
@@ -70,9 +76,13 @@ TfrmEditReport::~TfrmEditReport()
     timer_.stop();
     saveView();
     session_.setEventHooks({});
-    // The tree refers to the navigator, a member that goes before the child widgets.
+    // The tree, the grid and its model refer to members that go before the child widgets.
     delete navigatorView_;
     navigatorView_ = nullptr;
+    delete inputFrame_;
+    inputFrame_ = nullptr;
+    delete inputModel_;
+    inputModel_ = nullptr;
 }
 
 QAction* TfrmEditReport::makeAction(const QString& caption, const QString& hint, bool checkable)
@@ -139,15 +149,52 @@ QWidget* TfrmEditReport::buildDataPage()
     auto* input = new QGroupBox(QStringLiteral("Ввод данных по текущей таблице"), right);
     auto* inputLayout = new QVBoxLayout(input);
     tableCaption_ = new QLabel(input);
+    tableCaption_->hide();
     inputLayout->addWidget(tableCaption_);
-    // The grid of the input table joins here; until then the page says so plainly.
-    dataPage_ = new QLabel(QStringLiteral("Таблица ввода данных недоступна в этой сборке программы."), input);
-    dataPage_->setObjectName(QStringLiteral("inputTablePlaceholder"));
+    dataPage_ = buildInputTable(input);
     inputLayout->addWidget(dataPage_, 1);
     layout->addWidget(input, 1);
     splitter_->addWidget(right);
     splitter_->setSizes({200, 800});
     return splitter_;
+}
+
+QWidget* TfrmEditReport::buildInputTable(QWidget* parent)
+{
+    inputTable_ = std::make_unique<reports::TInputTable>(session_.data(), session_.templateDocument(),
+                                                         session_.newRowIdSource(), session_.ui());
+    inputTable_->FVersionFT = reports::GetTemplateVersion(&session_.templateDocument());
+    inputLink_ = std::make_unique<reports::InputTableLink>(*inputTable_, session_);
+    inputModel_ = new models::InputTableModel(*inputTable_, this);
+    inputFrame_ = new TfrDI_InputTable(*inputModel_, session_.ui(), bus_, parent);
+    inputFrame_->SetReadOnly(session_.readOnly());
+    return inputFrame_;
+}
+
+void TfrmEditReport::connectInputTable()
+{
+    navigator_.setCanChangeTable([this] { return inputFrame_->CanChangeCurrentTable(false); });
+    inputFrame_->FIsFirstTable = [this] { return navigator_.AtFirstTable(); };
+    inputFrame_->FIsLastTable = [this] { return navigator_.AtLastTable(); };
+    inputFrame_->FOnDeleteInvalidRecords = [this] { deleteInvalidRowsInAllTables(); };
+    connect(actFixedStub, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setFixedStub);
+    connect(actWordWrapCells, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setWordWrap);
+    connect(actAutoHeightHeader, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setAutoHeightHeader);
+    connect(actRefViewType, &QAction::toggled, inputFrame_, [this](bool tree) { inputFrame_->setReferenceMode(tree ? 2 : 1); });
+    connect(inputModel_, &QAbstractItemModel::dataChanged, this, [this] { updateActions(); });
+}
+
+void TfrmEditReport::deleteInvalidRowsInAllTables()
+{
+    if (!app::confirm(session_.ui(), reports::kAskDeleteInvalidRows)) return;
+    const auto remembered = navigator_.focused();
+    if (!remembered || !navigator_.FocusFirstTable()) return;
+    do {
+        inputModel_->deleteInvalidRecords();
+    } while (navigator_.NextTable());
+    while (navigator_.focused() != remembered && navigator_.PriorTable()) {
+    }
+    updateActions();
 }
 
 QWidget* TfrmEditReport::buildCommentPage()
@@ -210,7 +257,7 @@ void TfrmEditReport::buildStatusBar(QWidget* host)
 
 void TfrmEditReport::connectSession()
 {
-    navigator_.setCanChangeTable([] { return true; });
+    connectInputTable();
     connect(actSaveReport, &QAction::triggered, this, &TfrmEditReport::saveReport);
     connect(actClose, &QAction::triggered, this, &TfrmEditReport::reject);
     connect(actControlReport, &QAction::triggered, this, &TfrmEditReport::runControl);
@@ -239,7 +286,10 @@ void TfrmEditReport::connectSession()
         session_.setModified();
         updateActions();
     };
-    navigatorView_->onTableChanged = [this] { updateActions(); };
+    navigatorView_->onTableChanged = [this] {
+        if (const auto& at = navigator_.focused()) inputFrame_->SetPartCaption(qs(navigator_.parts()[at->part].caption));
+        updateActions();
+    };
     session_.setEventHooks({[this] { runControl(); }, [this](bool on) { cbOptionalExpr_->setChecked(on); },
                             [this](bool on) { cbStepByStepFormula_->setChecked(on); }});
 }
@@ -325,9 +375,10 @@ void TfrmEditReport::restartAutosave()
 
 void TfrmEditReport::applyFontSize(int position)
 {
-    QFont font = dataPage_->font();
+    QFont font = inputFrame_->grid()->font();
     font.setPointSize(reports::ContentFontPoints(position));
-    dataPage_->setFont(font);
+    inputFrame_->grid()->setFont(font);
+    if (inputFrame_->frozenGrid()) inputFrame_->frozenGrid()->setFont(font);
 }
 
 void TfrmEditReport::reject()
@@ -349,7 +400,8 @@ void TfrmEditReport::reject()
 void TfrmEditReport::keyPressEvent(QKeyEvent* event)
 {
     const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0) {
+    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0 &&
+        inputFrame_->CanChangeCurrentTable(true)) {
         app::TUserEvent move;
         move.FirstParam = event->key() == Qt::Key_PageUp ? app::kMovePreviousTable : app::kMoveNextTable;
         move.Sender = this;
@@ -373,8 +425,12 @@ void TfrmEditReport::restoreView()
     actShowingTableNav->setToolTip(qs(reports::TableListHint(actShowingTableNav->isChecked())));
     actWordWrapCells->setChecked(state.readFlag(kView, "WordWrapCells", true));
     actFixedStub->setChecked(state.readFlag(kView, "FixedStub", false));
+    inputFrame_->setFixedStub(actFixedStub->isChecked());
+    inputFrame_->setWordWrap(actWordWrapCells->isChecked());
     actAutoHeightHeader->setChecked(state.readFlag(kView, "AutoHeightHeader", false));
     actRefViewType->setChecked(state.readFlag(kView, "RefViewTree", false));
+    inputFrame_->setAutoHeightHeader(actAutoHeightHeader->isChecked());
+    inputFrame_->setReferenceMode(actRefViewType->isChecked() ? 2 : 1);
     fontSize_->setValue(reports::ClampFontPosition(state.readNumber(kView, "FontSize", reports::kFontPositionDefault)));
     applyFontSize(fontSize_->value());
     autosaveMinutes_->setValue(state.readNumber(kView, "AutoSaveInterval", reports::kAutosaveMinutesDefault));

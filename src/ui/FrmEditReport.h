@@ -20,9 +20,18 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 
+namespace ovidat::models {
+class InputTableModel;
+}
+namespace ovidat::reports {
+class InputTableLink;
+class TInputTable;
+}  // namespace ovidat::reports
+
 namespace ovidat::ui {
 
 class FrReportPersons;
+class TfrDI_InputTable;
 class TfrDI_NavPartsAndTables;
 class TfrmProtocolControl;
 
@@ -57,6 +66,11 @@ public:
     QLabel* titleLabel() const { return title_; }
     QLabel* editModeLabel() const { return editMode_; }
     QWidget* dataPage() const { return dataPage_; }
+    TfrDI_InputTable* inputFrame() const { return inputFrame_; }
+    reports::TInputTable& inputTable() { return *inputTable_; }
+    models::InputTableModel* inputModel() const { return inputModel_; }
+    // "Удалить некорректные строки отчета...": every table in navigator order.
+    void deleteInvalidRowsInAllTables();
 
     QAction* actSaveReport = nullptr;
     QAction* actPriorTable = nullptr;
@@ -95,6 +109,8 @@ private:
     void applyFontSize(int position);
     void restoreView();
     void saveView();
+    QWidget* buildInputTable(QWidget* parent);
+    void connectInputTable();
 
     reports::ReportEditorSession& session_;
     app::TEventSubscriber& bus_;
@@ -105,6 +121,10 @@ private:
     QSplitter* splitter_ = nullptr;
     TfrDI_NavPartsAndTables* navigatorView_ = nullptr;
     QWidget* dataPage_ = nullptr;
+    std::unique_ptr<reports::TInputTable> inputTable_;
+    std::unique_ptr<reports::InputTableLink> inputLink_;
+    models::InputTableModel* inputModel_ = nullptr;
+    TfrDI_InputTable* inputFrame_ = nullptr;
     QLabel* tableCaption_ = nullptr;
     QPlainTextEdit* comment_ = nullptr;
     FrReportPersons* persons_ = nullptr;
