@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -629,6 +630,16 @@ void TfrmTemplateList::showEvent(QShowEvent* event)
     shownOnce_ = true;
     RefreshTemplateList(false);
     grid_->view()->setFocus();
+}
+
+// Control hints go to the second panel of the status bar, which keeps the login panel.
+bool TfrmTemplateList::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        hintPanel_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TfrmTemplateList::eventFilter(QObject* watched, QEvent* event)

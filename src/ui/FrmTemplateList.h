@@ -77,6 +77,7 @@ public:
     TemplateGrid* templateGrid() const { return grid_; }
     ReportGrid* reportGrid() const { return reportGrid_; }
     QLabel* userPanel() const { return userPanel_; }
+    QLabel* hintPanel() const { return hintPanel_; }
     const reports::TemplateNames& templateNames() const { return names_; }
     app::MainWindowCommands& commands() { return *commands_; }
     // The settings dialog, the About box and the modal run of the history window;
@@ -101,6 +102,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildHeader();

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <QMenu>
+#include <QStatusTipEvent>
 
 #include "TempDir.h"
 #include "UiTestSupport.h"
@@ -138,6 +139,10 @@ private slots:
         QVERIFY(window.settingsAction()->isVisible() && window.settingsAction()->isEnabled());
         QVERIFY(window.aboutAction()->isVisible() && window.aboutAction()->isEnabled());
         QVERIFY(window.userPanel()->isHidden());
+        // Control hints appear in the second status panel.
+        QStatusTipEvent tip(window.settingsAction()->statusTip());
+        QApplication::sendEvent(&window, &tip);
+        QCOMPARE(window.hintPanel()->text(), QStringLiteral("Настройки программы"));
 
         session.FIsPersonalMode = false;
         session.FCurrentUserLogin = "ivanov";
