@@ -92,7 +92,8 @@ std::vector<int> BandedHeaderView::levelHeights() const
     }
     // Each level as high as the highest wrapped caption that starts on it.
     std::vector<int> heights(static_cast<std::size_t>(depth), lineHeight());
-    const std::vector<BandRect> rects = LayoutBands(bands_, [this](int column) { return placeOf(column); }, heights);
+    const std::vector<BandRect> rects = LayoutBands(
+        bands_, [this](int column) { return placeOf(column); }, heights);
     for (const BandRect& rect : rects) {
         const bool columnBand = rect.band->children.empty();
         const int level = columnBand ? depth - 1 : rect.level;
@@ -111,7 +112,8 @@ int BandedHeaderView::bandsHeight() const
 
 std::vector<BandRect> BandedHeaderView::bandRects() const
 {
-    return LayoutBands(bands_, [this](int column) { return placeOf(column); }, levelHeights());
+    return LayoutBands(
+        bands_, [this](int column) { return placeOf(column); }, levelHeights());
 }
 
 QSize BandedHeaderView::sizeHint() const

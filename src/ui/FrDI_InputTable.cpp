@@ -43,22 +43,37 @@ std::optional<NavigationKey> navigationKey(int key, Qt::KeyboardModifiers modifi
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const bool control = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
-        case Qt::Key_Tab: return shift ? NavigationKey::BackTab : NavigationKey::Tab;
-        case Qt::Key_Backtab: return NavigationKey::BackTab;
+        case Qt::Key_Tab:
+            return shift ? NavigationKey::BackTab : NavigationKey::Tab;
+        case Qt::Key_Backtab:
+            return NavigationKey::BackTab;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return shift ? NavigationKey::ShiftEnter : NavigationKey::Enter;
-        case Qt::Key_Up: return NavigationKey::Up;
-        case Qt::Key_Down: return NavigationKey::Down;
-        case Qt::Key_PageUp: return control ? std::optional(NavigationKey::CtrlPageUp) : std::nullopt;
-        case Qt::Key_PageDown: return control ? std::optional(NavigationKey::CtrlPageDown) : std::nullopt;
-        case Qt::Key_Home: return NavigationKey::Home;
-        case Qt::Key_End: return NavigationKey::End;
-        case Qt::Key_Left: return NavigationKey::Left;
-        case Qt::Key_Right: return NavigationKey::Right;
-        case Qt::Key_Delete: return control ? std::optional(NavigationKey::CtrlDelete) : std::nullopt;
-        case Qt::Key_Insert: return NavigationKey::Insert;
-        case Qt::Key_Escape: return NavigationKey::Escape;
-        default: return std::nullopt;
+        case Qt::Key_Enter:
+            return shift ? NavigationKey::ShiftEnter : NavigationKey::Enter;
+        case Qt::Key_Up:
+            return NavigationKey::Up;
+        case Qt::Key_Down:
+            return NavigationKey::Down;
+        case Qt::Key_PageUp:
+            return control ? std::optional(NavigationKey::CtrlPageUp) : std::nullopt;
+        case Qt::Key_PageDown:
+            return control ? std::optional(NavigationKey::CtrlPageDown) : std::nullopt;
+        case Qt::Key_Home:
+            return NavigationKey::Home;
+        case Qt::Key_End:
+            return NavigationKey::End;
+        case Qt::Key_Left:
+            return NavigationKey::Left;
+        case Qt::Key_Right:
+            return NavigationKey::Right;
+        case Qt::Key_Delete:
+            return control ? std::optional(NavigationKey::CtrlDelete) : std::nullopt;
+        case Qt::Key_Insert:
+            return NavigationKey::Insert;
+        case Qt::Key_Escape:
+            return NavigationKey::Escape;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -158,8 +173,8 @@ private:
     {
         const reports::TInputRecord& a = table_.Record(first);
         const reports::TInputRecord& b = table_.Record(second);
-        return a.isReferenceRow() && b.isReferenceRow() && a.IdRow >= 0 && a.IdRow == b.IdRow &&
-               a.IdDRow == b.IdDRow && a.Number == b.Number;
+        return a.isReferenceRow() && b.isReferenceRow() && a.IdRow >= 0 && a.IdRow == b.IdRow && a.IdDRow == b.IdDRow &&
+               a.Number == b.Number;
     }
 
     reports::TInputTable& table_;
@@ -434,13 +449,18 @@ void TfrDI_InputTable::applyNavigation(const reports::NavigationResult& result)
         case NavigationAction::MoveTo:
             focusCell(result.target.row, navigationGrid_->logical(result.target.column));
             break;
-        case NavigationAction::LeaveTable: leaveTable(result.moveKey); break;
-        case NavigationAction::DeleteRow: DeleteRowFromTable(-1, true); break;
+        case NavigationAction::LeaveTable:
+            leaveTable(result.moveKey);
+            break;
+        case NavigationAction::DeleteRow:
+            DeleteRowFromTable(-1, true);
+            break;
         case NavigationAction::CancelEditor:
             grid_->cancelEditor();
             frozen_->cancelEditor();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -535,8 +555,8 @@ int TfrDI_InputTable::stubWidth() const
 {
     int width = 0;
     for (int column = 0; column <= kLastStubField && column < table_.ColumnCount(); ++column) {
-        if (table_.IsColumnVisible(column)) width += grid_->columnWidth(column) > 0 ? grid_->columnWidth(column)
-                                                                                    : frozen_->columnWidth(column);
+        if (table_.IsColumnVisible(column))
+            width += grid_->columnWidth(column) > 0 ? grid_->columnWidth(column) : frozen_->columnWidth(column);
     }
     return width;
 }
@@ -574,7 +594,8 @@ void TfrDI_InputTable::updateFrozenGeometry()
     const int height = std::max(header_->sizeHint().height(), frozenHeader_->sizeHint().height());
     header_->setMinimumHeight(height);
     frozenHeader_->setMinimumHeight(height);
-    for (int record = 0; record < table_.RecordCount(); ++record) frozen_->setRowHeight(record, grid_->rowHeight(record));
+    for (int record = 0; record < table_.RecordCount(); ++record)
+        frozen_->setRowHeight(record, grid_->rowHeight(record));
 }
 
 void TfrDI_InputTable::setAutoHeightHeader(bool on)

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/EventSubscriber.h"
-#include "reports/input/InputTable.h"
 #include "models/InputTableModel.h"
+#include "reports/input/InputTable.h"
 #include "reports/input/InputTableNavigation.h"
 
 class QLabel;
@@ -52,8 +52,8 @@ class TfrDI_InputTable : public QWidget, public app::IUserEventHandler {
 public:
     // The model over the core table outlives the frame; the frame subscribes to events
     // 1094 and 1095 of the bus (the core table itself is then not subscribed).
-    TfrDI_InputTable(models::InputTableModel& model, app::IUserInteraction& ui,
-                     app::TEventSubscriber& events, QWidget* parent = nullptr);
+    TfrDI_InputTable(models::InputTableModel& model, app::IUserInteraction& ui, app::TEventSubscriber& events,
+                     QWidget* parent = nullptr);
     ~TfrDI_InputTable() override;
 
     void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;

@@ -9,10 +9,10 @@ namespace ovidat::ui {
 
 // Looks of the input table's cells.
 struct InputCellColours {
-    QColor invalid{0xFF, 0xD9, 0xD9};    // records whose position or unit left the template
-    QColor readOnly{0xF0, 0xF0, 0xF0};   // cells that cannot be edited
-    QColor reference{0xFF, 0xFB, 0xE6};  // name and code taken from a reference list
-    QColor headerLine{0xE4, 0xEC, 0xF7}; // block header lines
+    QColor invalid{0xFF, 0xD9, 0xD9};     // records whose position or unit left the template
+    QColor readOnly{0xF0, 0xF0, 0xF0};    // cells that cannot be edited
+    QColor reference{0xFF, 0xFB, 0xE6};   // name and code taken from a reference list
+    QColor headerLine{0xE4, 0xEC, 0xF7};  // block header lines
 };
 
 // The per-cell editors of the input table: row numbers take digits only, value cells

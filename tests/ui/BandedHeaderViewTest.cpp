@@ -52,8 +52,8 @@ private slots:
     {
         const std::vector<HeaderBand> bands = twoLevelTree();
         QCOMPARE(BandDepth(bands), 3);
-        const std::vector<BandRect> rects = LayoutBands(
-            bands, [](int column) { return evenColumn(column, -1); }, {20, 30, 40});
+        const std::vector<BandRect> rects =
+            LayoutBands(bands, [](int column) { return evenColumn(column, -1); }, {20, 30, 40});
         QCOMPARE(rects.size(), std::size_t(7));
         const BandRect* total = find(rects, "Всего");
         QCOMPARE(total->left, 100);
@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(total->top, 0);
         QCOMPARE(total->height, 20);
         const BandRect* ofThem = find(rects, "из них");
-        QCOMPARE(std::make_tuple(ofThem->left, ofThem->width, ofThem->top, ofThem->height), std::make_tuple(100, 200, 20, 30));
+        QCOMPARE(std::make_tuple(ofThem->left, ofThem->width, ofThem->top, ofThem->height),
+                 std::make_tuple(100, 200, 20, 30));
         // A column band reaches down to the last band level, whatever its own level.
         const BandRect* code = find(rects, "Код");
         QCOMPARE(std::make_tuple(code->top, code->height), std::make_tuple(0, 90));
@@ -74,8 +75,8 @@ private slots:
     void layoutLeavesOutHiddenColumns()
     {
         const std::vector<HeaderBand> bands = twoLevelTree();
-        std::vector<BandRect> rects = LayoutBands(
-            bands, [](int column) { return evenColumn(column, 2); }, {20, 20, 20});
+        std::vector<BandRect> rects =
+            LayoutBands(bands, [](int column) { return evenColumn(column, 2); }, {20, 20, 20});
         QVERIFY(find(rects, "сельских") == nullptr);
         QCOMPARE(find(rects, "из них")->width, 100);
         QCOMPARE(find(rects, "Всего")->width, 200);

@@ -82,10 +82,7 @@ struct Workbench {
             QTest::sendKeyEvent(QTest::Release, keyTarget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
         }
     }
-    void focus(int row, int column)
-    {
-        frame.grid()->setCurrentIndex(model.index(row, column));
-    }
+    void focus(int row, int column) { frame.grid()->setCurrentIndex(model.index(row, column)); }
     QString editorText() const
     {
         const auto* line = qobject_cast<QLineEdit*>(keyTarget());
@@ -238,7 +235,8 @@ private slots:
         QVERIFY(bench.frame.grid()->editing());
         QCOMPARE(bench.editorText(), QString(""));
         QVERIFY(!bench.frame.CanChangeCurrentTable(false));
-        QCOMPARE(bench.ui.messages().back().text.substr(0, 40), std::string(ovidat::reports::kStubRequired).substr(0, 40));
+        QCOMPARE(bench.ui.messages().back().text.substr(0, 40),
+                 std::string(ovidat::reports::kStubRequired).substr(0, 40));
     }
 
     void columnWidthsAreKeptPerTemplateVersion()

@@ -158,24 +158,30 @@ NavigationResult InputTableNavigation::handleKey(NavigationKey key, const Naviga
 {
     switch (key) {
         case NavigationKey::Tab:
-        case NavigationKey::Enter: return tabForward(state);
+        case NavigationKey::Enter:
+            return tabForward(state);
         case NavigationKey::BackTab:
-        case NavigationKey::ShiftEnter: return tabBackward(state);
+        case NavigationKey::ShiftEnter:
+            return tabBackward(state);
         case NavigationKey::CtrlDelete:
             return withAction(state.readOnly ? NavigationAction::Consume : NavigationAction::DeleteRow);
-        case NavigationKey::Insert: return withAction(NavigationAction::Consume);
+        case NavigationKey::Insert:
+            return withAction(NavigationAction::Consume);
         case NavigationKey::Escape:
             return withAction(state.editorOpen && state.editorModified ? NavigationAction::CancelEditor
                                                                        : NavigationAction::NotHandled);
-        default: break;
+        default:
+            break;
     }
     if (!state.current.valid()) return withAction(NavigationAction::Consume);
     switch (key) {
         case NavigationKey::Up:
         case NavigationKey::Down:
         case NavigationKey::CtrlPageUp:
-        case NavigationKey::CtrlPageDown: return vertical(key, state);
-        default: return horizontal(key, state);
+        case NavigationKey::CtrlPageDown:
+            return vertical(key, state);
+        default:
+            return horizontal(key, state);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ public:
     int rowCount() const override { return static_cast<int>(rows_.size()); }
     int columnCount() const override { return rows_.empty() ? 0 : static_cast<int>(rows_[0].cells.size()); }
     bool isRowNumberColumn(int column) const override { return column == 0; }
-    bool isEditable(int row, int column) const override { return std::string("E^").find(at(row, column)) != std::string::npos; }
+    bool isEditable(int row, int column) const override
+    {
+        return std::string("E^").find(at(row, column)) != std::string::npos;
+    }
     bool isInvalidRecord(int row) const override { return rows_[static_cast<std::size_t>(row)].invalid; }
     int positionFirstRow(int row) const override
     {
@@ -93,7 +97,8 @@ TEST(InputTableNavigationTest, TabOrderForwardAndBackward)
 
         std::vector<GridCell> backward;
         for (GridCell cell = navigation.lastEditableCell(); cell.valid(); cell = navigation.previousStop(cell))
-            backward.insert(backward.begin(), cell);
+            backward.push_back(cell);
+        std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, testCase.stops);
     }
 }
@@ -121,7 +126,8 @@ TEST(InputTableNavigationTest, LeavingTheTableAtEitherEnd)
     InputTableNavigation navigation(grid);
 
     NavigationState last = at(4, 1);
-    EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, last), (NavigationResult{NavigationAction::LeaveTable, {}, 34, false}));
+    EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, last),
+              (NavigationResult{NavigationAction::LeaveTable, {}, 34, false}));
     EXPECT_EQ(navigation.handleKey(NavigationKey::Enter, last).moveKey, 34);
     last.editorOpen = true;
     EXPECT_TRUE(navigation.handleKey(NavigationKey::Tab, last).postEditor);
@@ -129,7 +135,8 @@ TEST(InputTableNavigationTest, LeavingTheTableAtEitherEnd)
     EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, last), just(NavigationAction::Consume));
 
     NavigationState first = at(0, 2);
-    EXPECT_EQ(navigation.handleKey(NavigationKey::BackTab, first), (NavigationResult{NavigationAction::LeaveTable, {}, 33, false}));
+    EXPECT_EQ(navigation.handleKey(NavigationKey::BackTab, first),
+              (NavigationResult{NavigationAction::LeaveTable, {}, 33, false}));
     EXPECT_EQ(navigation.handleKey(NavigationKey::ShiftEnter, first).moveKey, 33);
     first.atFirstTable = true;
     EXPECT_EQ(navigation.handleKey(NavigationKey::BackTab, first), just(NavigationAction::Consume));
