@@ -26,6 +26,7 @@
 #include "ui/QtUserInteraction.h"
 #include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
+#include "ui/UserListCommand.h"
 #include "ui/ViewState.h"
 
 namespace ovidat::ui {
@@ -78,6 +79,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IU
     buildStatusBar();
     buildTemplateMenu();
     buildReportCommands();
+    new UserListCommand(*this, dataModule_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });

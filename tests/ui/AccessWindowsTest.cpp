@@ -23,10 +23,12 @@
 #include "models/RightsTreeModel.h"
 #include "ui/FrFuncsOfRole.h"
 #include "ui/FrRightsList.h"
+#include "ui/FrRoleAttr.h"
 #include "ui/FrSelectFuncOrRole.h"
 #include "ui/FrUserAttr.h"
 #include "ui/FrUserList.h"
 #include "ui/FrmFTESNSelect.h"
+#include "ui/FrmTemplateList.h"
 
 using ovidat::access::RightTarget;
 using ovidat::access::ScopeRecord;
@@ -109,6 +111,19 @@ void seedRights(AdminStation& admin, ovidat::access::RightStore& rights)
     rights.GrantRight(5, RightTarget{1, std::nullopt});
     rights.GrantRight(5, RightTarget{4, std::nullopt});
     rights.GrantRight(5, RightTarget{std::nullopt, 20});
+}
+
+// Grants a function without any dialog, as an administration tool would.
+void grantFunction(ovidat::access::AccessContext& context, std::int64_t userId, std::int64_t functionId)
+{
+    UserAttrDialog userDialog(nullptr);
+    RoleAttrDialog roleDialog(nullptr);
+    SelectFuncOrRoleDialog selectDialog(nullptr);
+    FTESNSelectDialog scopeDialog(nullptr);
+    ovidat::access::UserStore users(context, userDialog);
+    ovidat::access::RoleStore roles(context, roleDialog, selectDialog);
+    ovidat::access::RightStore(context, users, roles, selectDialog, scopeDialog)
+        .GrantRight(userId, RightTarget{functionId, std::nullopt});
 }
 
 QString caption(const QModelIndex& index)
@@ -273,7 +288,11 @@ private slots:
         QCOMPARE(caption(node(rights, 0, 0)), QStringLiteral("Администрирование прав"));
         QVERIFY(!rights.deleteNodeAction()->isEnabled());
         QVERIFY(!list.deleteUserAction()->isEnabled());
+        focusUser(list, 5);
+        rights.treeView()->setCurrentIndex(node(rights, 1));
+        QApplication::processEvents();
         ovidat::test::saveScreenshot(*host, "access-window.png");
+        focusUser(list, 0);
 
         // Deleting the role asks first; the rebuilt tree goes to the first node.
         focusUser(list, 5);
@@ -387,6 +406,45 @@ private slots:
         QCOMPARE(roles->functionView()->model()->index(0, 0).data().toString(),
                  QStringLiteral("Администрирование прав"));
         host->close();
+    }
+
+    // "Права" of the main window: shown in server mode only; a user without function 1
+    // gets the refusal, and after the grant the window opens and its user list is closed
+    // again when it closes.
+    void mainWindowRightsCommand()
+    {
+        AdminStation admin;
+        admin.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (6, 'sidorov', 'Сидоров')");
+        auto& session = admin.station.dataModule->session();
+        session.FIsPersonalMode = true;
+        TfrmTemplateList window(*admin.station.dataModule, admin.station.ui);
+        QAction* rightsCommand = window.mainAction(ovidat::app::MainCommand::Rights);
+        QVERIFY(rightsCommand != nullptr);
+        QCOMPARE(rightsCommand->text(), QStringLiteral("Права"));
+        QVERIFY(!rightsCommand->isVisible());
+
+        session.FIsPersonalMode = false;
+        session.FCurrentUserId = 6;
+        window.updateCommands();
+        QVERIFY(rightsCommand->isVisible() && rightsCommand->isEnabled());
+        rightsCommand->trigger();
+        QCOMPARE(admin.station.ui.messages().back().text,
+                 std::string("У Вас нет прав на выполнение данной функции.\r\nОбратитесь к администратору "
+                             "Комплекса.  "));
+
+        grantFunction(admin.context(), 6, 1);
+        bool opened = false;
+        onNextDialog([&opened](QWidget* dialog) {
+            auto* host = qobject_cast<TfrmCommon*>(dialog);
+            QVERIFY(host != nullptr);
+            QCOMPARE(host->windowTitle(), QStringLiteral("Управление правами доступа"));
+            auto* list = static_cast<TfrUserList*>(host->frame());
+            QCOMPARE(list->userModel()->rowCount(), 1);  // sidorov; the administrator is not listed
+            opened = true;
+            host->closeButton()->click();
+        });
+        rightsCommand->trigger();
+        QVERIFY(opened);
     }
 
     // Without function 1 the window is refused with the standard message.
