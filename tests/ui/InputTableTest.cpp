@@ -13,6 +13,7 @@
 #include "templates/TemplateDocument.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/FrDI_InputTable.h"
+#include "ui/ReferencePicker.h"
 
 using ovidat::app::TUserEvent;
 using ovidat::reports::kFirstValueField;
@@ -237,6 +238,48 @@ private slots:
         QVERIFY(!bench.frame.CanChangeCurrentTable(false));
         QCOMPARE(bench.ui.messages().back().text.substr(0, 40),
                  std::string(ovidat::reports::kStubRequired).substr(0, 40));
+    }
+
+    void referencePickersChooseListOrTreePositions()
+    {
+        Workbench bench;
+        bench.frame.BuildTable(3302);  // block header, empty input row 1
+        bench.focus(1, ovidat::reports::fldName);
+        bench.key(Qt::Key_F2);
+        auto* picker = qobject_cast<ovidat::ui::ReferencePicker*>(bench.keyTarget());
+        QVERIFY(picker != nullptr);
+        QCOMPARE(picker->mode(), ovidat::ui::ReferencePicker::Mode::FlatList);
+        QVERIFY(picker->findText("Молоко и сливки") >= 0);
+        picker->setCurrentIndex(picker->findText("Молоко и сливки"));
+        QCOMPARE(picker->currentPosition(), std::int64_t(3102));
+        bench.key(Qt::Key_Return);
+        // One record per allowed unit, then the block's new empty input row.
+        QCOMPARE(bench.model.rowCount(), 4);
+        QCOMPARE(bench.table.Record(1).IdRef, std::int64_t(3102));
+        QCOMPARE(bench.table.Record(2).IdRef, std::int64_t(3102));
+        QCOMPARE(bench.shown(3, 0), QString("2"));
+
+        // Tree mode: the list's hierarchy; "+" opens and closes the list.
+        bench.frame.setReferenceMode(2);
+        bench.focus(3, ovidat::reports::fldName);
+        bench.key(Qt::Key_F2);
+        picker = qobject_cast<ovidat::ui::ReferencePicker*>(bench.keyTarget());
+        QVERIFY(picker != nullptr);
+        QCOMPARE(picker->mode(), ovidat::ui::ReferencePicker::Mode::Tree);
+        const int foodRow = picker->findText("Продукты пищевые");
+        QVERIFY(foodRow >= 0);
+        QVERIFY(picker->model()->rowCount(picker->model()->index(foodRow, 0)) >= 2);
+        QVERIFY(picker->findText("Молоко и сливки") < 0);  // a child, not at the top
+        QTest::keyClick(picker, Qt::Key_Plus, Qt::NoModifier);
+        QVERIFY(picker->view()->isVisible());
+        QTest::keyClick(picker, Qt::Key_Plus, Qt::NoModifier);
+        QVERIFY(!picker->view()->isVisible());
+        // A position the block already uses is refused and the editor closed.
+        picker->setEditText("Молоко и сливки");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(bench.ui.messages().back().text, ovidat::app::messageBoxText(ovidat::reports::kValueNotUnique));
+        QVERIFY(!bench.frame.grid()->editing());
+        QCOMPARE(bench.model.rowCount(), 4);
     }
 
     void columnWidthsAreKeptPerTemplateVersion()
