@@ -24,6 +24,12 @@ TInputTableTemplate::TInputTableTemplate(const templates::TemplateDatasets& data
             dead_.insert({idOrNone(dead.ID_DROW), idOrNone(dead.ID_DGP), idOrNone(dead.ID_REF)});
 }
 
+const templates::DescriptionTableRecord& TInputTableTemplate::table() const
+{
+    static const templates::DescriptionTableRecord none;
+    return table_ ? *table_ : none;
+}
+
 std::int64_t TInputTableTemplate::tableUnit() const
 {
     return table_ ? idOrNone(table_->ID_UOM) : -1;

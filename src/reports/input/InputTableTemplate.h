@@ -19,7 +19,8 @@ public:
 
     const templates::TemplateDatasets& data() const { return data_; }
     bool found() const { return table_ != nullptr; }
-    const templates::DescriptionTableRecord& table() const { return *table_; }
+    // The table's record; an empty record when the template has no such table.
+    const templates::DescriptionTableRecord& table() const;
     bool priorityRow() const { return table_ && table_->IS_PRIORITY_ROW == 1; }
     std::int64_t tableUnit() const;
     std::string_view tableFormat() const { return table_ ? table_->FORMAT_UOM : std::string_view(); }
