@@ -24,6 +24,7 @@
 #include "ui/FrmConfig.h"
 #include "ui/FrmHistoryReport.h"
 #include "ui/QtUserInteraction.h"
+#include "ui/ReportEditCommands.h"
 #include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
 #include "ui/UserListCommand.h"
@@ -80,6 +81,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IU
     buildTemplateMenu();
     buildReportCommands();
     new UserListCommand(*this, dataModule_);
+    new ReportEditCommands(*this, dataModule_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });

@@ -356,14 +356,17 @@ private slots:
 
         // The tool bar keeps the order of the commands; the menu its groups.
         const auto toolBar = window.reportToolBar()->actions();
-        QCOMPARE(toolBar.size(), 4);
-        QCOMPARE(toolBar[0]->text(), QStringLiteral("Удалить"));
-        QCOMPARE(toolBar[1]->text(), QStringLiteral("История"));
-        QCOMPARE(toolBar[2], state);
-        QCOMPARE(toolBar[3], send);
+        QCOMPARE(toolBar.size(), 6);
+        QCOMPARE(toolBar[0]->text(), QStringLiteral("Изменить"));
+        QCOMPARE(toolBar[1]->text(), QStringLiteral("Просмотр"));
+        QCOMPARE(toolBar[2]->text(), QStringLiteral("Удалить"));
+        QCOMPARE(toolBar[3]->text(), QStringLiteral("История"));
+        QCOMPARE(toolBar[4], state);
+        QCOMPARE(toolBar[5], send);
+        QVERIFY(toolBar[0]->isEnabled() && toolBar[1]->isEnabled());
         QStringList menu;
         for (QAction* action : window.reportMenu()->actions()) menu << (action->isSeparator() ? "|" : action->text());
-        QCOMPARE(menu, (QStringList{"История", "|", "Удалить", "|", "Отправить", "|", "Экспорт", "|",
+        QCOMPARE(menu, (QStringList{"Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить", "|", "Экспорт", "|",
                                     "Автоподбор по ширине окна", "Ширина по значению"}));
 
         // An empty report list leaves only the template commands.
