@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -367,6 +368,35 @@ private slots:
         rights.deleteNodeAction()->trigger();  // function 6 goes, the focus to the first node
         QCOMPARE(rights.treeView()->currentIndex(), node(rights, 0));
         host->close();
+    }
+
+    // "Вид" switches between the table and the cards, with the hint naming the other
+    // view; a hidden field, the view and the table layout come back with the next window.
+    void cardViewAndFieldsAreKept()
+    {
+        AdminStation admin;
+        {
+            auto host = CreateUserListWindow(*admin.station.dataModule, nullptr);
+            auto& list = *userList(*host);
+            host->show();
+            QVERIFY(!list.isCardView());
+            QCOMPARE(list.viewAction()->toolTip(), QStringLiteral("Отображать список пользователей в виде карточки"));
+            list.viewAction()->trigger();
+            QVERIFY(list.isCardView());
+            QCOMPARE(list.viewAction()->toolTip(), QStringLiteral("Отображать список пользователей в виде таблицы"));
+            list.setFieldVisible(2, false);  // "Отдел"
+            QVERIFY(list.userTable()->isColumnHidden(2));
+            list.userCards()->setCurrentIndex(list.userModel()->index(0, 0));
+            QCOMPARE(list.userTable()->currentIndex().row(), 0);  // one focus for both views
+            QApplication::processEvents();
+            ovidat::test::saveScreenshot(*host, "access-window-cards.png");
+            host->closeButton()->click();
+        }
+        auto host = CreateUserListWindow(*admin.station.dataModule, nullptr);
+        auto& list = *userList(*host);
+        QVERIFY(list.isCardView());
+        QVERIFY(list.userTable()->isColumnHidden(2));
+        QVERIFY(!list.userTable()->isColumnHidden(1));
     }
 
     // The role tab is made when first shown; roles and their functions are
