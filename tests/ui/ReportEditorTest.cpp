@@ -22,6 +22,12 @@
 #include "ui/FrReportPersons.h"
 #include "ui/FrmEditReport.h"
 #include "ui/FrmProtocolControl.h"
+#include "ui/FrmTemplateList.h"
+#include "ui/ReportEditCommands.h"
+#include "ui/ReportGrid.h"
+#include "ui/TemplateGrid.h"
+#include "app/MainWindowRules.h"
+#include "app/IniStorage.h"
 #include "ui/ReportEditorWindow.h"
 
 using ovidat::test::UiWorkstation;
@@ -212,6 +218,40 @@ private slots:
         QCOMPARE(s.count("SELECT COUNT(*) FROM REPORTS"), 2);
         QCOMPARE(s.count("SELECT COUNT(*) FROM REPORTS WHERE STATE = 2 AND COMMENT_RPTI = 'Первичные данные'"), 1);
         QCOMPARE(s.count("SELECT COUNT(*) FROM REPORTS WHERE STATE = 0 AND COMMENT_RPTI = 'Исправленный'"), 1);
+    }
+
+    void mainWindowCommandsOpenTheEditor()
+    {
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [](TfrmEditReport& window) {
+            window.commentEdit()->setPlainText(QStringLiteral("Первичные данные"));
+            typePerson(window);
+            QVERIFY(window.saveReport());
+        };
+        QVERIFY(s.openNew());
+        const std::int64_t id = s.count("SELECT ID_RPTI FROM REPORTS");
+
+        ovidat::ui::TfrmTemplateList main(*s.station.dataModule, s.station.ui);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(main.templateGrid()->focusTemplate(kTemplate));
+        QVERIFY(main.reportGrid()->focusReport(id));
+        auto* commands = main.findChild<ovidat::ui::ReportEditCommands*>();
+        QVERIFY(commands != nullptr);
+        QStringList opened;
+        commands->editor().onShown = [&opened](TfrmEditReport& window) {
+            opened << window.windowTitle();
+            QCOMPARE(window.session().readOnly(), window.windowTitle() == QStringLiteral("Просмотр отчета"));
+            QCOMPARE(window.commentEdit()->toPlainText(), QStringLiteral("Первичные данные"));
+            window.done(QDialog::Rejected);
+        };
+        using ovidat::app::ReportCommand;
+        QVERIFY(main.reportAction(ReportCommand::Edit)->isEnabled());
+        main.reportAction(ReportCommand::Edit)->trigger();
+        main.reportAction(ReportCommand::View)->trigger();
+        QCOMPARE(opened, (QStringList{"Редактирование отчета", "Просмотр отчета"}));
+        ovidat::app::TIniStorage().setAskBeforeExitFromApp(false);
     }
 
     void controlRunShowsTheProtocol()
