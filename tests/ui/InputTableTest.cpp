@@ -300,6 +300,23 @@ private slots:
         QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);
     }
 
+    void viewSwitchesWrapFitAndGrowTheHeader()
+    {
+        Workbench bench;
+        ovidat::ui::InputGridView* grid = bench.frame.grid();
+        const int lineHeight = grid->fontMetrics().height();
+        bench.frame.setWordWrap(true);
+        QVERIFY(grid->rowHeight(0) >= 2 * lineHeight);  // the long row name takes two lines
+        const int fixedHeader = bench.frame.header()->sizeHint().height();
+        bench.frame.setAutoHeightHeader(true);
+        QVERIFY(bench.frame.header()->sizeHint().height() > fixedHeader);  // wrapped graph captions
+        bench.frame.setAutoWidthTable(true);
+        QApplication::processEvents();
+        int used = 0;
+        for (int column = 0; column < bench.model.columnCount(); ++column) used += grid->columnWidth(column);
+        QVERIFY(qAbs(used - grid->viewport()->width()) <= 2);
+    }
+
     void frozenStubAndScreenshot()
     {
         Workbench bench;
