@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/Folders.h"
 #include "app/UserInteraction.h"
@@ -78,50 +79,6 @@ std::optional<NavigationKey> navigationKey(int key, Qt::KeyboardModifiers modifi
 }
 
 }  // namespace
-
-// --- InputGridView ---
-
-InputGridView::InputGridView(QWidget* parent) : QTableView(parent)
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(false);
-    verticalHeader()->hide();
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-}
-
-QWidget* InputGridView::openEditor() const
-{
-    return editing() ? indexWidget(currentIndex()) : nullptr;
-}
-
-void InputGridView::postEditor()
-{
-    if (QWidget* editor = openEditor()) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void InputGridView::setPreferredWidth(int width)
-{
-    preferredWidth_ = width;
-    updateGeometry();
-}
-
-QSize InputGridView::sizeHint() const
-{
-    QSize size = QTableView::sizeHint();
-    if (preferredWidth_ > 0) size.setWidth(preferredWidth_);
-    return size;
-}
-
-void InputGridView::cancelEditor()
-{
-    if (QWidget* editor = openEditor()) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-}
 
 // --- the grid as the keyboard movement sees it ---
 

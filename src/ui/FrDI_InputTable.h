@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTableView>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "models/InputTableModel.h"
 #include "reports/input/InputTable.h"
 #include "reports/input/InputTableNavigation.h"
+#include "ui/InputGridView.h"
 
 class QLabel;
 class QMenu;
@@ -22,26 +22,6 @@ namespace ovidat::ui {
 
 class BandedHeaderView;
 class InputCellDelegate;
-
-// The grid of the input table: a table view that lets its frame open, post and close
-// the cell editor by program.
-class InputGridView : public QTableView {
-public:
-    explicit InputGridView(QWidget* parent = nullptr);
-
-    QWidget* openEditor() const;
-    // Posts the open editor's value into the model and closes the editor.
-    void postEditor();
-    // Closes the open editor without posting.
-    void cancelEditor();
-    bool editing() const { return state() == QAbstractItemView::EditingState; }
-    // The width the view asks for (0: the usual one); it may still be given less.
-    void setPreferredWidth(int width);
-    QSize sizeHint() const override;
-
-private:
-    int preferredWidth_ = 0;
-};
 
 // The data input table of the report editor: one table of one report under a banded
 // header, with the stub frozen at the left when asked, the per-cell editors, the
