@@ -23,6 +23,7 @@
 #include "app/MainWindowCommands.h"
 #include "ui/FrmConfig.h"
 #include "ui/FrmHistoryReport.h"
+#include "ui/NewReportCommands.h"
 #include "ui/QtUserInteraction.h"
 #include "ui/ReportEditCommands.h"
 #include "ui/ReportGrid.h"
@@ -82,6 +83,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IU
     buildReportCommands();
     new UserListCommand(*this, dataModule_);
     new ReportEditCommands(*this, dataModule_);
+    new NewReportCommands(*this, dataModule_, ui_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });

@@ -356,18 +356,19 @@ private slots:
 
         // The tool bar keeps the order of the commands; the menu its groups.
         const auto toolBar = window.reportToolBar()->actions();
-        QCOMPARE(toolBar.size(), 6);
-        QCOMPARE(toolBar[0]->text(), QStringLiteral("Изменить"));
-        QCOMPARE(toolBar[1]->text(), QStringLiteral("Просмотр"));
-        QCOMPARE(toolBar[2]->text(), QStringLiteral("Удалить"));
-        QCOMPARE(toolBar[3]->text(), QStringLiteral("История"));
-        QCOMPARE(toolBar[4], state);
-        QCOMPARE(toolBar[5], send);
-        QVERIFY(toolBar[0]->isEnabled() && toolBar[1]->isEnabled());
+        QCOMPARE(toolBar.size(), 7);
+        QCOMPARE(toolBar[0]->text(), QStringLiteral("Создать"));
+        QCOMPARE(toolBar[1]->text(), QStringLiteral("Изменить"));
+        QCOMPARE(toolBar[2]->text(), QStringLiteral("Просмотр"));
+        QCOMPARE(toolBar[3]->text(), QStringLiteral("Удалить"));
+        QCOMPARE(toolBar[4]->text(), QStringLiteral("История"));
+        QCOMPARE(toolBar[5], state);
+        QCOMPARE(toolBar[6], send);
+        QVERIFY(toolBar[0]->isEnabled() && toolBar[1]->isEnabled() && toolBar[2]->isEnabled());
         QStringList menu;
         for (QAction* action : window.reportMenu()->actions()) menu << (action->isSeparator() ? "|" : action->text());
-        QCOMPARE(menu, (QStringList{"Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить", "|", "Экспорт", "|",
-                                    "Автоподбор по ширине окна", "Ширина по значению"}));
+        QCOMPARE(menu, (QStringList{"Создать", "Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить", "|",
+                                    "Экспорт", "|", "Автоподбор по ширине окна", "Ширина по значению"}));
 
         // An empty report list leaves only the template commands.
         openTemplate(window, kSmall);

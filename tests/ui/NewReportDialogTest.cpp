@@ -4,9 +4,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "db/Transaction.h"
 #include "reports/CsvReportImport.h"
 #include "ui/FrmRepKeyAttr.h"
+#include "ui/FrmTemplateList.h"
 #include "ui/LoadProtocol.h"
 
 using ovidat::reports::NewReportChoice;
@@ -111,7 +115,8 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Атрибуты нового отчета"));
         QVERIFY(!dialog.detailingGroup()->isHidden());
         QVERIFY(!dialog.loadFromFileBox()->isHidden());
-        QCOMPARE(dialog.loadFromFileBox()->toolTip(), QStringLiteral("После создания отчёта загрузить данные из файла"));
+        QCOMPARE(dialog.loadFromFileBox()->toolTip(),
+                 QStringLiteral("После создания отчёта загрузить данные из файла"));
         QVERIFY(!dialog.okButton()->isEnabled());
         // Periods: closed "2024 год" left out, newest first; both units in personal mode.
         QCOMPARE(dialog.periodBox()->count(), 3);
@@ -173,9 +178,8 @@ private slots:
         UiWorkstation station;
         QVERIFY(station.open());
         seed(station);
-        execute(station,
-                "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, STATE) VALUES (1, '" + kUnitA +
-                    "', 20242, 10, '2026-03-01 10:00:00', 2105, 0)");
+        execute(station, "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, STATE) VALUES (1, '" +
+                             kUnitA + "', 20242, 10, '2026-03-01 10:00:00', 2105, 0)");
         TfrmRepKeyAttr dialog(station.dataModule->reportStore(), nullptr);
         QVERIFY(dialog.prepare(request(kDetailed)));
         dialog.periodBox()->setCurrentIndex(rowWithText(*dialog.periodBox(), QStringLiteral("I полугодие 2024")));
@@ -256,6 +260,47 @@ private slots:
         QCOMPARE(count(station, "SELECT COUNT(*) FROM REPORTS WHERE CODE_ESN = '" + kUnitA +
                                     "' AND ID_P = 20242 AND ID_REF = 2105 AND ID_FT = 10"),
                  std::int64_t{1});
+    }
+
+    // "Создать" works on a loaded template, "Создать на подобие" (its drop-down) needs a
+    // focused report; cancelling the attributes dialog creates nothing.
+    void mainWindowOffersCreateByItsRules()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seed(station);
+        ovidat::ui::TfrmTemplateList window(*station.dataModule, station.ui);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAction* create = window.reportAction(ovidat::app::ReportCommand::Create);
+        QAction* like = window.reportAction(ovidat::app::ReportCommand::CreateLike);
+        QVERIFY(create != nullptr && like != nullptr);
+        QCOMPARE(create->text(), QStringLiteral("Создать"));
+        QCOMPARE(like->text(), QStringLiteral("Создать на подобие"));
+        QVERIFY(create->isVisible() && create->isEnabled());
+        QVERIFY(!like->isEnabled());
+        auto* button = qobject_cast<QToolButton*>(window.reportToolBar()->widgetForAction(create));
+        QVERIFY(button != nullptr && button->menu() != nullptr && button->menu()->actions().contains(like));
+
+        bool dialogShown = false;
+        driveModals([&](QWidget* modal) {
+            if (auto* attributes = qobject_cast<TfrmRepKeyAttr*>(modal)) {
+                dialogShown = true;
+                attributes->reject();
+                return false;
+            }
+            return true;
+        });
+        create->trigger();
+        QVERIFY(dialogShown);
+        QCOMPARE(count(station, "SELECT COUNT(*) FROM REPORTS"), std::int64_t{0});
+
+        execute(station, "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, STATE) VALUES (1, '" +
+                             kUnitA + "', 20242, " + std::to_string(window.FCurrentIdFT()) +
+                             ", '2026-03-01 10:00:00', 2105, 0)");
+        window.RefreshReportList();
+        QVERIFY(like->isEnabled());
     }
 
     void protocolSavesAsText()
