@@ -56,10 +56,14 @@ std::string unitName(access::AccessContext& context, const std::string& codeEsn)
 std::string PeriodStateText(int state)
 {
     switch (state) {
-    case kPeriodOpen: return "Открыт";
-    case kPeriodClosed: return "Закрыт";
-    case kPeriodActive: return "Открыт для сбора или корректур";
-    default: return {};
+        case kPeriodOpen:
+            return "Открыт";
+        case kPeriodClosed:
+            return "Закрыт";
+        case kPeriodActive:
+            return "Открыт для сбора или корректур";
+        default:
+            return {};
     }
 }
 

@@ -107,7 +107,8 @@ TEST_F(CsvReportImportTest, ReportCreationOpensTheEditorOnTheImportedDocument)
     EXPECT_TRUE(w.store.CreateReport(false));
     ASSERT_EQ(w.windows.editorRuns.size(), 1U);
     EXPECT_EQ(w.windows.editorRuns[0].creationType, otLoad);
-    EXPECT_EQ(withoutLayout(w.windows.editorRuns[0].reportXml), withoutLayout(test::readFile(folder / "expected-report.xml")));
+    EXPECT_EQ(withoutLayout(w.windows.editorRuns[0].reportXml),
+              withoutLayout(test::readFile(folder / "expected-report.xml")));
     EXPECT_EQ(window.shown.size(), 1U);
 
     // A failed import opens no editor.

@@ -155,8 +155,7 @@ TEST_F(RepKeyAttrLogicTest, ServerModeOffersUnitsByRightsOfFunctionFive)
     w.station.execute("INSERT INTO ROLES (ID_ROLE, NAME) VALUES (70, 'Составитель')");
     w.station.execute("INSERT INTO FUNCTIONS_OF_ROLES (ID_FUNCTION, ID_ROLE) VALUES (5, 70)");
     w.station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_ROLE) VALUES (502, 5, 70)");
-    w.station.execute(
-        "INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (502, -1, 'Все ОКПО')");
+    w.station.execute("INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (502, -1, 'Все ОКПО')");
     logic.Prepare(request());
     EXPECT_EQ(unitCodes(), (std::vector<std::string>{kUnitA, kUnitB}));
 }
@@ -281,7 +280,7 @@ TEST_F(RepKeyAttrLogicTest, DetailingOnlyKeepsTheReportsPeriodAndUnitAndChecksTh
     EXPECT_FALSE(logic.loadAvailable());
     EXPECT_EQ(unitCodes(), (std::vector<std::string>{kUnitB}));
     ASSERT_NE(logic.findPeriod(20244), nullptr);  // closed, but the report's own period
-    EXPECT_FALSE(logic.IsOkEnabled());           // the old position is gone
+    EXPECT_FALSE(logic.IsOkEnabled());            // the old position is gone
     logic.setIdRefDetailing(2103);
     EXPECT_FALSE(logic.Confirm());
     logic.setIdRefDetailing(2104);
