@@ -144,18 +144,24 @@ void TfrRightsList::setUser(std::int64_t userId)
     try {
         store_.RefreshUserRights(userId);
     } catch (...) {
+        // Nothing of another user's rights may stay on screen or under the commands.
+        clear();
         context_.showCurrentError();
+        return;
     }
+    shownUser_ = userId;
     showStore();
 }
 
 void TfrRightsList::rebuild()
 {
-    setUser(store_.userId());
+    setUser(shownUser_);
 }
 
 void TfrRightsList::clear()
 {
+    shownUser_ = -1;
+    store_.focusNode({});
     showing_ = true;
     treeModel_->setTree({});
     scopeModel_->setTable({});

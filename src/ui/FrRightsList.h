@@ -65,6 +65,7 @@ private:
     QAction* addScope_ = nullptr;
     QAction* editScope_ = nullptr;
     QAction* deleteScope_ = nullptr;
+    std::int64_t shownUser_ = -1;
     bool showing_ = false;
 };
 

@@ -295,6 +295,8 @@ void TfrUserList::userFocusChanged(const QModelIndex& current)
 
 void TfrUserList::tabChanged(int index)
 {
+    // Roles renamed or deleted on the other tab change the rights shown here.
+    if (index == 0) rightsList_->rebuild();
     if (index != 1 || rolesFrame_ != nullptr) return;
     QWidget* page = tabs_->widget(1);
     rolesFrame_ = new TfrFuncsOfRole(roles_, context_, page);

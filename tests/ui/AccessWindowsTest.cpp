@@ -438,6 +438,32 @@ private slots:
         host->close();
     }
 
+    // A role deleted on "Роли" leaves the rights of the focused user when the first tab
+    // comes back.
+    void deletedRoleLeavesTheRightsTree()
+    {
+        AdminStation admin;
+        auto host = CreateUserListWindow(*admin.station.dataModule, nullptr);
+        auto& list = *userList(*host);
+        seedRights(admin, list.rightStore());
+        host->show();
+        focusUser(list, 5);
+        QCOMPARE(list.rightsList()->treeModel()->rowCount(), 2);
+        list.tabs()->setCurrentIndex(1);
+        auto* roles = list.rolesFrame();
+        QCOMPARE(roles->roleView()->model()->rowCount(), 1);
+        roles->roleView()->selectRow(0);
+        QVERIFY(roles->deleteRoleAction()->isEnabled());
+        admin.station.ui.setNextAnswer(Answer::Yes);
+        roles->deleteRoleAction()->trigger();
+        QCOMPARE(admin.station.ui.questions().back().text, std::string("Удалить выбранную роль?  "));
+        QCOMPARE(roles->roleView()->model()->rowCount(), 0);
+        list.tabs()->setCurrentIndex(0);
+        QCOMPARE(list.rightsList()->treeModel()->rowCount(), 1);
+        QCOMPARE(caption(node(*list.rightsList(), 0)), QStringLiteral("<Нет роли>"));
+        host->close();
+    }
+
     // "Права" of the main window: shown in server mode only; a user without function 1
     // gets the refusal, and after the grant the window opens and its user list is closed
     // again when it closes.
