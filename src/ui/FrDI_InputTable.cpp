@@ -146,46 +146,9 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInt
     : QWidget(parent), model_(model), table_(model.table()), ui_(ui), events_(events)
 {
     setObjectName(QStringLiteral("frDI_InputTable"));
-    partLabel_ = new QLabel(this);
-    tableLabel_ = new QLabel(this);
-    unitLabel_ = new QLabel(this);
-    unitLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* label : {partLabel_, tableLabel_}) label->setWordWrap(true);
-    QFont bold = tableLabel_->font();
-    bold.setBold(true);
-    tableLabel_->setFont(bold);
-
-    grid_ = new InputGridView(this);
-    header_ = new BandedHeaderView(grid_);
-    frozen_ = new InputGridView(this);
-    frozenHeader_ = new BandedHeaderView(frozen_);
-    delegate_ = new InputCellDelegate(table_, this);
-    for (InputGridView* view : {grid_, frozen_}) {
-        view->setHorizontalHeader(view == grid_ ? header_ : frozenHeader_);
-        view->setModel(&model_);
-        view->setItemDelegate(delegate_);
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        view->installEventFilter(this);
-        connect(view, &QWidget::customContextMenuRequested, this, &TfrDI_InputTable::showContextMenu);
-    }
-    frozen_->setSelectionModel(grid_->selectionModel());
-    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The frozen stub gives way when the frame gets narrow; the frame then unfreezes it.
-    frozen_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
-    frozen_->hide();
-    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrDI_InputTable::currentChanged);
-    for (QHeaderView* header : {static_cast<QHeaderView*>(header_), static_cast<QHeaderView*>(frozenHeader_)}) {
-        connect(header, &QHeaderView::sectionResized, this,
-                [this](int column, int, int size) { columnResized(column, size); });
-    }
-    connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
-    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { applySpans(); });
-
-    delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });
-
+    createLabels();
+    createViews();
+    connectViews();
     auto* labels = new QHBoxLayout;
     labels->addWidget(partLabel_);
     labels->addWidget(tableLabel_, 1);
@@ -203,6 +166,56 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInt
     events_.RegisterEventHandler(app::kEventSaveTable, this);
     events_.RegisterEventHandler(app::kEventShowTable, this);
     table_.FReferenceMode = delegate_->referenceMode();
+}
+
+void TfrDI_InputTable::createLabels()
+{
+    partLabel_ = new QLabel(this);
+    tableLabel_ = new QLabel(this);
+    unitLabel_ = new QLabel(this);
+    unitLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {partLabel_, tableLabel_}) label->setWordWrap(true);
+    QFont bold = tableLabel_->font();
+    bold.setBold(true);
+    tableLabel_->setFont(bold);
+}
+
+void TfrDI_InputTable::createViews()
+{
+    grid_ = new InputGridView(this);
+    header_ = new BandedHeaderView(grid_);
+    frozen_ = new InputGridView(this);
+    frozenHeader_ = new BandedHeaderView(frozen_);
+    delegate_ = new InputCellDelegate(table_, this);
+    for (InputGridView* view : {grid_, frozen_}) {
+        view->setHorizontalHeader(view == grid_ ? header_ : frozenHeader_);
+        view->setModel(&model_);
+        view->setItemDelegate(delegate_);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->installEventFilter(this);
+    }
+    frozen_->setSelectionModel(grid_->selectionModel());
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frozen stub gives way when the frame gets narrow; the frame then unfreezes it.
+    frozen_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+    frozen_->hide();
+}
+
+void TfrDI_InputTable::connectViews()
+{
+    for (InputGridView* view : {grid_, frozen_})
+        connect(view, &QWidget::customContextMenuRequested, this, &TfrDI_InputTable::showContextMenu);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrDI_InputTable::currentChanged);
+    for (QHeaderView* header : {static_cast<QHeaderView*>(header_), static_cast<QHeaderView*>(frozenHeader_)}) {
+        connect(header, &QHeaderView::sectionResized, this,
+                [this](int column, int, int size) { columnResized(column, size); });
+    }
+    connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { applySpans(); });
+    delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });
 }
 
 TfrDI_InputTable::~TfrDI_InputTable()

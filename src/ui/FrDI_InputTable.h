@@ -86,6 +86,9 @@ protected:
 private:
     class NavigationGrid;
 
+    void createLabels();
+    void createViews();
+    void connectViews();
     void buildHeader();
     void applyWidths();
     void applyColumns();
