@@ -82,37 +82,37 @@ void TfrDI_NavPartsAndTables::keyPressEvent(QKeyEvent* event)
     const QModelIndex current = currentIndex();
     const QModelIndex part = current.parent().isValid() ? current.parent() : current;
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (event->modifiers() != Qt::NoModifier) break;
-        navigator_.FireMove(event->key() == Qt::Key_Up ? app::kMovePreviousTable : app::kMoveNextTable);
-        return;
-    case Qt::Key_Left:
-        if (plain) {
-            collapse(part);
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (event->modifiers() != Qt::NoModifier) break;
+            navigator_.FireMove(event->key() == Qt::Key_Up ? app::kMovePreviousTable : app::kMoveNextTable);
             return;
-        }
-        break;
-    case Qt::Key_Right:
-        if (plain) {
-            expand(part);
-            return;
-        }
-        break;
-    case Qt::Key_Plus:
-        if (event->modifiers() & Qt::KeypadModifier) {
-            expandAll();
-            return;
-        }
-        break;
-    case Qt::Key_Minus:
-        if (event->modifiers() & Qt::KeypadModifier) {
-            collapseAll();
-            return;
-        }
-        break;
-    default:
-        break;
+        case Qt::Key_Left:
+            if (plain) {
+                collapse(part);
+                return;
+            }
+            break;
+        case Qt::Key_Right:
+            if (plain) {
+                expand(part);
+                return;
+            }
+            break;
+        case Qt::Key_Plus:
+            if (event->modifiers() & Qt::KeypadModifier) {
+                expandAll();
+                return;
+            }
+            break;
+        case Qt::Key_Minus:
+            if (event->modifiers() & Qt::KeypadModifier) {
+                collapseAll();
+                return;
+            }
+            break;
+        default:
+            break;
     }
     QTreeView::keyPressEvent(event);
 }

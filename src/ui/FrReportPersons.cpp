@@ -69,7 +69,8 @@ void FrReportPersons::Reload()
         const reports::ResponsiblePerson& person =
             isPending ? persons_.buffer() : records[static_cast<std::size_t>(row)];
         for (int column = 0; column < static_cast<int>(fields.size()); ++column)
-            grid_->setItem(row, column, new QTableWidgetItem(qs(person.*fields[static_cast<std::size_t>(column)].member)));
+            grid_->setItem(row, column,
+                           new QTableWidgetItem(qs(person.*fields[static_cast<std::size_t>(column)].member)));
     }
     loading_ = false;
 }

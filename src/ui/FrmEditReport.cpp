@@ -108,8 +108,8 @@ void TfrmEditReport::buildToolBar()
     actPrint = makeAction(QStringLiteral("Просмотр"), QStringLiteral("Формирование печатной копии отчета"));
     actExport =
         makeAction(QStringLiteral("Экспорт"), QStringLiteral("Экспорт отчета в Microsoft Excel или Microsoft Word"));
-    actShowingTableNav = makeAction(QStringLiteral("Список таблиц"),
-                                    QStringLiteral("Показать/спрятать список разделов и таблиц"), true);
+    actShowingTableNav =
+        makeAction(QStringLiteral("Список таблиц"), QStringLiteral("Показать/спрятать список разделов и таблиц"), true);
     actWordWrapCells = makeAction(QStringLiteral("Перенос строк"),
                                   QStringLiteral("Включение/отключение режима переноса строк в ячейках"), true);
     actAutoHeightHeader =
@@ -180,7 +180,8 @@ void TfrmEditReport::connectInputTable()
     connect(actFixedStub, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setFixedStub);
     connect(actWordWrapCells, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setWordWrap);
     connect(actAutoHeightHeader, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setAutoHeightHeader);
-    connect(actRefViewType, &QAction::toggled, inputFrame_, [this](bool tree) { inputFrame_->setReferenceMode(tree ? 2 : 1); });
+    connect(actRefViewType, &QAction::toggled, inputFrame_,
+            [this](bool tree) { inputFrame_->setReferenceMode(tree ? 2 : 1); });
     connect(inputModel_, &QAbstractItemModel::dataChanged, this, [this] { updateActions(); });
 }
 
@@ -287,7 +288,8 @@ void TfrmEditReport::connectSession()
         updateActions();
     };
     navigatorView_->onTableChanged = [this] {
-        if (const auto& at = navigator_.focused()) inputFrame_->SetPartCaption(qs(navigator_.parts()[at->part].caption));
+        if (const auto& at = navigator_.focused())
+            inputFrame_->SetPartCaption(qs(navigator_.parts()[at->part].caption));
         updateActions();
     };
     session_.setEventHooks({[this] { runControl(); }, [this](bool on) { cbOptionalExpr_->setChecked(on); },
@@ -323,17 +325,17 @@ void TfrmEditReport::updateActions()
 void TfrmEditReport::showTab(reports::EditorTab tab)
 {
     switch (tab) {
-    case reports::EditorTab::Data:
-        tabs_->setCurrentIndex(0);
-        break;
-    case reports::EditorTab::Persons:
-        tabs_->setCurrentIndex(1);
-        persons_->grid()->setFocus();
-        break;
-    case reports::EditorTab::Comment:
-        tabs_->setCurrentIndex(2);
-        comment_->setFocus();
-        break;
+        case reports::EditorTab::Data:
+            tabs_->setCurrentIndex(0);
+            break;
+        case reports::EditorTab::Persons:
+            tabs_->setCurrentIndex(1);
+            persons_->grid()->setFocus();
+            break;
+        case reports::EditorTab::Comment:
+            tabs_->setCurrentIndex(2);
+            comment_->setFocus();
+            break;
     }
 }
 
@@ -370,7 +372,8 @@ void TfrmEditReport::runControl()
 void TfrmEditReport::restartAutosave()
 {
     timer_.stop();
-    if (autosave_->isChecked() && !session_.readOnly()) timer_.start(reports::AutosaveIntervalMs(autosaveMinutes_->value()));
+    if (autosave_->isChecked() && !session_.readOnly())
+        timer_.start(reports::AutosaveIntervalMs(autosaveMinutes_->value()));
 }
 
 void TfrmEditReport::applyFontSize(int position)

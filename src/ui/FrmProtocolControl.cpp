@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kWindowName = "TfrmProtocolControl";
 }
 
-TfrmProtocolControl::TfrmProtocolControl(app::IUserInteraction& ui, QWidget* owner) : QWidget(owner, Qt::Window), ui_(ui)
+TfrmProtocolControl::TfrmProtocolControl(app::IUserInteraction& ui, QWidget* owner)
+    : QWidget(owner, Qt::Window), ui_(ui)
 {
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Протокол контроля"));

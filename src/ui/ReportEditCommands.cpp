@@ -14,8 +14,8 @@ namespace ovidat::ui {
 ReportEditCommands::ReportEditCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule)
     : QObject(&window), window_(window), dataModule_(dataModule), editor_(dataModule, app::EventSubscriber(), &window)
 {
-    edit_ = new QAction(window.style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Изменить"),
-                        this);
+    edit_ =
+        new QAction(window.style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Изменить"), this);
     edit_->setToolTip(QStringLiteral("Изменить текущий отчет"));
     view_ = new QAction(window.style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("Просмотр"), this);
     view_->setToolTip(QStringLiteral("Просмотр текущего отчета"));

@@ -8,8 +8,7 @@
 
 namespace ovidat::ui {
 
-ReportEditorWindow::ReportEditorWindow(app::TDataBaseDataModule& dataModule, app::TEventSubscriber& bus,
-                                       QWidget* owner)
+ReportEditorWindow::ReportEditorWindow(app::TDataBaseDataModule& dataModule, app::TEventSubscriber& bus, QWidget* owner)
     : dataModule_(dataModule), bus_(bus), owner_(owner)
 {
 }

@@ -11,24 +11,24 @@
 #include "TempDir.h"
 #include "UiTestSupport.h"
 #include "app/EventSubscriber.h"
+#include "app/IniStorage.h"
+#include "app/MainWindowRules.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "models/InputTableModel.h"
 #include "reports/editor/ReportEditorSession.h"
 #include "reports/editor/ResponsiblePersonFile.h"
-#include "ui/FrDI_NavPartsAndTables.h"
-#include "models/InputTableModel.h"
 #include "reports/input/InputTable.h"
 #include "ui/FrDI_InputTable.h"
+#include "ui/FrDI_NavPartsAndTables.h"
 #include "ui/FrReportPersons.h"
 #include "ui/FrmEditReport.h"
 #include "ui/FrmProtocolControl.h"
 #include "ui/FrmTemplateList.h"
 #include "ui/ReportEditCommands.h"
+#include "ui/ReportEditorWindow.h"
 #include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
-#include "app/MainWindowRules.h"
-#include "app/IniStorage.h"
-#include "ui/ReportEditorWindow.h"
 
 using ovidat::test::UiWorkstation;
 using ovidat::ui::TfrmEditReport;
@@ -95,7 +95,8 @@ void typePerson(TfrmEditReport& window)
     auto* frame = window.personsFrame();
     frame->addPerson();
     const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
-    for (int column = 0; column < 4; ++column) frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
+    for (int column = 0; column < 4; ++column)
+        frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ void PartsAndTablesNavigator::Build(const templates::TemplateDatasets& datasets)
         for (const auto& table : datasets.descriptionTable) {
             if (table.ID_DPART != part.ID_DPART) continue;
             const std::int32_t number = numberOf(table.NUMBER_DTABLE);
-            node.tables.push_back({{table.ID_DTABLE, number, std::string(table.NAME_DTABLE),
-                                    unitName(datasets, table.ID_UOM)},
-                                   TableCaption(number, table.NAME_DTABLE)});
+            node.tables.push_back(
+                {{table.ID_DTABLE, number, std::string(table.NAME_DTABLE), unitName(datasets, table.ID_UOM)},
+                 TableCaption(number, table.NAME_DTABLE)});
         }
         parts_.push_back(std::move(node));
     }
@@ -94,7 +94,8 @@ bool PartsAndTablesNavigator::FocusFirstTable()
 
 std::optional<NavigatorPosition> PartsAndTablesNavigator::after(const NavigatorPosition& position) const
 {
-    if (position.table + 1 < parts_[position.part].tables.size()) return NavigatorPosition{position.part, position.table + 1};
+    if (position.table + 1 < parts_[position.part].tables.size())
+        return NavigatorPosition{position.part, position.table + 1};
     for (std::size_t part = position.part + 1; part < parts_.size(); ++part) {
         if (!parts_[part].tables.empty()) return NavigatorPosition{part, 0};
     }

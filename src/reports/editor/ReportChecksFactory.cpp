@@ -14,7 +14,8 @@ ReportChecks MakeReportChecks(ReportStore& store)
         const auto templateDocument = LoadStoredTemplate(store, report.ID_FT);
         if (!templateDocument) throw Error("Макет отчета не загружен.");
         templates::TemplateReferences references;
-        references.LoadTemplateReferences(templateDocument.get(), [](const std::exception& error) { throw Error(error.what()); });
+        references.LoadTemplateReferences(templateDocument.get(),
+                                          [](const std::exception& error) { throw Error(error.what()); });
         references.CheckDetailingPosition(true, report.ID_REF);
         StoredReportVersion version(store, report, reportXml, *templateDocument);
         ReportDatasets datasets;

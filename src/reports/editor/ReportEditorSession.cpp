@@ -367,7 +367,7 @@ RowIdSource ReportEditorSession::newRowIdSource()
 }
 
 std::optional<ReportEditorSession::ControlOutcome> ReportEditorSession::RunControl(bool recommended, bool stepByStep,
-                                                                                  const std::vector<int>& listedLevels)
+                                                                                   const std::vector<int>& listedLevels)
 {
     common::XmlDocument protocol;
     const auto verdict = CreateProtocol(protocol, recommended, stepByStep, listedLevels);
@@ -384,20 +384,20 @@ void ReportEditorSession::HandleUserEvent(int eventId, const app::TUserEvent& ev
 {
     if (event.Sender == this) return;
     switch (eventId) {
-    case app::kEventRunControl:
-        if (hooks_.runControl) hooks_.runControl();
-        break;
-    case app::kEventRecommendedFormulas:
-        if (hooks_.recommendedFormulas) hooks_.recommendedFormulas(event.FirstParam == 1);
-        break;
-    case app::kEventStepByStepAnalysis:
-        if (hooks_.stepByStep) hooks_.stepByStep(event.FirstParam == 1);
-        break;
-    case app::kEventResponsiblePersonDeleted:
-        if (!FReadOnly) FModified = true;
-        break;
-    default:
-        break;
+        case app::kEventRunControl:
+            if (hooks_.runControl) hooks_.runControl();
+            break;
+        case app::kEventRecommendedFormulas:
+            if (hooks_.recommendedFormulas) hooks_.recommendedFormulas(event.FirstParam == 1);
+            break;
+        case app::kEventStepByStepAnalysis:
+            if (hooks_.stepByStep) hooks_.stepByStep(event.FirstParam == 1);
+            break;
+        case app::kEventResponsiblePersonDeleted:
+            if (!FReadOnly) FModified = true;
+            break;
+        default:
+            break;
     }
 }
 

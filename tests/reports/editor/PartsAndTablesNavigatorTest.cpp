@@ -24,7 +24,8 @@ protected:
 
     void SetUp() override
     {
-        for (const auto& [id, name] : {std::pair<std::int64_t, std::string_view>{1, "Общие сведения"}, {2, "Пустой"}, {3, "Затраты"}}) {
+        for (const auto& [id, name] :
+             {std::pair<std::int64_t, std::string_view>{1, "Общие сведения"}, {2, "Пустой"}, {3, "Затраты"}}) {
             templates::DescriptionPartRecord part;
             part.ID_DPART = id;
             part.NUMBER_DPART = static_cast<std::int32_t>(id);

@@ -152,7 +152,9 @@ TEST_F(ReportEditorSessionTest, NewReportIsSavedAndReopensWithTheSameContent)
     EXPECT_TRUE(reopened);
 
     // The next new report of the unit starts with the remembered person.
-    inEditor = [](ReportEditorSession& s) { EXPECT_EQ(s.persons().records(), std::vector<ResponsiblePerson>{kPerson}); };
+    inEditor = [](ReportEditorSession& s) {
+        EXPECT_EQ(s.persons().records(), std::vector<ResponsiblePerson>{kPerson});
+    };
     w.station.context().session.FIdPeriod = 99;
     openNew();
 }
