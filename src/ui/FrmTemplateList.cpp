@@ -21,12 +21,14 @@
 #include "app/IStartupHost.h"
 #include "app/IniStorage.h"
 #include "app/MainWindowCommands.h"
+#include "ui/ESNListCommand.h"
 #include "ui/FrmConfig.h"
 #include "ui/FrmHistoryReport.h"
 #include "ui/NewReportCommands.h"
 #include "ui/QtUserInteraction.h"
 #include "ui/ReportEditCommands.h"
 #include "ui/ReportGrid.h"
+#include "ui/ReportStateCommands.h"
 #include "ui/TemplateGrid.h"
 #include "ui/UserListCommand.h"
 #include "ui/ViewState.h"
@@ -84,6 +86,8 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IU
     new UserListCommand(*this, dataModule_);
     new ReportEditCommands(*this, dataModule_);
     new NewReportCommands(*this, dataModule_, ui_);
+    new ESNListCommand(*this, dataModule_);
+    new ReportStateCommands(*this, dataModule_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });

@@ -356,14 +356,16 @@ private slots:
 
         // The tool bar keeps the order of the commands; the menu its groups.
         const auto toolBar = window.reportToolBar()->actions();
-        QCOMPARE(toolBar.size(), 7);
+        QCOMPARE(toolBar.size(), 9);
         QCOMPARE(toolBar[0]->text(), QStringLiteral("Создать"));
         QCOMPARE(toolBar[1]->text(), QStringLiteral("Изменить"));
         QCOMPARE(toolBar[2]->text(), QStringLiteral("Просмотр"));
         QCOMPARE(toolBar[3]->text(), QStringLiteral("Удалить"));
         QCOMPARE(toolBar[4]->text(), QStringLiteral("История"));
         QCOMPARE(toolBar[5], state);
-        QCOMPARE(toolBar[6], send);
+        QCOMPARE(toolBar[6]->text(), QStringLiteral("Согласовать"));
+        QCOMPARE(toolBar[7]->text(), QStringLiteral("Результаты"));
+        QCOMPARE(toolBar[8], send);
         QVERIFY(toolBar[0]->isEnabled() && toolBar[1]->isEnabled() && toolBar[2]->isEnabled());
         QStringList menu;
         for (QAction* action : window.reportMenu()->actions()) menu << (action->isSeparator() ? "|" : action->text());

@@ -9,13 +9,17 @@
 #include <QtTest>
 #include <functional>
 
+#include "TempDir.h"
 #include "UiTestSupport.h"
+#include "app/MainWindowRules.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "models/CoordinationResultModel.h"
 #include "ui/FrChangeStateCoordinate.h"
 #include "ui/FrChangeStateReport.h"
 #include "ui/FrCoordinationResult.h"
+#include "ui/FrmTemplateList.h"
+#include "ui/TemplateGrid.h"
 
 using ovidat::test::UiWorkstation;
 using ovidat::ui::TfrmCommon;
@@ -52,6 +56,22 @@ void whenHostShown(const QString& name, const std::function<void(TfrmCommon&)>& 
             whenHostShown(name, answer, triesLeft - 1);
         }
     });
+}
+
+// Template 3101 with one report of unit 100000000001 in the given state.
+void seedReport(UiWorkstation& station, int state)
+{
+    station.insertTemplate("detailing.xml", 3101);
+    execute(station, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
+    const std::string report = ovidat::test::readFile(ovidat::test::testDataFolder() / "reports" / "report.xml");
+    auto& write = station.dataModule->WriteTransaction();
+    ovidat::db::WriteTransactionGuard guard(write);
+    ovidat::db::Statement insert(write,
+                                 "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, XML, "
+                                 "STATE, STATUS) VALUES (1, '100000000001', 20241, 3101, "
+                                 "'2024-03-05 14:07:09', 2101, :XML, :STATE, 0)");
+    insert.setBlob("XML", report).setInt64("STATE", state).execute();
+    guard.commit();
 }
 
 template <class Frame>
@@ -212,6 +232,92 @@ private slots:
         ovidat::test::saveScreenshot(*host, "coordination-results.png");
         host->closeButton()->click();
         QCOMPARE(frame->model()->rowCount(), 0);
+    }
+
+    // Server mode: the three commands are there and follow the report's state; a coordinator
+    // records a decision, sees it among the results and returns the report to "Формирование".
+    void mainWindowRunsTheStateCommands()
+    {
+        using ovidat::app::ReportCommand;
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReport(station, 1);
+        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'coord', 'Согласующий')");
+        for (int function : {6, 8, 9})
+            execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (" +
+                                 std::to_string(50 + function) + ", 5, " + std::to_string(function) + ")");
+        execute(station,
+                "INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (59, -1, 'Все ОКПО')");
+        station.dataModule->session().FIsPersonalMode = false;
+        station.dataModule->session().FCurrentUserId = 5;
+        ovidat::ui::TfrmTemplateList window(*station.dataModule, station.ui);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.templateGrid()->focusTemplate(3101));
+        QAction* state = window.reportAction(ReportCommand::State);
+        QAction* coordinate = window.reportAction(ReportCommand::Coordinate);
+        QAction* results = window.reportAction(ReportCommand::Results);
+        QVERIFY(state && coordinate && results);
+        QVERIFY(state->isVisible() && state->isEnabled());
+        QVERIFY(coordinate->isVisible() && coordinate->isEnabled());
+        QVERIFY(results->isVisible() && results->isEnabled());
+
+        whenHostShown(QStringLiteral("frmChangeCoordinateResult"), [](TfrmCommon& host) {
+            frameOf<ovidat::ui::TFrChangeStateCoordinate>(host)->button(1)->click();
+            host.okButton()->click();
+        });
+        coordinate->trigger();
+        QCOMPARE(value(station, "SELECT STATUS FROM COORDINATIONS WHERE ID_USER = 5"), std::int64_t{1});
+
+        int shownRows = -1;
+        whenHostShown(QStringLiteral("frmCoordinatingResult"), [&shownRows](TfrmCommon& host) {
+            auto* frame = frameOf<ovidat::ui::TFrCoordinationResult>(host);
+            shownRows = frame->model()->rowCount();
+            QCOMPARE(frame->model()->index(0, 2).data().toString(), QStringLiteral("Согласован"));
+            host.closeButton()->click();
+        });
+        results->trigger();
+        QCOMPARE(shownRows, 1);
+
+        int preset = -2;
+        whenHostShown(QStringLiteral("frmStateReport"), [&preset](TfrmCommon& host) {
+            auto* frame = frameOf<ovidat::ui::TFrChangeStateReport>(host);
+            preset = frame->choice();
+            frame->button(0)->click();
+            host.okButton()->click();
+        });
+        state->trigger();
+        QCOMPARE(preset, 1);
+        QCOMPARE(value(station, "SELECT STATE FROM REPORTS WHERE ID_RPTI = 1"), std::int64_t{0});
+        QVERIFY(!coordinate->isEnabled());  // the list was re-read: state 0
+        QVERIFY(state->isEnabled());
+        QVERIFY(station.ui.messages().empty());
+    }
+
+    void personalModeHidesTheCoordinationCommands()
+    {
+        using ovidat::app::ReportCommand;
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReport(station, 0);
+        ovidat::ui::TfrmTemplateList window(*station.dataModule, station.ui);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.templateGrid()->focusTemplate(3101));
+        for (ReportCommand command : {ReportCommand::State, ReportCommand::Coordinate, ReportCommand::Results}) {
+            QVERIFY(window.reportAction(command) != nullptr);
+            QVERIFY(!window.reportAction(command)->isVisible());
+        }
+        QAction* units = window.mainAction(ovidat::app::MainCommand::Units);
+        QVERIFY(units != nullptr && units->isVisible() && units->isEnabled());
+        bool shown = false;
+        whenHostShown(QStringLiteral("frmESNList"), [&shown](TfrmCommon& host) {
+            shown = !host.ReadOnly();
+            host.closeButton()->click();
+        });
+        units->trigger();
+        QVERIFY(shown);
     }
 
     void resultsModelPassesTheModelTester()
