@@ -35,10 +35,14 @@ void NewReportCommands::createReport(bool asCopy)
     auto& store = dataModule_.reportStore();
     window_.runKeepingReportPosition([&] {
         TfrmRepKeyAttr dialog(store, nullptr, &window_);
-        // The dialog lives for this run only: the store forgets it on every way out.
-        struct DialogScope {
+        // The dialog and the import serve this run only: the store forgets them on every way out.
+        struct CreationScope {
             reports::ReportStore& store;
-            ~DialogScope() { store.setNewReportDialog(nullptr); }
+            ~CreationScope()
+            {
+                store.setNewReportDialog(nullptr);
+                store.setImport(nullptr);
+            }
         } scope{store};
         store.setNewReportDialog(&dialog);
         store.setImport(&import_);
