@@ -18,6 +18,7 @@
 #include "ui/FrChangeStateCoordinate.h"
 #include "ui/FrChangeStateReport.h"
 #include "ui/FrCoordinationResult.h"
+#include "ui/FrmHistoryReport.h"
 #include "ui/FrmTemplateList.h"
 #include "ui/TemplateGrid.h"
 
@@ -292,6 +293,20 @@ private slots:
         QCOMPARE(value(station, "SELECT STATE FROM REPORTS WHERE ID_RPTI = 1"), std::int64_t{0});
         QVERIFY(!coordinate->isEnabled());  // the list was re-read: state 0
         QVERIFY(state->isEnabled());
+
+        // The history window's "Результаты" shows the decisions on the version chosen there.
+        int historyRows = -1;
+        window.runHistory = [&historyRows](ovidat::ui::TfrmHistoryReport& history) {
+            QAction* historyResults = history.action(ovidat::app::HistoryCommand::Results);
+            QVERIFY(historyResults != nullptr && historyResults->isEnabled());
+            whenHostShown(QStringLiteral("frmCoordinatingResult"), [&historyRows](TfrmCommon& host) {
+                historyRows = frameOf<ovidat::ui::TFrCoordinationResult>(host)->model()->rowCount();
+                host.closeButton()->click();
+            });
+            historyResults->trigger();
+        };
+        window.reportAction(ReportCommand::History)->trigger();
+        QCOMPARE(historyRows, 1);
         QVERIFY(station.ui.messages().empty());
     }
 
