@@ -41,7 +41,7 @@ TFrCoordinationResult::TFrCoordinationResult(QWidget* parent, const std::vector<
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     const int charWidth = QFontMetrics(grid_->font()).averageCharWidth();
     grid_->setColumnWidth(models::CoordinationResultModel::Login, charWidth * 15);
-    grid_->setColumnWidth(models::CoordinationResultModel::UserName, charWidth * 30);
+    grid_->setColumnWidth(models::CoordinationResultModel::UserName, charWidth * 25);
     counter_ = new QLabel(top);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +63,8 @@ TFrCoordinationResult::TFrCoordinationResult(QWidget* parent, const std::vector<
     splitter_->setCollapsible(0, false);
     splitter_->setCollapsible(1, true);
     splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({240, 100});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
@@ -118,6 +120,7 @@ std::unique_ptr<TfrmCommon> CreateCoordinatingResultWindow(QWidget* parent,
     auto host = std::make_unique<TfrmCommon>(
         parent, options, [&results](QWidget* frameParent) { return new TFrCoordinationResult(frameParent, results); });
     host->setMinimumSize(350, 220);
+    if (!host->testAttribute(Qt::WA_Resized)) host->resize(600, 400);
     host->setReadOnly(true);
     return host;
 }
