@@ -26,7 +26,9 @@ TFrChangeStateCoordinate::TFrChangeStateCoordinate(QWidget* parent, int status, 
     setMinimumSize(330, 160);
     group_ = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8(reports::kCoordinateResultPrompt), this));
+    auto* prompt = new QLabel(QString::fromUtf8(reports::kCoordinateResultPrompt), this);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
     for (const auto& decision : reports::CoordinateDecisionChoices()) {
         auto* button = new QRadioButton(QString::fromStdString(decision.text), this);
         group_->addButton(button, decision.value);

@@ -200,6 +200,8 @@ private slots:
         QCOMPARE(frame->button(1)->text(), QStringLiteral("Согласован"));
         QCOMPARE(frame->comment()->toPlainText(), QStringLiteral("комментарий"));
         QVERIFY(host->okButton()->isEnabled());
+        host->show();
+        ovidat::test::saveScreenshot(*host, "decision-dialog.png");
     }
 
     // The results window: read-only, "Закрыть" only; the comment follows the focused row.

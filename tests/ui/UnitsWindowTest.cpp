@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(frame->focusedCode(), std::string("100000000001"));
         QCOMPARE(count(station, "SELECT COUNT(*) FROM ESN_LIST WHERE NAME = 'Завод № 1'"), std::int64_t{1});
         QCOMPARE(frame->counter()->text(), QStringLiteral("1 из 2"));
+        ovidat::test::saveScreenshot(*host, "unit-list.png");
         QVERIFY(frame->actEdit()->isEnabled() && frame->actDelete()->isEnabled());
 
         // Double-click edits the unit; the new code is focused afterwards.
@@ -197,6 +198,7 @@ private slots:
 
         QTest::keyClicks(dialog.codeEdit(), QStringLiteral("12ab3-4 5"));
         QCOMPARE(dialog.codeEdit()->text(), QStringLiteral("12345"));
+        ovidat::test::saveScreenshot(dialog, "unit-dialog.png");
         QTest::keyClicks(dialog.codeEdit(), QStringLiteral("678901"));
         QCOMPARE(dialog.codeEdit()->text().size(), 11);
         QVERIFY(!dialog.okButton()->isEnabled());
