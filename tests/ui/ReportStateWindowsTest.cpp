@@ -312,6 +312,40 @@ private slots:
         QVERIFY(station.ui.messages().empty());
     }
 
+    // A second user holding only function 6: the commands are offered, the list of units
+    // opens read-only, and "Согласовать" stops at the refusal without a dialog.
+    void secondUserMeetsTheRightsOfEachCommand()
+    {
+        using ovidat::app::ReportCommand;
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seedReport(station, 1);
+        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (6, 'viewer', 'Наблюдатель')");
+        execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (60, 6, 6)");
+        station.dataModule->session().FIsPersonalMode = false;
+        station.dataModule->session().FCurrentUserId = 6;
+        ovidat::ui::TfrmTemplateList window(*station.dataModule, station.ui);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.templateGrid()->focusTemplate(3101));
+        QAction* coordinate = window.reportAction(ReportCommand::Coordinate);
+        QVERIFY(coordinate->isVisible() && coordinate->isEnabled());
+        coordinate->trigger();  // no dialog is shown: a modal one would block here
+        QCOMPARE(station.ui.messages().size(), std::size_t{1});
+        QCOMPARE(
+            station.ui.messages().back().text,
+            std::string("У Вас нет прав на выполнение данной функции.\r\nОбратитесь к администратору Комплекса.  "));
+        QCOMPARE(value(station, "SELECT COUNT(*) FROM COORDINATIONS"), std::int64_t{0});
+
+        bool readOnly = false;
+        whenHostShown(QStringLiteral("frmESNList"), [&readOnly](TfrmCommon& host) {
+            readOnly = host.ReadOnly();
+            host.closeButton()->click();
+        });
+        window.mainAction(ovidat::app::MainCommand::Units)->trigger();
+        QVERIFY(readOnly);
+    }
+
     void personalModeHidesTheCoordinationCommands()
     {
         using ovidat::app::ReportCommand;
