@@ -140,9 +140,10 @@ QWidget* TfrmConfig::buildProxyPage()
     proxyLogin_ = lineEdit("proxyLogin", page);
     proxyPassword_ = lineEdit("proxyPassword", page);
     proxyPassword_->setEchoMode(QLineEdit::Password);
-    auto* note = new QLabel(QStringLiteral("Адрес прокси-сервера берется из системных настроек сети. Если прокси-сервер "
-                                           "в них не указан, логин и пароль не используются."),
-                            page);
+    auto* note =
+        new QLabel(QStringLiteral("Адрес прокси-сервера берется из системных настроек сети. Если прокси-сервер "
+                                  "в них не указан, логин и пароль не используются."),
+                   page);
     note->setWordWrap(true);
     form->addRow(QStringLiteral("Логин"), proxyLogin_);
     form->addRow(QStringLiteral("Пароль"), proxyPassword_);
@@ -364,9 +365,8 @@ void TfrmConfig::browseFile(QLineEdit* edit, const std::string& filter, const st
 void TfrmConfig::acceptIfValid()
 {
     const app::ConfigValues current = values();
-    const bool valid = app::ValidateConfig(current, ui_, [this](const std::string& dbName) {
-        return !testDatabase_ || testDatabase_(dbName, false);
-    });
+    const bool valid = app::ValidateConfig(
+        current, ui_, [this](const std::string& dbName) { return !testDatabase_ || testDatabase_(dbName, false); });
     if (!valid) return;
     try {
         app::TIniStorage storage(&ui_);

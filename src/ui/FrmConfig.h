@@ -57,8 +57,8 @@ private:
     void updateEnabling();
     void applyDefaults();
     void acceptIfValid();
-    void browseFile(QLineEdit* edit, const std::string& filter, const std::string& extension,
-                    const std::string& folder, const std::string& fileName);
+    void browseFile(QLineEdit* edit, const std::string& filter, const std::string& extension, const std::string& folder,
+                    const std::string& fileName);
     app::ConfigPage currentPage() const;
     void connectChanges();
 
