@@ -200,6 +200,9 @@ void TfrDI_InputTable::createViews()
     // The frozen stub gives way when the frame gets narrow; the frame then unfreezes it.
     frozen_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
     frozen_->hide();
+    spans_ = std::make_unique<MergedSpans>(std::vector<QTableView*>{grid_, frozen_}, [this](int record, int column) {
+        return table_.RecordsMerge(record - 1, record, column);
+    });
 }
 
 void TfrDI_InputTable::connectViews()
@@ -214,12 +217,15 @@ void TfrDI_InputTable::connectViews()
                 [this](int column, int, int size) { columnResized(column, size); });
     }
     connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
-    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { applySpans(); });
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &TfrDI_InputTable::modelDataChanged);
     delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });
 }
 
 TfrDI_InputTable::~TfrDI_InputTable()
 {
+    // Closing the window later may still post an open editor: the model must not call back
+    // into a frame whose members are gone.
+    disconnect(&model_, nullptr, this, nullptr);
     events_.UnRegisterEventHandler(app::kEventSaveTable, this);
     events_.UnRegisterEventHandler(app::kEventShowTable, this);
 }
@@ -299,23 +305,43 @@ void TfrDI_InputTable::applyColumns()
     }
 }
 
+bool TfrDI_InputTable::mergesColumn(int column) const
+{
+    if (column < 0 || column >= table_.ColumnCount() || column == unmergedColumn_) return false;
+    if (column > kLastStubField && column < reports::kFirstValueField) return false;
+    return table_.IsColumnVisible(column);
+}
+
+// Every span of the table, computed once per build or reset.
 void TfrDI_InputTable::applySpans()
 {
-    for (InputGridView* view : {grid_, frozen_}) view->clearSpans();
-    const int records = table_.RecordCount();
-    for (int column = 0; column < table_.ColumnCount(); ++column) {
-        if (column == unmergedColumn_ || !table_.IsColumnVisible(column)) continue;
-        if (column > kLastStubField && column < reports::kFirstValueField) continue;
-        int start = 0;
-        for (int record = 1; record <= records; ++record) {
-            if (record < records && table_.RecordsMerge(record - 1, record, column)) continue;
-            if (record - start > 1) {
-                grid_->setSpan(start, column, record - start, 1);
-                frozen_->setSpan(start, column, record - start, 1);
-            }
-            start = record;
-        }
+    std::vector<int> columns;
+    for (int column = 0; column < table_.ColumnCount(); ++column)
+        if (mergesColumn(column)) columns.push_back(column);
+    spans_->rebuild(table_.RecordCount(), columns);
+}
+
+// A typed value changes a few records at most: only the groups around them are redone.
+void TfrDI_InputTable::modelDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (spans_->records() != table_.RecordCount() || !topLeft.isValid() || !bottomRight.isValid()) {
+        applySpans();
+        return;
     }
+    spans_->update(topLeft.row(), bottomRight.row());
+}
+
+// The focused column shows its records unmerged; the column left behind merges again.
+void TfrDI_InputTable::unmergeFocusedColumn(int column)
+{
+    const int left = unmergedColumn_;
+    unmergedColumn_ = column;
+    if (spans_->records() != table_.RecordCount()) {
+        applySpans();
+        return;
+    }
+    spans_->setColumnMerged(left, mergesColumn(left));
+    spans_->setColumnMerged(column, false);
 }
 
 void TfrDI_InputTable::updateLabels()
@@ -378,10 +404,7 @@ void TfrDI_InputTable::currentChanged(const QModelIndex& current, const QModelIn
         return;
     }
     table_.SetFocusedCell(current.row(), current.column());
-    if (current.column() != previous.column() || unmergedColumn_ < 0) {
-        unmergedColumn_ = current.column();
-        applySpans();
-    }
+    if (current.column() != previous.column() || unmergedColumn_ < 0) unmergeFocusedColumn(current.column());
 }
 
 bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)

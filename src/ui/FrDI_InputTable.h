@@ -10,6 +10,7 @@
 #include "reports/input/InputTable.h"
 #include "reports/input/InputTableNavigation.h"
 #include "ui/InputGridView.h"
+#include "ui/MergedSpans.h"
 
 class QLabel;
 class QMenu;
@@ -93,6 +94,9 @@ private:
     void applyWidths();
     void applyColumns();
     void applySpans();
+    bool mergesColumn(int column) const;
+    void modelDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void unmergeFocusedColumn(int column);
     void updateLabels();
     void refreshAfterChange();
     void focusCell(int record, int column);
@@ -127,6 +131,7 @@ private:
     BandedHeaderView* frozenHeader_ = nullptr;
     InputCellDelegate* delegate_ = nullptr;
     QMenu* menu_ = nullptr;
+    std::unique_ptr<MergedSpans> spans_;
 
     int unmergedColumn_ = -1;
     bool fixedStub_ = false;
