@@ -27,23 +27,9 @@ using ovidat::ui::TfrmCommon;
 
 namespace {
 
-void execute(UiWorkstation& station, const std::string& sql)
-{
-    auto& write = station.dataModule->WriteTransaction();
-    ovidat::db::WriteTransactionGuard guard(write);
-    ovidat::db::Statement(write, sql).execute();
-    guard.commit();
-}
-
 std::int64_t value(UiWorkstation& station, const std::string& sql)
 {
-    auto& write = station.dataModule->WriteTransaction();
-    ovidat::db::WriteTransactionGuard guard(write);
-    ovidat::db::Statement query(write, sql);
-    auto rows = query.open();
-    const std::int64_t result = rows.next() ? rows.int64(0U) : -100;
-    guard.commit();
-    return result;
+    return station.queryInt64(sql, -100);
 }
 
 // Runs `answer` on the host window with the given name once it is shown modally.
@@ -63,7 +49,7 @@ void whenHostShown(const QString& name, const std::function<void(TfrmCommon&)>& 
 void seedReport(UiWorkstation& station, int state)
 {
     station.insertTemplate("detailing.xml", 3101);
-    execute(station, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
+    station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
     const std::string report = ovidat::test::readFile(ovidat::test::testDataFolder() / "reports" / "report.xml");
     auto& write = station.dataModule->WriteTransaction();
     ovidat::db::WriteTransactionGuard guard(write);
@@ -131,15 +117,15 @@ private slots:
     {
         UiWorkstation station;
         QVERIFY(station.open());
-        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'coord', 'Согласующий')");
-        execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (50, 5, 9)");
+        station.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'coord', 'Согласующий')");
+        station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (50, 5, 9)");
         station.dataModule->session().FIsPersonalMode = false;
         station.dataModule->session().FCurrentUserId = 5;
-        execute(station, "INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT) VALUES (10, 'Ф1', 'Форма 1')");
-        execute(station, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
-        execute(station,
-                "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, XML, STATE) "
-                "VALUES (1, '100000000001', 7, 10, '2026-03-01 10:00:01', -1, 'xml', 1)");
+        station.execute("INSERT INTO FORM_TEMPLATE (ID_FT, INDEX_FT, NAME_FT) VALUES (10, 'Ф1', 'Форма 1')");
+        station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
+        station.execute(
+            "INSERT INTO REPORTS (ID_RPTI, CODE_ESN, ID_P, ID_FT, DATE_RPTI, ID_REF, XML, STATE) "
+            "VALUES (1, '100000000001', 7, 10, '2026-03-01 10:00:01', -1, 'xml', 1)");
         auto& dm = *station.dataModule;
         dm.templateList().RefreshLocalFTList(dm.ReadTransaction(), false);
         QVERIFY(dm.templateList().locate(10));
@@ -245,12 +231,11 @@ private slots:
         UiWorkstation station;
         QVERIFY(station.open());
         seedReport(station, 1);
-        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'coord', 'Согласующий')");
+        station.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'coord', 'Согласующий')");
         for (int function : {6, 8, 9})
-            execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (" +
-                                 std::to_string(50 + function) + ", 5, " + std::to_string(function) + ")");
-        execute(station,
-                "INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (59, -1, 'Все ОКПО')");
+            station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (" +
+                            std::to_string(50 + function) + ", 5, " + std::to_string(function) + ")");
+        station.execute("INSERT INTO FTESN_OF_USERRIGHTS (ID_USERRIGHTS, ID_FT, CODE_ESN) VALUES (59, -1, 'Все ОКПО')");
         station.dataModule->session().FIsPersonalMode = false;
         station.dataModule->session().FCurrentUserId = 5;
         ovidat::ui::TfrmTemplateList window(*station.dataModule, station.ui);
@@ -320,8 +305,8 @@ private slots:
         UiWorkstation station;
         QVERIFY(station.open());
         seedReport(station, 1);
-        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (6, 'viewer', 'Наблюдатель')");
-        execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (60, 6, 6)");
+        station.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (6, 'viewer', 'Наблюдатель')");
+        station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (60, 6, 6)");
         station.dataModule->session().FIsPersonalMode = false;
         station.dataModule->session().FCurrentUserId = 6;
         ovidat::ui::TfrmTemplateList window(*station.dataModule, station.ui);

@@ -22,6 +22,25 @@ bool UiWorkstation::open()
     return dataModule->OpenDatabase();
 }
 
+void UiWorkstation::execute(const std::string& sql)
+{
+    auto& write = dataModule->WriteTransaction();
+    db::WriteTransactionGuard guard(write);
+    db::Statement(write, sql).execute();
+    guard.commit();
+}
+
+std::int64_t UiWorkstation::queryInt64(const std::string& sql, std::int64_t missing)
+{
+    auto& write = dataModule->WriteTransaction();
+    db::WriteTransactionGuard guard(write);
+    db::Statement query(write, sql);
+    auto rows = query.open();
+    const std::int64_t result = rows.next() ? rows.int64(0U) : missing;
+    guard.commit();
+    return result;
+}
+
 void UiWorkstation::insertTemplate(const std::string& name, std::int64_t idFT, const std::string& indexTemplate)
 {
     const std::string xml = readFile(testDataFolder() / "templates" / name);

@@ -40,6 +40,10 @@ public:
     // Stores a template document (tests/data/templates/<name>) in FORM_TEMPLATE with the
     // columns its DESCRIPTION gives, under the given identifier.
     void insertTemplate(const std::string& name, std::int64_t idFT, const std::string& indexTemplate = {});
+    // Runs one statement in the write transaction and commits it.
+    void execute(const std::string& sql);
+    // The first column of the first row a query returns, `missing` when it returns none.
+    std::int64_t queryInt64(const std::string& sql, std::int64_t missing);
 };
 
 // Saves a picture of the widget under the build folder's test artefacts; returns the file.

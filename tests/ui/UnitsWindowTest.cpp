@@ -24,23 +24,9 @@ using ovidat::ui::TfrmESNAttr;
 
 namespace {
 
-void execute(UiWorkstation& station, const std::string& sql)
-{
-    auto& write = station.dataModule->WriteTransaction();
-    ovidat::db::WriteTransactionGuard guard(write);
-    ovidat::db::Statement(write, sql).execute();
-    guard.commit();
-}
-
 std::int64_t count(UiWorkstation& station, const std::string& sql)
 {
-    auto& write = station.dataModule->WriteTransaction();
-    ovidat::db::WriteTransactionGuard guard(write);
-    ovidat::db::Statement query(write, sql);
-    auto rows = query.open();
-    const std::int64_t result = rows.next() ? rows.int64(0U) : -1;
-    guard.commit();
-    return result;
+    return station.queryInt64(sql, -1);
 }
 
 // Runs `answer` on the unit dialog once it is shown modally.
@@ -148,9 +134,9 @@ private slots:
     {
         UiWorkstation station;
         QVERIFY(station.open());
-        execute(station, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
-        execute(station, "INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'clerk', 'Исполнитель')");
-        execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (50, 5, 6)");
+        station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000001', 'Завод')");
+        station.execute("INSERT INTO USERS (ID_USER, LOGIN, NAME) VALUES (5, 'clerk', 'Исполнитель')");
+        station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (50, 5, 6)");
         auto& session = station.dataModule->session();
         session.FIsPersonalMode = false;
         session.FCurrentUserId = 5;
@@ -172,12 +158,12 @@ private slots:
             QVERIFY(station.ui.messages().empty());
 
             // F5 re-reads the list: a unit added elsewhere appears.
-            execute(station, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000002', 'Фабрика')");
+            station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('100000000002', 'Фабрика')");
             frame->actRefresh()->trigger();
             QCOMPARE(frame->model()->rowCount(), 2);
             QCOMPARE(frame->focusedCode(), std::string("100000000001"));
         }
-        execute(station, "INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (51, 5, 2)");
+        station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (51, 5, 2)");
         auto host = ovidat::ui::CreateESNListWindow(nullptr, *station.dataModule);
         QVERIFY(!host->ReadOnly() && !frameOf(*host)->IsReadOnly());
         QVERIFY(frameOf(*host)->actEdit()->isEnabled());
