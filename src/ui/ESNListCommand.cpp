@@ -12,7 +12,7 @@
 namespace ovidat::ui {
 
 ESNListCommand::ESNListCommand(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule)
-    : QObject(&window), window_(window), dataModule_(dataModule)
+    : MainWindowCommand(window, dataModule)
 {
     action_ = new QAction(window.style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("ОКПО"), &window);
     action_->setStatusTip(QString::fromUtf8(access::kCaptionESNList));

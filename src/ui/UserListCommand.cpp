@@ -11,7 +11,7 @@
 namespace ovidat::ui {
 
 UserListCommand::UserListCommand(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule)
-    : QObject(&window), window_(window), dataModule_(dataModule)
+    : MainWindowCommand(window, dataModule)
 {
     const QIcon icon = QIcon::fromTheme(QStringLiteral("system-users"),
                                         window.style()->standardIcon(QStyle::SP_FileDialogContentsView));
