@@ -2,14 +2,8 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -24,82 +18,27 @@ namespace {
 constexpr const char* kGridSection = "ReportGrid";
 using Model = models::ReportListModel;
 
-QToolButton* navigatorButton(const char* icon, const char* name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(QString::fromLatin1(icon)));
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoRaise(true);
-    return button;
-}
-
 }  // namespace
 
 ReportGrid::ReportGrid(QWidget* parent)
-    : QWidget(parent),
-      model_(new Model(this)),
-      proxy_(new models::ColumnFilterProxyModel(this)),
-      view_(new QTreeView(this)),
-      groupingArea_(new QWidget(this)),
-      filterRow_(new QWidget(this))
+    : ListGridBase(Model::ColumnCount, parent), model_(new Model(this)), groupingArea_(new QWidget(this))
 {
-    proxy_->setSourceModel(model_);
     proxy_->setSortRole(Model::SortRole);
-    view_->setModel(proxy_);
-    view_->setObjectName(QStringLiteral("reportGrid"));
-    view_->setRootIsDecorated(false);
-    view_->setUniformRowHeights(true);
-    view_->setAlternatingRowColors(true);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSortingEnabled(true);
+    attachModel(model_, QStringLiteral("reportGrid"));
     view_->sortByColumn(Model::Changed, Qt::DescendingOrder);
-    view_->header()->setSectionsMovable(true);
-    view_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     view_->setColumnHidden(Model::Detailing, true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
     buildGroupingArea();
     buildFilterRow();
-    layout->addWidget(groupingArea_);
-    layout->addWidget(filterRow_);
-    layout->addWidget(view_, 1);
-    buildNavigator();
-
-    connect(view_->header(), &QHeaderView::sectionResized, this, &ReportGrid::placeFilters);
-    connect(view_->header(), &QHeaderView::sectionMoved, this, &ReportGrid::placeFilters);
-    connect(view_->header(), &QHeaderView::customContextMenuRequested, this, &ReportGrid::showColumnMenu);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        updateCounter();
-        emitFocused();
-    });
-    updateHints();
+    gridLayout()->addWidget(groupingArea_);
+    finishGrid(QStringLiteral("reportGrid"));
 }
 
-void ReportGrid::buildFilterRow()
+// Grouped, the filtered groups stay open.
+void ReportGrid::filterChanged()
 {
-    auto* filterLayout = new QHBoxLayout(filterRow_);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    filterLayout->setSpacing(0);
-    for (int column = 0; column < Model::ColumnCount; ++column) {
-        auto* edit = new QLineEdit(filterRow_);
-        edit->setClearButtonEnabled(true);
-        edit->setPlaceholderText(model_->headerData(column, Qt::Horizontal).toString());
-        connect(edit, &QLineEdit::textChanged, this, [this, column](const QString& text) {
-            proxy_->setColumnFilter(column, text);
-            if (model_->groupColumn() >= 0) view_->expandAll();
-            updateCounter();
-            emitFocused();
-        });
-        filters_.push_back(edit);
-        filterLayout->addWidget(edit);
-    }
-    filterRow_->setVisible(false);
+    if (model_->groupColumn() >= 0) view_->expandAll();
 }
 
 // The grouping area: the column whose values group the reports.
@@ -121,26 +60,6 @@ void ReportGrid::buildGroupingArea()
             [this] { setGroupColumn(groupColumn_->currentData().toInt()); });
 }
 
-void ReportGrid::buildNavigator()
-{
-    auto* navigator = new QWidget(this);
-    auto* row = new QHBoxLayout(navigator);
-    row->setContentsMargins(0, 0, 0, 0);
-    refresh_ = navigatorButton(":/icons/refresh.png", "reportGridRefresh", navigator);
-    refresh_->setToolTip(QStringLiteral("Обновить"));
-    grouping_ = navigatorButton(":/icons/group.png", "reportGridGrouping", navigator);
-    filterToggle_ = navigatorButton(":/icons/filter.png", "reportGridFilter", navigator);
-    counter_ = new QLabel(navigator);
-    for (QWidget* widget : std::initializer_list<QWidget*>{refresh_, grouping_, filterToggle_, counter_}) {
-        row->addWidget(widget);
-    }
-    row->addStretch();
-    static_cast<QVBoxLayout*>(layout())->addWidget(navigator);
-    connect(refresh_, &QToolButton::clicked, this, &ReportGrid::refreshRequested);
-    connect(grouping_, &QToolButton::clicked, this, [this] { setGroupingAreaVisible(!isGroupingAreaVisible()); });
-    connect(filterToggle_, &QToolButton::clicked, this, [this] { setFilterRowVisible(!isFilterRowVisible()); });
-}
-
 void ReportGrid::setReports(std::vector<reports::ReportVersionRow> rows, reports::TemplateNames names,
                             bool personalMode)
 {
@@ -149,7 +68,7 @@ void ReportGrid::setReports(std::vector<reports::ReportVersionRow> rows, reports
         model_->setReports(std::move(rows), std::move(names), personalMode);
         if (model_->groupColumn() >= 0) view_->expandAll();
     }
-    if (autoWidth_) fitColumnsToValues();
+    if (isAutoWidth()) fitColumnsToValues();
     updateCounter();
 }
 
@@ -186,31 +105,11 @@ std::int64_t ReportGrid::focusedId() const
 
 bool ReportGrid::focusReport(std::int64_t idRpti)
 {
-    const QModelIndex index = proxy_->mapFromSource(model_->indexOfReport(idRpti));
-    if (!index.isValid()) return false;
-    view_->setCurrentIndex(index);
-    view_->scrollTo(index);
-    return true;
-}
-
-QModelIndex ReportGrid::firstReportIndex() const
-{
-    return flatIndex(0);
-}
-
-void ReportGrid::focusFirst()
-{
-    const QModelIndex first = firstReportIndex();
-    if (first.isValid()) {
-        view_->setCurrentIndex(first);
-    } else {
-        emitFocused();
-    }
-    updateCounter();
+    return focusProxyIndex(proxy_->mapFromSource(model_->indexOfReport(idRpti)));
 }
 
 // Rows counted over the reports as the grid shows them (inside their groups when grouped).
-QModelIndex ReportGrid::flatIndex(int row) const
+QModelIndex ReportGrid::shownIndex(int row) const
 {
     if (row < 0) return {};
     if (model_->groupColumn() < 0) return proxy_->index(row, 0);
@@ -223,7 +122,7 @@ QModelIndex ReportGrid::flatIndex(int row) const
     return {};
 }
 
-int ReportGrid::flatRowOf(const QModelIndex& index) const
+int ReportGrid::shownRowOf(const QModelIndex& index) const
 {
     if (!index.isValid() || model_->reportAt(proxy_->mapToSource(index)) == nullptr) return -1;
     if (model_->groupColumn() < 0) return index.row();
@@ -232,38 +131,12 @@ int ReportGrid::flatRowOf(const QModelIndex& index) const
     return before + index.row();
 }
 
-int ReportGrid::flatRowCount() const
+int ReportGrid::shownRowCount() const
 {
     if (model_->groupColumn() < 0) return proxy_->rowCount();
     int count = 0;
     for (int group = 0; group < proxy_->rowCount(); ++group) count += proxy_->rowCount(proxy_->index(group, 0));
     return count;
-}
-
-ReportGrid::Position ReportGrid::position() const
-{
-    return {flatRowOf(view_->currentIndex()), flatRowOf(view_->indexAt(QPoint(1, 1)))};
-}
-
-// The same row numbers after a re-read: the report that took a deleted one's place.
-void ReportGrid::restorePosition(const Position& position)
-{
-    const int count = flatRowCount();
-    if (count == 0) {
-        emitFocused();
-        updateCounter();
-        return;
-    }
-    if (position.topRow >= 0) {
-        view_->scrollTo(flatIndex(std::min(position.topRow, count - 1)), QAbstractItemView::PositionAtTop);
-    }
-    const QModelIndex focused = flatIndex(std::clamp(position.focusedRow, 0, count - 1));
-    if (focused == view_->currentIndex()) {
-        emitFocused();
-    } else {
-        view_->setCurrentIndex(focused);
-    }
-    updateCounter();
 }
 
 bool ReportGrid::isGroupingAreaVisible() const
@@ -291,77 +164,20 @@ void ReportGrid::setGroupColumn(int column)
     updateCounter();
 }
 
-bool ReportGrid::isFilterRowVisible() const
+QString ReportGrid::groupingHint() const
 {
-    return !filterRow_->isHidden();
-}
-
-void ReportGrid::setFilterRowVisible(bool visible)
-{
-    filterRow_->setVisible(visible);
-    placeFilters();
-    updateHints();
-}
-
-void ReportGrid::setAutoWidth(bool autoWidth)
-{
-    autoWidth_ = autoWidth;
-    auto* header = view_->header();
-    header->setStretchLastSection(true);
-    for (int column = 0; column < Model::ColumnCount; ++column) {
-        header->setSectionResizeMode(column, autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
-    }
-}
-
-void ReportGrid::fitColumnsToValues()
-{
-    for (int column = 0; column < Model::ColumnCount; ++column) view_->resizeColumnToContents(column);
-}
-
-void ReportGrid::updateHints()
-{
-    grouping_->setToolTip(qs(app::ReportGroupingAreaHint(isGroupingAreaVisible())));
-    filterToggle_->setToolTip(qs(app::FilterRowHint(isFilterRowVisible())));
-}
-
-QString ReportGrid::counterText() const
-{
-    return counter_->text();
+    return qs(app::ReportGroupingAreaHint(isGroupingAreaVisible()));
 }
 
 void ReportGrid::updateCounter()
 {
-    counter_->setText(qs(app::RecordCounterText(flatRowOf(view_->currentIndex()) + 1, flatRowCount())));
-}
-
-void ReportGrid::placeFilters()
-{
-    auto* header = view_->header();
-    auto* layout = static_cast<QHBoxLayout*>(filterRow_->layout());
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        QLineEdit* edit = filters_[static_cast<std::size_t>(column)];
-        layout->removeWidget(edit);
-        layout->insertWidget(visual, edit);
-        edit->setVisible(!header->isSectionHidden(column));
-        edit->setFixedWidth(std::max(header->sectionSize(column), 20));
-    }
+    setCounter(shownRowOf(view_->currentIndex()) + 1, shownRowCount());
 }
 
 // Only the unit code and the unit name may be hidden by the user.
-void ReportGrid::showColumnMenu(const QPoint& position)
+std::vector<int> ReportGrid::hideableColumns() const
 {
-    QMenu menu(this);
-    for (int column : {Model::CodeEsn, Model::Name}) {
-        auto* action = menu.addAction(model_->headerData(column, Qt::Horizontal).toString());
-        action->setCheckable(true);
-        action->setChecked(!view_->isColumnHidden(column));
-        connect(action, &QAction::toggled, this, [this, column](bool shown) {
-            view_->setColumnHidden(column, !shown);
-            placeFilters();
-        });
-    }
-    menu.exec(view_->header()->mapToGlobal(position));
+    return {Model::CodeEsn, Model::Name};
 }
 
 void ReportGrid::emitFocused()
@@ -371,13 +187,6 @@ void ReportGrid::emitFocused()
 
 bool ReportGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            emit deleteKeyPressed();
-            return true;
-        }
-    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (focusedReport() != nullptr && view_->indexAt(mouse->position().toPoint()).isValid()) {
@@ -385,26 +194,22 @@ bool ReportGrid::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ListGridBase::eventFilter(watched, event);
 }
 
 void ReportGrid::restoreState(const ViewState& state)
 {
-    const QByteArray header = state.readBytes(kGridSection, "Header");
-    if (!header.isEmpty()) view_->header()->restoreState(header);
+    restoreGridHeader(state, kGridSection);
     // The detailing column follows the template, whatever the stored layout says.
     view_->setColumnHidden(Model::Detailing, !detailingVisible_);
-    setAutoWidth(state.readFlag(kGridSection, "AutoWidth", false));
-    setFilterRowVisible(state.readFlag(kGridSection, "FilterRow", false));
+    restoreGridFlags(state, kGridSection);
     setGroupingAreaVisible(state.readFlag(kGridSection, "GroupingArea", false));
     if (isGroupingAreaVisible()) setGroupColumn(state.readNumber(kGridSection, "GroupColumn", -1));
 }
 
 void ReportGrid::saveState(ViewState& state) const
 {
-    state.writeBytes(kGridSection, "Header", view_->header()->saveState());
-    state.writeFlag(kGridSection, "AutoWidth", autoWidth_);
-    state.writeFlag(kGridSection, "FilterRow", isFilterRowVisible());
+    saveGridState(state, kGridSection);
     state.writeFlag(kGridSection, "GroupingArea", isGroupingAreaVisible());
     state.writeNumber(kGridSection, "GroupColumn", model_->groupColumn());
 }
