@@ -32,27 +32,29 @@ ReportEditCommands::ReportEditCommands(TfrmTemplateList& window, app::TDataBaseD
 
 void ReportEditCommands::editReport()
 {
-    if (!edit_->isEnabled()) return;
-    auto& store = dataModule_.reportStore();
-    window_.runKeepingReportPosition([&] {
-        const reports::ReportVersionRow* row = store.currentReport();
-        if (!row) return;
-        const reports::ReportVersionRow report = *row;
-        store.setEditor(&editor_);
+    openCurrentReport(*edit_, [](reports::ReportStore& store, const reports::ReportVersionRow& report) {
         store.EditReport(report.CODE_ESN, report.ID_REF, report.ID_P, report.DATE_RPTI, report.ID_RPTI);
     });
 }
 
 void ReportEditCommands::viewReport()
 {
-    if (!view_->isEnabled()) return;
+    openCurrentReport(
+        *view_, [](reports::ReportStore& store, const reports::ReportVersionRow& report) { store.ViewReport(report); });
+}
+
+// Opens the store's current report (a copy: the list may be re-read meanwhile) in the editor
+// while the action is enabled, keeping the report grid's position.
+void ReportEditCommands::openCurrentReport(const QAction& action, const OpenReport& open)
+{
+    if (!action.isEnabled()) return;
     auto& store = dataModule_.reportStore();
     window_.runKeepingReportPosition([&] {
         const reports::ReportVersionRow* row = store.currentReport();
         if (!row) return;
         const reports::ReportVersionRow report = *row;
         store.setEditor(&editor_);
-        store.ViewReport(report);
+        open(store, report);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "ui/ReportEditorWindow.h"
 
@@ -34,6 +35,9 @@ public:
     void viewVersion(TfrmHistoryReport& history);
 
 private:
+    using OpenReport = std::function<void(reports::ReportStore&, const reports::ReportVersionRow&)>;
+    void openCurrentReport(const QAction& action, const OpenReport& open);
+
     TfrmTemplateList& window_;
     app::TDataBaseDataModule& dataModule_;
     ReportEditorWindow editor_;
