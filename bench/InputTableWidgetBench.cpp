@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "reports/input/InputTable.h"
 #include "templates/TemplateDocument.h"
 #include "ui/FrDI_InputTable.h"
+#include "ui/InputCellDelegate.h"
 
 // The input table widget over a 5,000-record table of 20 graphs: opening it (records,
 // model, spans, first screen) and typing one value (the spans kept up to date).
@@ -27,7 +29,10 @@ constexpr std::int64_t kTable = 10;
 
 // One table: fixed rows, a free block and a reference block of a 2,500-position list;
 // four graph groups of five leaves each.
-std::string generatedTemplate()
+// With split units every position has two unit records ("тонна" and "штука") and the last
+// two graph groups their own unit: the stub and those ten graphs merge the two records of
+// each position, some 15,000 spans in all.
+std::string generatedTemplate(bool split)
 {
     std::string xml =
         "<TEMPLATE_ROOT><TEMPLATE_GSN><DESCRIPTION ID_FT=\"1\" VER_NUMBER=\"1\"/><PARTS>"
@@ -43,7 +48,8 @@ std::string generatedTemplate()
         for (int c = 0; c < kGraphsPerGroup; ++c, ++leaf)
             xml += "<row ID_DGP=\"" + std::to_string(1000 + leaf) + "\" ID_PARENT_DGP=\"" + std::to_string(parent) +
                    "\" NUMBER_DGP=\"" + std::to_string(c + 1) +
-                   "\" NAME_DGP=\"Графа\" WIDTH_GRAPH=\"80\" ISLEAF=\"1\" LVL=\"2\"/>";
+                   "\" NAME_DGP=\"Графа\" WIDTH_GRAPH=\"80\" ISLEAF=\"1\" LVL=\"2\"" +
+                   (split && g >= 2 ? " ID_UOM=\"16\" FORMAT_UOM=\"12.1\"" : "") + "/>";
     }
     xml += "</GRAPH_PROGRAPH><ROW_IN_TABLE>";
     for (int r = 0; r < kFixedRows; ++r)
@@ -59,10 +65,11 @@ std::string generatedTemplate()
                "\" NAME_REF=\"Позиция " + std::to_string(p) + "\" IS_FULL_RESULT=\"0\" ISLEAF=\"1\"/>";
     xml += "</REFERENCE_POSITIONS><REFERENCE_UOM>";
     for (int p = 0; p < kPositions; ++p)
-        xml += "<row ID_REF=\"" + std::to_string(20000 + p) + "\" ID_UOM=\"11\" FORMAT_UOM=\"12.3\"/>";
+        xml += "<row ID_REF=\"" + std::to_string(20000 + p) + "\" ID_UOM=\"11\" FORMAT_UOM=\"12.3\"/>" +
+               (split ? "<row ID_REF=\"" + std::to_string(20000 + p) + "\" ID_UOM=\"12\" FORMAT_UOM=\"12\"/>" : "");
     xml +=
         "</REFERENCE_UOM></row></REFERENCES><UNIT_OF_MEASURE><row ID_UOM=\"11\" NAME_UOM=\"тонна\"/>"
-        "<row ID_UOM=\"16\" NAME_UOM=\"тысяча рублей\"/></UNIT_OF_MEASURE></TEMPLATE_GSN></TEMPLATE_ROOT>";
+        "<row ID_UOM=\"12\" NAME_UOM=\"штука\"/><row ID_UOM=\"16\" NAME_UOM=\"тысяча рублей\"/></UNIT_OF_MEASURE></TEMPLATE_GSN></TEMPLATE_ROOT>";
     return xml;
 }
 
@@ -84,12 +91,15 @@ void addRow(ovidat::reports::ReportData& report, std::int64_t id, std::int64_t i
 }
 
 // A report with every cell of the 5,000 rows filled.
-void fillReport(ovidat::reports::ReportData& report)
+void fillReport(ovidat::reports::ReportData& report, bool split)
 {
     std::int64_t id = 1;
     for (int r = 0; r < kFixedRows; ++r) addRow(report, id++, 5000 + r, 1, 0, 0, 16);
     for (int r = 0; r < kFreeRows; ++r) addRow(report, id++, 6000, 2, r + 1, 0, 16);
-    for (int p = 0; p < kPositions; ++p) addRow(report, id++, 6001, 3, p + 1, 20000 + p, 11);
+    for (int p = 0; p < kPositions; p += split ? 2 : 1) {
+        addRow(report, id++, 6001, 3, p + 1, 20000 + p, 11);
+        if (split) addRow(report, id++, 6001, 3, p + 1, 20000 + p, 12);
+    }
 }
 
 class QuietInteraction : public ovidat::app::IUserInteraction {
@@ -105,16 +115,15 @@ public:
 };
 
 struct Workload {
-    ovidat::templates::TemplateDocument templateDocument =
-        ovidat::templates::TemplateDocument::parse(generatedTemplate());
+    explicit Workload(bool split) : templateDocument(ovidat::templates::TemplateDocument::parse(generatedTemplate(split)))
+    {
+        templateDocument.datasets();
+        fillReport(report, split);
+    }
+    ovidat::templates::TemplateDocument templateDocument;
     ovidat::reports::ReportData report;
     QuietInteraction ui;
     std::int64_t nextId = 1'000'000;
-    Workload()
-    {
-        templateDocument.datasets();
-        fillReport(report);
-    }
 };
 
 QApplication& application()
@@ -147,36 +156,65 @@ struct Frame {
 void InputTableWidgetOpen(benchmark::State& state)
 {
     application();
-    Workload work;
+    Workload work(state.range(0) != 0);
     for (auto _ : state) {
         Frame shown(work);
         shown.frame.BuildTable(kTable);
         benchmark::DoNotOptimize(shown.frame.grab());
         state.counters["records"] = shown.model.rowCount();
+        // 2 with split units: the two records of a position share one cell of graph 16.
+        int span = 0;
+        for (int row = shown.model.rowCount() - 50; row < shown.model.rowCount(); ++row)
+            span = std::max(span, shown.frame.grid()->rowSpan(row, ovidat::reports::kFirstValueField + 15));
+        state.counters["span"] = span;
     }
 }
-BENCHMARK(InputTableWidgetOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(InputTableWidgetOpen)->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Typing: one value posted into a value cell of a reference row, the spans around it redone.
 void InputTableWidgetTyping(benchmark::State& state)
 {
     application();
-    Workload work;
+    Workload work(state.range(0) != 0);
     Frame shown(work);
     shown.frame.BuildTable(kTable);
     const int row = shown.model.rowCount() - 10;
     const QModelIndex cell = shown.model.index(row, ovidat::reports::kFirstValueField + 3);
     shown.frame.grid()->setCurrentIndex(cell);
     int typed = 0;
+    ovidat::ui::InputGridView& grid = *shown.frame.grid();
+    for (auto _ : state) {
+        grid.edit(cell);
+        QWidget* editor = grid.openEditor();
+        if (editor == nullptr) {
+            state.SkipWithError("no editor opened");
+            break;
+        }
+        ovidat::ui::InputCellDelegate::setEditorText(editor, QString::number(++typed % 1000));
+        grid.postEditor();
+    }
+}
+BENCHMARK(InputTableWidgetTyping)->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A change signalled from elsewhere (no editor posted): every record of the range is checked.
+void InputTableWidgetModelChange(benchmark::State& state)
+{
+    application();
+    Workload work(state.range(0) != 0);
+    Frame shown(work);
+    shown.frame.BuildTable(kTable);
+    const QModelIndex cell = shown.model.index(shown.model.rowCount() - 10, ovidat::reports::kFirstValueField + 3);
+    shown.frame.grid()->setCurrentIndex(cell);
+    int typed = 0;
     for (auto _ : state) shown.model.setData(cell, QString::number(++typed % 1000));
 }
-BENCHMARK(InputTableWidgetTyping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InputTableWidgetModelChange)->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Moving the focus to the next graph: the column left merges again, the new one unmerges.
 void InputTableWidgetNextColumn(benchmark::State& state)
 {
     application();
-    Workload work;
+    Workload work(state.range(0) != 0);
     Frame shown(work);
     shown.frame.BuildTable(kTable);
     const int row = shown.model.rowCount() - 10;
@@ -185,6 +223,6 @@ void InputTableWidgetNextColumn(benchmark::State& state)
         shown.frame.grid()->setCurrentIndex(
             shown.model.index(row, ovidat::reports::kFirstValueField + (++step % 20)));
 }
-BENCHMARK(InputTableWidgetNextColumn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InputTableWidgetNextColumn)->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "app/Folders.h"
@@ -321,14 +322,20 @@ void TfrDI_InputTable::applySpans()
     spans_->rebuild(table_.RecordCount(), columns);
 }
 
-// A typed value changes a few records at most: only the groups around them are redone.
+// Only the groups whose extent changed are redone. A posted value that changes no structure
+// (a new position or number resets the model) leaves the other records as they were: only
+// the edited record and its neighbours are checked then.
 void TfrDI_InputTable::modelDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
     if (spans_->records() != table_.RecordCount() || !topLeft.isValid() || !bottomRight.isValid()) {
         applySpans();
         return;
     }
-    spans_->update(topLeft.row(), bottomRight.row());
+    const int edited = std::max({postingRecord_, grid_->committingRecord(), frozen_->committingRecord()});
+    if (edited >= topLeft.row() && edited <= bottomRight.row())
+        spans_->update(edited, edited);
+    else
+        spans_->update(topLeft.row(), bottomRight.row());
 }
 
 // The focused column shows its records unmerged; the column left behind merges again.
@@ -490,7 +497,9 @@ bool TfrDI_InputTable::postOpenEditor()
         return true;
     }
     const QString typed = InputCellDelegate::editorText(editor);
+    postingRecord_ = index.row();
     model_.setData(index, InputCellDelegate::editorValue(editor), Qt::EditRole);
+    postingRecord_ = -1;
     const reports::TEditStatus status = model_.lastEditStatus();
     if (status == reports::TEditStatus::Rejected) {
         // The model's refresh put the stored value back into the editor: the person keeps

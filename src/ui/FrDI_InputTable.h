@@ -134,6 +134,7 @@ private:
     std::unique_ptr<MergedSpans> spans_;
 
     int unmergedColumn_ = -1;
+    int postingRecord_ = -1;
     bool fixedStub_ = false;
     bool autoHeightHeader_ = false;
     bool autoWidth_ = false;

@@ -28,6 +28,13 @@ void InputGridView::postEditor()
     }
 }
 
+void InputGridView::commitData(QWidget* editor)
+{
+    committingRecord_ = currentIndex().row();
+    QTableView::commitData(editor);
+    committingRecord_ = -1;
+}
+
 void InputGridView::setPreferredWidth(int width)
 {
     preferredWidth_ = width;

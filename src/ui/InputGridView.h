@@ -19,9 +19,15 @@ public:
     // The width the view asks for (0: the usual one); it may still be given less.
     void setPreferredWidth(int width);
     QSize sizeHint() const override;
+    // The record whose editor is being posted into the model, -1 outside a post.
+    int committingRecord() const { return committingRecord_; }
+
+protected slots:
+    void commitData(QWidget* editor) override;
 
 private:
     int preferredWidth_ = 0;
+    int committingRecord_ = -1;
 };
 
 }  // namespace ovidat::ui

@@ -2,6 +2,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 #include "ScriptedInteraction.h"
@@ -13,6 +16,7 @@
 #include "templates/TemplateDocument.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/FrDI_InputTable.h"
+#include "ui/MergedSpans.h"
 #include "ui/ReferencePicker.h"
 
 using ovidat::app::TUserEvent;
@@ -339,6 +343,69 @@ private slots:
         bench.frame.setFixedStub(true);
         QVERIFY(!bench.frame.fixedStub());
         QCOMPARE(bench.ui.messages().back().caption, std::string("Внимание"));
+    }
+
+    // Spans kept by changes of a few records match spans computed afresh: merges appear when
+    // a record becomes equal to its neighbour and disappear when it stops being equal, in
+    // every merged column and nowhere in a column left unmerged.
+    void changedRecordsUpdateTheMergesAroundThem()
+    {
+        constexpr int kRecords = 40;
+        QStandardItemModel items(kRecords, 3);
+        QTableView view;
+        view.setModel(&items);
+        std::vector<int> keys(kRecords);
+        for (int record = 0; record < kRecords; ++record) keys[static_cast<std::size_t>(record)] = record / 4;
+        // Column 2 merges by half the key: its groups are longer than column 0's.
+        const auto merges = [&keys](int record, int column) {
+            const int a = keys[static_cast<std::size_t>(record - 1)];
+            const int b = keys[static_cast<std::size_t>(record)];
+            return column == 2 ? a / 2 == b / 2 : a == b;
+        };
+        ovidat::ui::MergedSpans spans({&view}, merges);
+        spans.rebuild(kRecords, {0, 2});
+        QCOMPARE(view.rowSpan(4, 0), 4);
+        QCOMPARE(view.rowSpan(4, 2), 8);
+        QCOMPARE(view.rowSpan(4, 1), 1);
+
+        const auto expectSpansAsComputedAfresh = [&](const char* step) {
+            for (int column = 0; column < 3; ++column) {
+                const bool merged = spans.columnMerged(column);
+                for (int record = 0; record < kRecords;) {
+                    int end = record + 1;
+                    while (merged && end < kRecords && merges(end, column)) ++end;
+                    for (int inside = record; inside < end; ++inside)
+                        QVERIFY2(view.rowSpan(inside, column) == end - record,
+                                 qPrintable(QStringLiteral("%1: record %2 column %3").arg(step).arg(inside).arg(column)));
+                    record = end;
+                }
+            }
+        };
+        // Record 9 leaves its group (4 + 1 + 3), then record 12 joins the group before it.
+        keys[9] = 100;
+        spans.update(9, 9);
+        expectSpansAsComputedAfresh("split");
+        QCOMPARE(view.rowSpan(8, 0), 1);
+        QCOMPARE(view.rowSpan(10, 0), 2);
+        keys[9] = 2;
+        keys[12] = 2;
+        spans.update(9, 12);
+        expectSpansAsComputedAfresh("joined");
+        QCOMPARE(view.rowSpan(8, 0), 5);
+        // The focused column unmerges, the column left merges again.
+        spans.setColumnMerged(0, false);
+        spans.setColumnMerged(1, true);
+        expectSpansAsComputedAfresh("focus");
+        QRandomGenerator random(20261215);
+        for (int step = 0; step < 200; ++step) {
+            const int first = random.bounded(kRecords);
+            const int last = std::min(kRecords - 1, first + random.bounded(3));
+            for (int record = first; record <= last; ++record)
+                keys[static_cast<std::size_t>(record)] = random.bounded(4);
+            spans.update(first, last);
+            if (step % 50 == 0) spans.setColumnMerged(step % 3, !spans.columnMerged(step % 3));
+            expectSpansAsComputedAfresh("random");
+        }
     }
 };
 
