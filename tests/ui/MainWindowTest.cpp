@@ -2,13 +2,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
-
-#include <QMenu>
-#include <QStatusTipEvent>
 
 #include "TempDir.h"
 #include "UiTestSupport.h"
@@ -220,8 +219,7 @@ private slots:
         TfrmTemplateList window(*station.dataModule, station.ui);
         const int version = station.dataModule->GetVersionDB();
         QVERIFY(version >= 4);
-        QCOMPARE(window.aboutText(),
-                 QStringLiteral("0.1.0.0 (Версия обновления структуры БД: %1)").arg(version));
+        QCOMPARE(window.aboutText(), QStringLiteral("0.1.0.0 (Версия обновления структуры БД: %1)").arg(version));
         station.dataModule->CloseDataBase();
         QCOMPARE(window.aboutText(), QStringLiteral("0.1.0.0 (Версия обновления структуры БД: неизвестна)"));
     }
@@ -410,11 +408,7 @@ private slots:
         QCOMPARE(grid->model()->reportCount(), 1);
         QCOMPARE(grid->focusedId(), std::int64_t{2});  // the report that took the deleted one's row
         QCOMPARE(grid->counterText(), QStringLiteral("1 из 1"));
-        ovidat::db::Statement count(station.dataModule->ReadTransaction(),
-                                    "SELECT COUNT(*) FROM REPORTS WHERE ID_RPTI = 1");
-        auto rows = count.open();
-        QVERIFY(rows.next());
-        QCOMPARE(rows.int64(0U), std::int64_t{0});
+        QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE ID_RPTI = 1", -1), std::int64_t{0});
         TIniStorage().setAskBeforeExitFromApp(false);
     }
 
@@ -450,11 +444,7 @@ private slots:
         QCOMPARE(window.templateGrid()->model()->templateCount(), 1);
         QCOMPARE(window.FCurrentIdFT(), kSmall);
         QCOMPARE(window.reportGrid()->model()->reportCount(), 1);
-        ovidat::db::Statement count(station.dataModule->ReadTransaction(),
-                                    "SELECT COUNT(*) FROM REPORTS WHERE ID_FT = 3101");
-        auto rows = count.open();
-        QVERIFY(rows.next());
-        QCOMPARE(rows.int64(0U), std::int64_t{0});
+        QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE ID_FT = 3101", -1), std::int64_t{0});
         TIniStorage().setAskBeforeExitFromApp(false);
     }
 
