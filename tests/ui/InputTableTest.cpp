@@ -286,6 +286,55 @@ private slots:
         QCOMPARE(bench.model.rowCount(), 4);
     }
 
+    // The frame's spans follow the core's merge groups (MergeFirstRole / MergeLastRole) in
+    // every merging column but the focused one, as records are added, edited, focused and
+    // deleted.
+    void frameSpansFollowTheMergeGroups()
+    {
+        Workbench bench;
+        bench.frame.BuildTable(3302);  // block header, empty input row 1
+        // "merged N" (cells in merged groups), or the first cell whose span differs.
+        const auto expectGroups = [&bench](const char* step) -> QString {
+            const int focused = bench.frame.grid()->currentIndex().column();
+            int merged = 0;
+            for (int column = 0; column < bench.model.columnCount(); ++column) {
+                const bool merges = column != focused && bench.table.IsColumnVisible(column) &&
+                                    (column <= ovidat::reports::fldUom || column >= kFirstValueField);
+                for (int row = 0; row < bench.model.rowCount(); ++row) {
+                    const QModelIndex index = bench.model.index(row, column);
+                    const int group = bench.model.data(index, ovidat::models::InputTableModel::MergeLastRole).toInt() -
+                                      bench.model.data(index, ovidat::models::InputTableModel::MergeFirstRole).toInt() + 1;
+                    const int expected = merges ? group : 1;
+                    if (bench.frame.grid()->rowSpan(row, column) != expected)
+                        return QStringLiteral("%1: row %2 column %3").arg(step).arg(row).arg(column);
+                    if (expected > 1) ++merged;
+                }
+            }
+            return QStringLiteral("merged %1").arg(merged);
+        };
+        QCOMPARE(expectGroups("built"), QString("merged 0"));
+        bench.focus(1, kFirstValueField);
+        // A position with two units: its two records merge in the stub.
+        bench.model.setData(bench.model.index(1, ovidat::reports::fldName), QVariant::fromValue<qlonglong>(3102));
+        QCOMPARE(bench.table.Record(2).IdRef, std::int64_t(3102));
+        bench.focus(1, kFirstValueField);
+        const QString merged = expectGroups("position chosen");
+        QVERIFY2(merged.startsWith("merged ") && merged != "merged 0", qPrintable(merged));
+        QCOMPARE(bench.frame.grid()->rowSpan(1, ovidat::reports::fldName), 2);
+        // A typed value leaves the groups as they are; the focused column shows no merge.
+        bench.key(Qt::Key_F2);
+        bench.type("7");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(expectGroups("value typed"), merged);
+        bench.focus(1, ovidat::reports::fldName);
+        QCOMPARE(bench.frame.grid()->rowSpan(1, ovidat::reports::fldName), 1);
+        QVERIFY(expectGroups("name focused").startsWith("merged "));
+        // The position deleted: its merge disappears.
+        bench.frame.DeleteRowFromTable(2, false);
+        QVERIFY(bench.model.rowCount() < 4);
+        QCOMPARE(expectGroups("unit record deleted"), QString("merged 0"));
+    }
+
     void columnWidthsAreKeptPerTemplateVersion()
     {
         Workbench bench;
