@@ -69,7 +69,8 @@ std::string generatedTemplate(bool split)
                (split ? "<row ID_REF=\"" + std::to_string(20000 + p) + "\" ID_UOM=\"12\" FORMAT_UOM=\"12\"/>" : "");
     xml +=
         "</REFERENCE_UOM></row></REFERENCES><UNIT_OF_MEASURE><row ID_UOM=\"11\" NAME_UOM=\"тонна\"/>"
-        "<row ID_UOM=\"12\" NAME_UOM=\"штука\"/><row ID_UOM=\"16\" NAME_UOM=\"тысяча рублей\"/></UNIT_OF_MEASURE></TEMPLATE_GSN></TEMPLATE_ROOT>";
+        "<row ID_UOM=\"12\" NAME_UOM=\"штука\"/><row ID_UOM=\"16\" NAME_UOM=\"тысяча "
+        "рублей\"/></UNIT_OF_MEASURE></TEMPLATE_GSN></TEMPLATE_ROOT>";
     return xml;
 }
 
@@ -115,7 +116,8 @@ public:
 };
 
 struct Workload {
-    explicit Workload(bool split) : templateDocument(ovidat::templates::TemplateDocument::parse(generatedTemplate(split)))
+    explicit Workload(bool split)
+        : templateDocument(ovidat::templates::TemplateDocument::parse(generatedTemplate(split)))
     {
         templateDocument.datasets();
         fillReport(report, split);
@@ -139,7 +141,8 @@ QApplication& application()
 // The table, its model and the frame; the stored layout goes to a folder of its own.
 struct Frame {
     explicit Frame(Workload& work)
-        : table(work.report, work.templateDocument, [&work] { return work.nextId++; }, work.ui),
+        : table(
+              work.report, work.templateDocument, [&work] { return work.nextId++; }, work.ui),
           model(table),
           frame(model, work.ui, events)
     {
@@ -220,8 +223,7 @@ void InputTableWidgetNextColumn(benchmark::State& state)
     const int row = shown.model.rowCount() - 10;
     int step = 0;
     for (auto _ : state)
-        shown.frame.grid()->setCurrentIndex(
-            shown.model.index(row, ovidat::reports::kFirstValueField + (++step % 20)));
+        shown.frame.grid()->setCurrentIndex(shown.model.index(row, ovidat::reports::kFirstValueField + (++step % 20)));
 }
 BENCHMARK(InputTableWidgetNextColumn)->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -291,6 +291,7 @@ private slots:
     // deleted.
     void frameSpansFollowTheMergeGroups()
     {
+        using Model = ovidat::models::InputTableModel;
         Workbench bench;
         bench.frame.BuildTable(3302);  // block header, empty input row 1
         // "merged N" (cells in merged groups), or the first cell whose span differs.
@@ -302,9 +303,9 @@ private slots:
                                     (column <= ovidat::reports::fldUom || column >= kFirstValueField);
                 for (int row = 0; row < bench.model.rowCount(); ++row) {
                     const QModelIndex index = bench.model.index(row, column);
-                    const int group = bench.model.data(index, ovidat::models::InputTableModel::MergeLastRole).toInt() -
-                                      bench.model.data(index, ovidat::models::InputTableModel::MergeFirstRole).toInt() + 1;
-                    const int expected = merges ? group : 1;
+                    const int first = bench.model.data(index, Model::MergeFirstRole).toInt();
+                    const int last = bench.model.data(index, Model::MergeLastRole).toInt();
+                    const int expected = merges ? last - first + 1 : 1;
                     if (bench.frame.grid()->rowSpan(row, column) != expected)
                         return QStringLiteral("%1: row %2 column %3").arg(step).arg(row).arg(column);
                     if (expected > 1) ++merged;
@@ -424,8 +425,9 @@ private slots:
                     int end = record + 1;
                     while (merged && end < kRecords && merges(end, column)) ++end;
                     for (int inside = record; inside < end; ++inside)
-                        QVERIFY2(view.rowSpan(inside, column) == end - record,
-                                 qPrintable(QStringLiteral("%1: record %2 column %3").arg(step).arg(inside).arg(column)));
+                        QVERIFY2(
+                            view.rowSpan(inside, column) == end - record,
+                            qPrintable(QStringLiteral("%1: record %2 column %3").arg(step).arg(inside).arg(column)));
                     record = end;
                 }
             }
