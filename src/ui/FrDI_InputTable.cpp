@@ -217,6 +217,7 @@ void TfrDI_InputTable::connectViews()
         connect(header, &QHeaderView::sectionResized, this,
                 [this](int column, int, int size) { columnResized(column, size); });
     }
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { spans_->forget(); });
     connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
     connect(&model_, &QAbstractItemModel::dataChanged, this, &TfrDI_InputTable::modelDataChanged);
     delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });

@@ -22,23 +22,21 @@ void MergedSpans::rebuild(int records, const std::vector<int>& columns)
     }
 }
 
+void MergedSpans::forget()
+{
+    records_ = -1;
+    joined_.clear();
+}
+
 bool MergedSpans::columnMerged(int column) const
 {
     return column >= 0 && static_cast<std::size_t>(column) < joined_.size() &&
            !joined_[static_cast<std::size_t>(column)].empty();
 }
 
-int MergedSpans::spanCount() const
-{
-    int count = 0;
-    for (const std::vector<char>& joined : joined_)
-        if (!joined.empty()) count += static_cast<int>(groupsIn(joined, 0, records_ - 1).size());
-    return count;
-}
-
 void MergedSpans::setColumnMerged(int column, bool merged)
 {
-    if (column < 0 || merged == columnMerged(column)) return;
+    if (column < 0 || records_ < 0 || merged == columnMerged(column)) return;
     if (!merged) {
         clearColumn(column);
         return;

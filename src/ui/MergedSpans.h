@@ -26,10 +26,11 @@ public:
     // only the groups whose extent changed get new spans.
     void update(int first, int last);
 
+    // The records are about to change all at once: nothing kept is trusted until the next rebuild.
+    void forget();
+
     int records() const { return records_; }
     bool columnMerged(int column) const;
-    // Counts the spans kept (for tests and measurements).
-    int spanCount() const;
 
 private:
     void clearColumn(int column);
