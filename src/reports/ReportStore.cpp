@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
@@ -47,12 +49,97 @@ bool dateLess(const db::DbTimestamp& a, const db::DbTimestamp& b)
     return left < right;
 }
 
+// A row of the report list query, read by position (the column order of kReportsSql).
+ReportVersionRow readListRow(const db::ResultSet& rows)
+{
+    ReportVersionRow row;
+    row.ID_RPTI = rows.int64(0u);
+    row.CODE_ESN = rows.text(1u);
+    row.ID_P = rows.int64(2u);
+    row.ID_FT = rows.int64(3u);
+    row.DATE_RPTI = rows.timestamp(4u);
+    row.ID_REF = rows.int64(5u);
+    row.COMMENT_RPTI = rows.text(6u);
+    row.TAVRO_GUID = rows.text(7u);
+    row.hasTicket = !rows.isNull(8u);
+    if (!rows.isNull(9u)) row.DATE_SEND = rows.timestamp(9u);
+    row.STATE = static_cast<int>(rows.int64(10u));
+    row.STATUS = static_cast<int>(rows.int64(11u));
+    return row;
+}
+
+// The database compares unit codes without trailing blanks; so does the grouping here.
+std::string_view unitKey(const std::string& code)
+{
+    std::string_view key(code);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    return key;
+}
+
+struct ReportKey {
+    std::string_view unit;
+    std::int64_t period;
+    std::int64_t detailing;
+    bool operator==(const ReportKey&) const = default;
+};
+
+struct ReportKeyHash {
+    std::size_t operator()(const ReportKey& key) const
+    {
+        std::size_t hash = std::hash<std::string_view>{}(key.unit);
+        hash = hash * 1000003u ^ std::hash<std::int64_t>{}(key.period);
+        return hash * 1000003u ^ std::hash<std::int64_t>{}(key.detailing);
+    }
+};
+
+// Keeps, in their order, the rows whose DATE_RPTI is the latest of their report (unit,
+// period and detailing position of the one template); versions with equal latest dates all stay.
+void keepLatestVersions(std::vector<ReportVersionRow>& rows)
+{
+    std::unordered_map<ReportKey, db::DbTimestamp, ReportKeyHash> latest;
+    latest.reserve(rows.size());
+    for (const ReportVersionRow& row : rows) {
+        auto [it, inserted] = latest.try_emplace(ReportKey{unitKey(row.CODE_ESN), row.ID_P, row.ID_REF}, row.DATE_RPTI);
+        if (!inserted && dateLess(it->second, row.DATE_RPTI)) it->second = row.DATE_RPTI;
+    }
+    std::vector<bool> keep(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        keep[i] = latest.at(ReportKey{unitKey(rows[i].CODE_ESN), rows[i].ID_P, rows[i].ID_REF}) == rows[i].DATE_RPTI;
+    }
+    latest.clear();  // its keys point into the rows about to move
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (keep[i] && kept != i) rows[kept] = std::move(rows[i]);
+        if (keep[i]) ++kept;
+    }
+    rows.resize(kept);
+}
+
+// The unit names from ESN_LIST; a unit missing there keeps an empty name.
+void addUnitNames(db::Transaction& reader, std::vector<ReportVersionRow>& reports)
+{
+    if (reports.empty()) return;
+    db::Statement query(reader, "select E.CODE_ESN, E.NAME from ESN_LIST E");
+    auto rows = query.open();
+    std::vector<std::pair<std::string, std::string>> units;
+    while (rows.next()) units.emplace_back(rows.text(0u), rows.text(1u));
+    std::unordered_map<std::string_view, const std::string*> names;
+    names.reserve(units.size());
+    for (const auto& [code, name] : units) names.emplace(unitKey(code), &name);
+    for (ReportVersionRow& report : reports) {
+        const auto found = names.find(unitKey(report.CODE_ESN));
+        if (found != names.end()) report.NAME = *found->second;
+    }
+}
+
 }  // namespace
 
+// Every version of the template's reports with a detailing position, without the report
+// documents; RefreshReportList keeps the latest version(s) of each report and adds the
+// unit names. Column order is the one readListRow expects.
 const char* const ReportStore::kReportsSql =
-    "select R.*, E.NAME from REPORTS R LEFT JOIN ESN_LIST E ON E.CODE_ESN = R.CODE_ESN where R.ID_FT = :ID_FT AND "
-    "(R.DATE_RPTI = (SELECT MAX(RR.DATE_RPTI) FROM REPORTS RR WHERE (RR.CODE_ESN = R.CODE_ESN) AND (RR.ID_P = "
-    "R.ID_P) AND (RR.ID_FT = R.ID_FT) AND (RR.ID_REF = R.ID_REF)))";
+    "select R.ID_RPTI, R.CODE_ESN, R.ID_P, R.ID_FT, R.DATE_RPTI, R.ID_REF, R.COMMENT_RPTI, R.TAVRO_GUID, "
+    "R.XML_TICKET, R.DATE_SEND, R.STATE, R.STATUS from REPORTS R where R.ID_FT = :ID_FT AND R.ID_REF IS NOT NULL";
 
 db::DbTimestamp LocalNow()
 {
@@ -106,7 +193,9 @@ void ReportStore::RefreshReportList(bool restorePosition)
     db::Statement query(context_.reader(), kReportsSql);
     query.setInt64("ID_FT", currentTemplateId());
     auto rows = query.open();
-    while (rows.next()) reports_.push_back(readHeader(rows, true));
+    while (rows.next()) reports_.push_back(readListRow(rows));
+    keepLatestVersions(reports_);
+    addUnitNames(context_.reader(), reports_);
     if (keep != -1) locateReport(keep);
 }
 
