@@ -144,11 +144,17 @@ private:
     ovidat::reports::ReportStore store_{context_, rights_, templates_};
 };
 
+ReportsDatabase& reportsDatabase()
+{
+    static ReportsDatabase database;
+    return database;
+}
+
 // Selecting a template with 50,000 reports: the report list query (the latest version of
 // each report) and the model load behind the grid's sorting filter.
 void ReportListQueryAndLoad(benchmark::State& state)
 {
-    static ReportsDatabase database;
+    auto& database = reportsDatabase();
     const auto templateNames = names();
     database.store().RefreshReportList(false);
     if (database.store().reports().size() != 50000) {
@@ -167,5 +173,17 @@ void ReportListQueryAndLoad(benchmark::State& state)
     }
 }
 BENCHMARK(ReportListQueryAndLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The report list query of the store alone.
+void ReportListQuery(benchmark::State& state)
+{
+    auto& database = reportsDatabase();
+    for (auto _ : state) {
+        database.store().RefreshReportList(true);
+        benchmark::DoNotOptimize(database.store().reports().data());
+    }
+    if (database.store().reports().size() != 50000) state.SkipWithError("unexpected report count");
+}
+BENCHMARK(ReportListQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
