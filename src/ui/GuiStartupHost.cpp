@@ -8,6 +8,7 @@
 #include "app/SessionState.h"
 #include "ui/FrmLoginDialog.h"
 #include "ui/FrmTemplateList.h"
+#include "ui/TerminationSignals.h"
 
 namespace ovidat::ui {
 
@@ -82,6 +83,9 @@ void GuiStartupHost::RunMainWindow(app::MainWindowKind kind)
     activeWindow_ = &window;
     window.setAttribute(Qt::WA_QuitOnClose, true);
     window.showMaximized();
+    // A termination request ends the session without the exit question; the shutdown
+    // that follows the event loop detaches the database as after a normal close.
+    TerminationSignals termination([](int) { QApplication::exit(0); });
     QApplication::exec();
     activeWindow_ = nullptr;
 }
