@@ -107,15 +107,11 @@ struct Field {
 
 Field field(const ResultSetState& state, unsigned index)
 {
-    if (index >= state.names.size()) throw Error("Column index out of range");
-    StatusHolder status;
-    auto* meta = state.metadata;
-    const unsigned type = meta->getType(status.get(), index) & ~1u;
-    const unsigned offset = meta->getOffset(status.get(), index);
-    const unsigned nullOffset = meta->getNullOffset(status.get(), index);
+    if (index >= state.columns.size()) throw Error("Column index out of range");
+    const ColumnLayout& column = state.columns[index];
     short nullFlag = 0;
-    std::memcpy(&nullFlag, state.buffer.data() + nullOffset, sizeof nullFlag);
-    return {type, state.buffer.data() + offset, nullFlag != 0};
+    std::memcpy(&nullFlag, state.buffer.data() + column.nullOffset, sizeof nullFlag);
+    return {column.type, state.buffer.data() + column.offset, nullFlag != 0};
 }
 
 std::string varying(const unsigned char* data)

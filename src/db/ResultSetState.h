@@ -9,6 +9,13 @@
 
 namespace ovidat::db {
 
+// Where one output column sits in the fetch buffer; read once when the query opens.
+struct ColumnLayout {
+    unsigned type = 0;  // without the nullable bit
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
 struct ResultSetState {
     Firebird::IAttachment* attachment = nullptr;
     Firebird::ITransaction* transaction = nullptr;
@@ -17,6 +24,7 @@ struct ResultSetState {
     Firebird::IMessageMetadata* metadata = nullptr;
     std::vector<unsigned char> buffer;
     std::vector<std::string> names;  // upper-cased aliases
+    std::vector<ColumnLayout> columns;  // parallel to names
     bool atEnd = false;
 
     ~ResultSetState();

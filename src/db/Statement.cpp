@@ -275,6 +275,9 @@ ResultSet Statement::open()
         state->buffer.resize(state->metadata->getMessageLength(status.get()));
         for (unsigned i = 0; i < state->metadata->getCount(status.get()); ++i) {
             state->names.push_back(upper(state->metadata->getAlias(status.get(), i)));
+            state->columns.push_back({state->metadata->getType(status.get(), i) & ~1u,
+                                      state->metadata->getOffset(status.get(), i),
+                                      state->metadata->getNullOffset(status.get(), i)});
         }
         impl_->statement->addRef();
         state->statement = impl_->statement.get();
