@@ -25,10 +25,12 @@
 #include "ui/FrUserList.h"
 #include "ui/FrmESNAttr.h"
 #include "ui/FrmFTESNSelect.h"
+#include "ui/FrmRepKeyAttr.h"
 #include "ui/FrmTemplateList.h"
 
 using ovidat::app::Answer;
 using ovidat::app::MainCommand;
+using ovidat::app::ReportCommand;
 using ovidat::test::UiWorkstation;
 using namespace ovidat::ui;
 
@@ -36,6 +38,7 @@ namespace {
 
 constexpr std::int64_t kTemplate = 1101;
 constexpr const char* kUnit = "123456789012";
+constexpr const char* kOtherUnit = "210987654321";
 constexpr const char* kRefusal =
     "У Вас нет прав на выполнение данной функции.\r\nОбратитесь к администратору Комплекса.  ";
 
@@ -127,6 +130,17 @@ void narrowScope(TfrRightsList& rights, const QString& templateName, const QStri
     QCOMPARE(rights.scopeView()->model()->index(0, 0).data().toString(), QStringLiteral("Все ОКПО"));
     rights.scopeView()->setCurrentIndex(rights.scopeView()->model()->index(0, 0));
     rights.editScopeAction()->trigger();
+}
+
+// Adds a unit through the unit dialog of the unit window.
+void addUnit(TfrESNList& frame, const char* code, const QString& name)
+{
+    whenShown<TfrmESNAttr>([code, name](TfrmESNAttr& dialog) {
+        QTest::keyClicks(dialog.codeEdit(), QString::fromLatin1(code));
+        dialog.nameEdit()->setPlainText(name);
+        dialog.okButton()->click();
+    });
+    frame.actAdd()->trigger();
 }
 
 // Opens the unit window through the main window's "ОКПО" and hands its frame to `check`.
@@ -238,8 +252,17 @@ class ServerAccessTest : public QObject {
             QVERIFY(openUnits(window, [](TfrESNList& frame) {
                 QVERIFY(frame.IsReadOnly());
                 QVERIFY(!frame.actAdd()->isEnabled());
-                QCOMPARE(frame.model()->rowCount(), 1);
+                QCOMPARE(frame.model()->rowCount(), 2);
             }));
+            // "Создать" offers only the unit of the function 5 scope.
+            QStringList offered;
+            whenShown<TfrmRepKeyAttr>([&offered](TfrmRepKeyAttr& dialog) {
+                for (int row = 0; row < dialog.unitBox()->count(); ++row) offered << dialog.unitBox()->itemText(row);
+                dialog.reject();
+            });
+            window.reportAction(ReportCommand::Create)->trigger();
+            QCOMPARE(offered.size(), 1);
+            QVERIFY(offered.front().contains(QString::fromLatin1(kUnit)));
             QVERIFY(window.templateDeleteAction()->isEnabled());
             const auto questions = station_->ui.questions().size();
             window.templateDeleteAction()->trigger();
@@ -284,13 +307,9 @@ private slots:
             administerRights();
             const bool unitAdded = openUnits(window, [](TfrESNList& frame) {
                 QVERIFY(!frame.IsReadOnly());
-                whenShown<TfrmESNAttr>([](TfrmESNAttr& dialog) {
-                    QTest::keyClicks(dialog.codeEdit(), QString::fromLatin1(kUnit));
-                    dialog.nameEdit()->setPlainText(QStringLiteral("Завод"));
-                    dialog.okButton()->click();
-                });
-                frame.actAdd()->trigger();
-                QCOMPARE(frame.model()->rowCount(), 1);
+                addUnit(frame, kUnit, QStringLiteral("Завод"));
+                addUnit(frame, kOtherUnit, QStringLiteral("Фабрика"));
+                QCOMPARE(frame.model()->rowCount(), 2);
             });
             QVERIFY(unitAdded);
             administerUser();
