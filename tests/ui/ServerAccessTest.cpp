@@ -165,9 +165,8 @@ class ServerAccessTest : public QObject {
     std::unique_ptr<ovidat::test::ServerSchemaDatabase> server_;
     std::unique_ptr<UiWorkstation> station_;
 
-    // The administrator's rights window: user ivanov with a password, role "Отправители"
-    // with functions 6 and 11, function 5 limited to (template, unit); function 2 for himself.
-    void administerRights()
+    // The administrator gives himself function 2 in the rights window.
+    void grantUnitsToAdministrator()
     {
         auto hostSelf = CreateUserListWindow(*station_->dataModule, nullptr);
         QVERIFY(hostSelf != nullptr);
@@ -178,6 +177,8 @@ class ServerAccessTest : public QObject {
         hostSelf->closeButton()->click();
     }
 
+    // The administrator's rights window: user ivanov with a password, role "Отправители"
+    // with functions 6 and 11, function 5 narrowed to (template, unit "Завод").
     void administerUser()
     {
         auto host = CreateUserListWindow(*station_->dataModule, nullptr);
@@ -225,8 +226,8 @@ class ServerAccessTest : public QObject {
         host->closeButton()->click();
     }
 
-    // A second connection logged in as ivanov: "Права" refused, "ОКПО" read-only, template
-    // deletion (function 4) refused, and the rights check follows the scope.
+    // A second connection logged in as ivanov: "Права" refused, "ОКПО" read-only, "Создать"
+    // offers only the unit of his scope, template deletion (function 4) refused.
     void checkUserWindow()
     {
         ovidat::app::TDataBaseDataModule user(station_->ui, station_->connectionDialog);
@@ -237,7 +238,7 @@ class ServerAccessTest : public QObject {
         QVERIFY(rights.IsAccessExist(5, kUnit, false, -1, kTemplate));
         QVERIFY(rights.IsAccessExist(6, kUnit, false, -1, kTemplate));  // 5 includes viewing
         QVERIFY(!rights.IsAccessExist(5, "999999999999", false, -1, kTemplate));
-        QVERIFY(rights.IsAccessExist(11, "999999999999", false, -1, kTemplate));  // the role has no scope
+        QVERIFY(rights.IsAccessExist(11, "999999999999", false, -1, kTemplate));  // the role keeps its default scope
         QVERIFY(!rights.IsAccessExist(7, kUnit, false, -1, kTemplate));
         {
             TfrmTemplateList window(user, station_->ui);
@@ -304,7 +305,7 @@ private slots:
         {
             TfrmTemplateList window(admin, station_->ui);
             QVERIFY(openUnits(window, [](TfrESNList& frame) { QVERIFY(frame.IsReadOnly()); }));
-            administerRights();
+            grantUnitsToAdministrator();
             const bool unitAdded = openUnits(window, [](TfrESNList& frame) {
                 QVERIFY(!frame.IsReadOnly());
                 addUnit(frame, kUnit, QStringLiteral("Завод"));
