@@ -501,6 +501,13 @@ void TfrmTemplateList::runKeepingReportPosition(const std::function<void()>& com
     reportFocusChanged();
 }
 
+bool TfrmTemplateList::focusReport(std::int64_t idRpti)
+{
+    if (!reportGrid_->focusReport(idRpti)) return false;
+    reportFocusChanged();
+    return true;
+}
+
 // Function 4 and the question; then the template goes with its reports and the grid keeps
 // its focused and top row numbers.
 void TfrmTemplateList::deleteTemplate()

@@ -52,6 +52,8 @@ public:
     // Runs a command that may change the report list; afterwards, in every case, re-reads the
     // list and restores the focused and the top row.
     void runKeepingReportPosition(const std::function<void()>& command);
+    // Focuses the report with that ID_RPTI when the grid shows it; false when it does not.
+    bool focusReport(std::int64_t idRpti);
 
     // Hook points: the action is shown in its command's place (tool bar, menus) and enabled
     // by the command's rule; "Связь с ПЦ" also heads the template menu, "Создать на

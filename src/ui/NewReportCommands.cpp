@@ -11,6 +11,32 @@
 
 namespace ovidat::ui {
 
+namespace {
+
+// Passes the run to the program's editor and notes the ID_RPTI of the report it saved.
+class CreatedReportRecorder : public reports::IReportEditor {
+public:
+    CreatedReportRecorder(reports::IReportEditor& editor, reports::ReportStore& store) : editor_(editor), store_(store)
+    {
+    }
+
+    bool Execute(const reports::EditorRequest& request) override
+    {
+        const bool changed = editor_.Execute(request);
+        if (changed && store_.currentHeader()) created_ = store_.currentHeader()->ID_RPTI;
+        return changed;
+    }
+
+    std::int64_t created() const { return created_; }
+
+private:
+    reports::IReportEditor& editor_;
+    reports::ReportStore& store_;
+    std::int64_t created_ = -1;
+};
+
+}  // namespace
+
 NewReportCommands::NewReportCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule,
                                      app::IUserInteraction& ui)
     : QObject(&window),
@@ -33,22 +59,26 @@ void NewReportCommands::createReport(bool asCopy)
     QAction* action = asCopy ? createLike_ : create_;
     if (!action->isEnabled()) return;
     auto& store = dataModule_.reportStore();
+    CreatedReportRecorder recorder(editor_, store);
     window_.runKeepingReportPosition([&] {
         TfrmRepKeyAttr dialog(store, nullptr, &window_);
-        // The dialog and the import serve this run only: the store forgets them on every way out.
+        // The dialog, the import and the recorder serve this run only: the store forgets them on every way out.
         struct CreationScope {
             reports::ReportStore& store;
+            ReportEditorWindow& editor;
             ~CreationScope()
             {
                 store.setNewReportDialog(nullptr);
                 store.setImport(nullptr);
+                store.setEditor(&editor);
             }
-        } scope{store};
+        } scope{store, editor_};
         store.setNewReportDialog(&dialog);
         store.setImport(&import_);
-        store.setEditor(&editor_);
+        store.setEditor(&recorder);
         store.CreateReport(asCopy);
     });
+    if (recorder.created() > 0) window_.focusReport(recorder.created());
 }
 
 }  // namespace ovidat::ui

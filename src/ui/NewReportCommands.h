@@ -28,8 +28,11 @@ public:
     QAction* createAction() const { return create_; }
     QAction* createLikeAction() const { return createLike_; }
 
-    // Creates a report (a copy of the focused one with asCopy) and re-reads the report list.
+    // Creates a report (a copy of the focused one with asCopy) and re-reads the report list;
+    // a report saved by the editor gets the focus, otherwise the focused row stays.
     void createReport(bool asCopy);
+
+    ReportEditorWindow& editor() { return editor_; }
 
 private:
     TfrmTemplateList& window_;

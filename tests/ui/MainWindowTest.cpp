@@ -1,13 +1,19 @@
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusTipEvent>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <optional>
 
 #include "TempDir.h"
 #include "UiTestSupport.h"
@@ -15,8 +21,12 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "models/ReportListModel.h"
+#include "ui/FrReportPersons.h"
+#include "ui/FrmEditReport.h"
 #include "ui/FrmHistoryReport.h"
+#include "ui/FrmRepKeyAttr.h"
 #include "ui/FrmTemplateList.h"
+#include "ui/NewReportCommands.h"
 #include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
 
@@ -91,6 +101,31 @@ QStringList shownColumn(ovidat::ui::ReportGrid& grid, int column)
     for (int row = 0; row < proxy->rowCount(); ++row) texts << proxy->index(row, column).data().toString();
     return texts;
 }
+
+// The seeded workstation with the main window shown on one template; the exit question is
+// switched off before the window goes.
+struct ReportsWindow {
+    UiWorkstation station;
+    std::optional<TfrmTemplateList> window;
+
+    ~ReportsWindow()
+    {
+        if (station.dataModule) TIniStorage().setAskBeforeExitFromApp(false);
+        window.reset();
+    }
+
+    // False when any step fails: the database, the window or the template's selection.
+    bool open(std::int64_t idFT)
+    {
+        if (!station.open()) return false;
+        seedReports(station);
+        window.emplace(*station.dataModule, station.ui);
+        window->resize(1000, 600);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(&*window)) return false;
+        return window->templateGrid()->focusTemplate(idFT) && window->FCurrentIdFT() == idFT;
+    }
+};
 
 }  // namespace
 
@@ -274,12 +309,9 @@ private slots:
     // detailing by name, the detailing column only for a template with a detailing list.
     void reportGridFollowsTheSelectedTemplate()
     {
-        UiWorkstation station;
-        QVERIFY(station.open());
-        seedReports(station);
-        TfrmTemplateList window(*station.dataModule, station.ui);
-        showAndWait(window);
-        openTemplate(window, kDetailing);
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& window = *fixture.window;
         auto* grid = window.reportGrid();
         QCOMPARE(grid->model()->reportCount(), 2);
         grid->view()->sortByColumn(ReportListModel::CodeEsn, Qt::AscendingOrder);
@@ -313,7 +345,6 @@ private slots:
         grid->setGroupColumn(ReportListModel::State);
         QCOMPARE(grid->proxy()->rowCount(), 2);  // two groups
         QCOMPARE(grid->groupingButton()->toolTip(), QStringLiteral("Скрыть область группировки списка отчетов"));
-        TIniStorage().setAskBeforeExitFromApp(false);
     }
 
     // The enabling rules drawn by the window in personal and in server mode, for the
@@ -386,12 +417,10 @@ private slots:
     // "Удалить" (Ctrl+Del in the report grid) asks, deletes every version and keeps the row.
     void deleteReportAsksAndKeepsThePosition()
     {
-        UiWorkstation station;
-        QVERIFY(station.open());
-        seedReports(station);
-        TfrmTemplateList window(*station.dataModule, station.ui);
-        showAndWait(window);
-        openTemplate(window, kDetailing);
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
         auto* grid = window.reportGrid();
         grid->view()->sortByColumn(ReportListModel::CodeEsn, Qt::AscendingOrder);
         QVERIFY(grid->focusReport(1));
@@ -409,19 +438,57 @@ private slots:
         QCOMPARE(grid->focusedId(), std::int64_t{2});  // the report that took the deleted one's row
         QCOMPARE(grid->counterText(), QStringLiteral("1 из 1"));
         QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE ID_RPTI = 1", -1), std::int64_t{0});
-        TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // "Создать" ends on the report just saved, not on the row focused before.
+    void createFocusesTheNewReport()
+    {
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kSmall));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
+        // Unit A's report 3 on the first row; the new one of unit B comes second.
+        window.reportGrid()->view()->sortByColumn(ReportListModel::CodeEsn, Qt::AscendingOrder);
+        QVERIFY(window.reportGrid()->focusReport(3));
+        auto* commands = window.findChild<ovidat::ui::NewReportCommands*>();
+        QVERIFY(commands != nullptr);
+        bool saved = false;
+        commands->editor().onShown = [&saved](ovidat::ui::TfrmEditReport& editor) {
+            editor.commentEdit()->setPlainText(QStringLiteral("Новый"));
+            auto* persons = editor.personsFrame();
+            persons->addPerson();
+            const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
+            for (int column = 0; column < 4; ++column)
+                persons->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
+            saved = editor.saveReport();
+            editor.done(QDialog::Accepted);
+        };
+        // The attributes: unit B for February, the only month without its report.
+        QTimer::singleShot(50, &window, [] {
+            auto* dialog = qobject_cast<ovidat::ui::TfrmRepKeyAttr*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            dialog->periodBox()->setCurrentIndex(dialog->periodBox()->findText(QStringLiteral("февраль 2024")));
+            dialog->unitBox()->setCurrentIndex(dialog->unitBox()->findText(QString::fromStdString(kUnitB)));
+            dialog->okButton()->click();
+        });
+        window.reportAction(ReportCommand::Create)->trigger();
+        QVERIFY(saved);
+        const std::int64_t created =
+            station.queryInt64("SELECT ID_RPTI FROM REPORTS WHERE ID_FT = 1101 AND CODE_ESN = '" + kUnitB + "'", -1);
+        QVERIFY(created > 0);
+        QCOMPARE(window.reportGrid()->model()->reportCount(), 2);
+        QCOMPARE(window.reportGrid()->focusedId(), created);
+        QCOMPARE(station.dataModule->reportStore().currentReport()->ID_RPTI, created);
     }
 
     // Template "Удалить": function 4 checked with its message in server mode; in personal
     // mode the question, then the template goes with its reports.
     void deleteTemplateChecksTheRightAndAsks()
     {
-        UiWorkstation station;
-        QVERIFY(station.open());
-        seedReports(station);
-        TfrmTemplateList window(*station.dataModule, station.ui);
-        showAndWait(window);
-        openTemplate(window, kDetailing);
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
         auto& session = station.dataModule->session();
         session.FIsPersonalMode = false;
         session.FCurrentUserId = 777;  // a user without rights
@@ -445,19 +512,16 @@ private slots:
         QCOMPARE(window.FCurrentIdFT(), kSmall);
         QCOMPARE(window.reportGrid()->model()->reportCount(), 1);
         QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE ID_FT = 3101", -1), std::int64_t{0});
-        TIniStorage().setAskBeforeExitFromApp(false);
     }
 
     // "История": the versions newest first; "Удалить" only while more than one version is
     // left; the list is re-read after the window closes.
     void historyListsAndDeletesVersions()
     {
-        UiWorkstation station;
-        QVERIFY(station.open());
-        seedReports(station);
-        TfrmTemplateList window(*station.dataModule, station.ui);
-        showAndWait(window);
-        openTemplate(window, kDetailing);
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
         QVERIFY(window.reportGrid()->focusReport(1));
         int shown = 0;
         window.runHistory = [&](TfrmHistoryReport& history) {
@@ -483,18 +547,15 @@ private slots:
         QCOMPARE(shown, 1);
         QCOMPARE(window.reportGrid()->focusedReport()->DATE_RPTI, (DbTimestamp{2024, 3, 5, 14, 7, 9, 0}));
         QCOMPARE(window.reportGrid()->focusedReport()->STATE, 0);
-        TIniStorage().setAskBeforeExitFromApp(false);
     }
 
     // The exports write the chosen file under the proposed name and remember the folder.
     void exportsWriteTheChosenFiles()
     {
-        UiWorkstation station;
-        QVERIFY(station.open());
-        seedReports(station);
-        TfrmTemplateList window(*station.dataModule, station.ui);
-        showAndWait(window);
-        openTemplate(window, kDetailing);
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
         QVERIFY(window.reportGrid()->focusReport(1));
         ovidat::test::TempDir out;
 
@@ -521,7 +582,6 @@ private slots:
         station.ui.setNextFileName(std::nullopt);
         window.templateExportAction()->trigger();
         QCOMPARE(station.ui.fileRequests.size(), std::size_t{4});
-        TIniStorage().setAskBeforeExitFromApp(false);
     }
 
     // A template whose stored document is damaged is reported once and leaves the window
