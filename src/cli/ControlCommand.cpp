@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/InputFile.h"
 #include "controls/ControlRun.h"
 #include "controls/MandatoryControl.h"
 #include "controls/ProtocolHtml.h"
@@ -21,15 +22,6 @@
 namespace ovidat::cli {
 
 namespace {
-
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw Error("Не удалось прочитать файл \"" + name + "\"");
-    return text.str();
-}
 
 void writeFile(const std::string& name, const std::string& text)
 {
@@ -127,7 +119,7 @@ void ControlCommand::declare(CLI::App& command)
 int ControlCommand::run(CliStreams& streams)
 {
     const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
-    std::string reportText = readFile(reportFile_);
+    std::string reportText = ReadInputFile(reportFile_);
     const reports::ReportDocument report = reports::ReportDocument::parse(reportText);
     const db::DbTimestamp date =
         versionDate_.empty() ? controls::ControlRun::localNow() : *parseVersionDate(versionDate_);

@@ -9,22 +9,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/InputFile.h"
 #include "controls/FormulaCompiler.h"
 
 namespace ovidat::cli {
-
-namespace {
-
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw Error("Не удалось прочитать файл \"" + name + "\"");
-    return text.str();
-}
-
-}  // namespace
 
 void FormulaCommand::declare(CLI::App& command)
 {
@@ -42,7 +30,7 @@ int FormulaCommand::run(CliStreams& streams)
     const controls::FormulaCompiler compiler(templateDocument);
     common::XmlDocument formulas;
     try {
-        formulas = compiler.compile(readFile(sourceFile_));
+        formulas = compiler.compile(ReadInputFile(sourceFile_));
     } catch (const controls::formula::FormulaSyntaxError& error) {
         streams.err << sourceFile_ << ": " << error.what() << '\n';
         return kExitFailed;

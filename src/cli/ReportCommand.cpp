@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/InputFile.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
 #include "reports/ReportDatasets.h"
@@ -28,16 +29,6 @@ namespace {
 using reports::ReportFormatError;
 
 constexpr const char* kReportPasses = "Отчет соответствует схеме и макету.";
-
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in) throw Error("Не удалось открыть файл \"" + name + "\": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw Error("Не удалось прочитать файл \"" + name + "\"");
-    return text.str();
-}
 
 // Writes beside the target and renames, so that a failed write leaves the old file.
 void writeFile(const std::string& name, const std::string& text)
@@ -127,7 +118,7 @@ int ReportCommand::run(CliStreams& streams)
 
 int ReportCommand::check(CliStreams& streams)
 {
-    const std::string text = readFile(reportFile_);
+    const std::string text = ReadInputFile(reportFile_);
     const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
     const common::XmlDocument dom = reports::LoadReportBlobToDOM(text);
     bool passes = true;
@@ -163,7 +154,7 @@ int ReportCommand::check(CliStreams& streams)
 int ReportCommand::normalize(CliStreams& streams)
 {
     const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
-    reports::ReportDocument document = reports::ReportDocument::parse(readFile(reportFile_));
+    reports::ReportDocument document = reports::ReportDocument::parse(ReadInputFile(reportFile_));
     reports::ReportDatasets datasets;
     datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
     const common::XmlNode description = reports::GetReportDescriptionNode(document.dom());

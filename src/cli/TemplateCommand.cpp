@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/InputFile.h"
 #include "common/Errors.h"
 #include "controls/FormulaDatasets.h"
 #include "templates/OrderGraphPrograph1.h"
@@ -80,11 +81,11 @@ std::map<std::string, DatasetPrinter> templateDatasetPrinters()
     std::map<std::string, DatasetPrinter> printers;
     printers["FormTemplate"] = [](std::ostream& out, const TemplateDatasets& data) {
         using R = FormTemplateRecord;
-        printRows<R>(out, data.formTemplate,
-                     {OVIDAT_COLUMN(R, ID_FT), OVIDAT_COLUMN(R, INDEX_FT), OVIDAT_COLUMN(R, NAME_FT),
-                      OVIDAT_COLUMN(R, OKUD_FT), OVIDAT_COLUMN(R, ID_ESNT), OVIDAT_COLUMN(R, ID_PT),
-                      OVIDAT_COLUMN(R, ID_REFLST), OVIDAT_COLUMN(R, IS_HAVE_DETAIL), OVIDAT_COLUMN(R, INDEX_TEMPLATE),
-                      OVIDAT_COLUMN(R, VER_NUMBER)});
+        printRows<R>(
+            out, data.formTemplate,
+            {OVIDAT_COLUMN(R, ID_FT), OVIDAT_COLUMN(R, INDEX_FT), OVIDAT_COLUMN(R, NAME_FT), OVIDAT_COLUMN(R, OKUD_FT),
+             OVIDAT_COLUMN(R, ID_ESNT), OVIDAT_COLUMN(R, ID_PT), OVIDAT_COLUMN(R, ID_REFLST),
+             OVIDAT_COLUMN(R, IS_HAVE_DETAIL), OVIDAT_COLUMN(R, INDEX_TEMPLATE), OVIDAT_COLUMN(R, VER_NUMBER)});
     };
     printers["DescriptionPart"] = [](std::ostream& out, const TemplateDatasets& data) {
         using R = DescriptionPartRecord;
@@ -131,7 +132,8 @@ std::map<std::string, DatasetPrinter> templateDatasetPrinters()
     };
     printers["UOMList"] = [](std::ostream& out, const TemplateDatasets& data) {
         using R = UOMRecord;
-        printRows<R>(out, data.uomList, {OVIDAT_COLUMN(R, ID_UOM), OVIDAT_COLUMN(R, CODE_UOM), OVIDAT_COLUMN(R, NAME_UOM)});
+        printRows<R>(out, data.uomList,
+                     {OVIDAT_COLUMN(R, ID_UOM), OVIDAT_COLUMN(R, CODE_UOM), OVIDAT_COLUMN(R, NAME_UOM)});
     };
     printers["UOMByReference"] = [](std::ostream& out, const TemplateDatasets& data) {
         using R = UOMByReferenceRecord;
@@ -159,20 +161,11 @@ std::map<std::string, DatasetPrinter> templateDatasetPrinters()
 
 #undef OVIDAT_COLUMN
 
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in) throw Error("Не удалось прочитать файл \"" + name + "\"");
-    return content.str();
-}
-
 // Loads the template and checks that it can be built into the template objects;
 // raises XmlParseError, TemplateBuildError or Error for a damaged template.
 templates::TemplateDocument loadChecked(const std::string& file)
 {
-    const std::string content = readFile(file);
+    const std::string content = ReadInputFile(file);
     templates::TemplateDocument document = templates::TemplateDocument::parse(content);
     if (document.xml().root().name() != "TEMPLATE_ROOT" || document.datasets()->formTemplate.empty())
         throw Error("Файл \"" + file + "\" не содержит макета формы (TEMPLATE_ROOT/TEMPLATE_GSN/DESCRIPTION)");

@@ -2,16 +2,9 @@
 
 #include <cstddef>
 
+#include "models/ModelText.h"
+
 namespace ovidat::models {
-
-namespace {
-
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 RecordTableModel::RecordTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

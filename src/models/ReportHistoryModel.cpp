@@ -1,18 +1,10 @@
 #include "models/ReportHistoryModel.h"
 
 #include "app/MainWindowRules.h"
+#include "models/ModelText.h"
 #include "models/ReportListModel.h"
 
 namespace ovidat::models {
-
-namespace {
-
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 ReportHistoryModel::ReportHistoryModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -4,17 +4,13 @@
 #include <map>
 
 #include "app/MainWindowRules.h"
+#include "models/ModelText.h"
 
 namespace ovidat::models {
 
 namespace {
 
 constexpr quintptr kTopRowId = 0;
-
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 qint64 sortableStamp(const db::DbTimestamp& d)
 {

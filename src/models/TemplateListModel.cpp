@@ -2,17 +2,14 @@
 
 #include <map>
 
+#include "models/ModelText.h"
+
 namespace ovidat::models {
 
 namespace {
 
 // internalId of a group row; template rows carry their group's position + 1.
 constexpr quintptr kGroupRowId = 0;
-
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -1,15 +1,8 @@
 #include "models/UnitListModel.h"
 
+#include "models/ModelText.h"
+
 namespace ovidat::models {
-
-namespace {
-
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 UnitListModel::UnitListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
