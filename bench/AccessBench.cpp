@@ -12,7 +12,7 @@
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "BenchSupport.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
@@ -111,7 +111,7 @@ private:
     db::Transaction read_{database_, db::kReadTransactionParams};
     db::Transaction write_{database_, db::kWriteTransactionParams};
     std::unique_ptr<db::DatabaseService> service_;
-    app::SessionState session_;
+    platform::SessionState session_;
     app::ExceptionHandler handler_{ui_};
     access::AccessContext context_{database_, read_, write_, session_, ui_, handler_};
     access::AccessRights rights_{context_};

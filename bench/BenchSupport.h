@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "db/DatabaseService.h"
 
 namespace ovidat::bench {
@@ -20,14 +20,14 @@ struct BenchSettings : db::IDatabaseSettings {
     std::string updateFolder() override { return {}; }
 };
 
-struct SilentInteraction : app::IUserInteraction {
-    void showMessage(const std::string&, const std::string&, app::MessageIcon) override {}
-    app::Answer ask(const std::string&, const std::string&, app::Buttons, app::MessageIcon) override
+struct SilentInteraction : platform::IUserInteraction {
+    void showMessage(const std::string&, const std::string&, platform::MessageIcon) override {}
+    platform::Answer ask(const std::string&, const std::string&, platform::Buttons, platform::MessageIcon) override
     {
-        return app::Answer::No;
+        return platform::Answer::No;
     }
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseOpenFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
 };
 
 struct NoDialog : db::IDatabaseConfigDialog {

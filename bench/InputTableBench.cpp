@@ -3,7 +3,7 @@
 #include <string>
 
 #include "InputTableWorkload.h"
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "models/InputTableModel.h"
 #include "reports/ReportData.h"
 #include "reports/input/InputTable.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "InputTableWorkload.h"
-#include "app/EventSubscriber.h"
-#include "app/UserInteraction.h"
+#include "platform/EventSubscriber.h"
+#include "platform/UserInteraction.h"
 #include "models/InputTableModel.h"
 #include "reports/ReportData.h"
 #include "reports/input/InputTable.h"
@@ -46,7 +46,7 @@ struct Frame {
     }
     ovidat::reports::TInputTable table;
     ovidat::models::InputTableModel model;
-    ovidat::app::TEventSubscriber events;
+    ovidat::platform::TEventSubscriber events;
     ovidat::ui::TfrDI_InputTable frame;
 };
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "reports/ReportData.h"
 #include "templates/TemplateDocument.h"
 
@@ -94,16 +94,16 @@ inline void fillReport(ovidat::reports::ReportData& report, bool split)
     }
 }
 
-class QuietInteraction : public ovidat::app::IUserInteraction {
+class QuietInteraction : public ovidat::platform::IUserInteraction {
 public:
-    void showMessage(const std::string&, const std::string&, ovidat::app::MessageIcon) override {}
-    ovidat::app::Answer ask(const std::string&, const std::string&, ovidat::app::Buttons,
-                            ovidat::app::MessageIcon) override
+    void showMessage(const std::string&, const std::string&, ovidat::platform::MessageIcon) override {}
+    ovidat::platform::Answer ask(const std::string&, const std::string&, ovidat::platform::Buttons,
+                            ovidat::platform::MessageIcon) override
     {
-        return ovidat::app::Answer::Yes;
+        return ovidat::platform::Answer::Yes;
     }
-    std::optional<std::string> chooseOpenFile(const ovidat::app::FileDialogRequest&) override { return {}; }
-    std::optional<std::string> chooseSaveFile(const ovidat::app::FileDialogRequest&) override { return {}; }
+    std::optional<std::string> chooseOpenFile(const ovidat::platform::FileDialogRequest&) override { return {}; }
+    std::optional<std::string> chooseSaveFile(const ovidat::platform::FileDialogRequest&) override { return {}; }
 };
 
 struct Workload {

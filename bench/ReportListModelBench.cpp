@@ -9,7 +9,7 @@
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
@@ -136,7 +136,7 @@ private:
     ovidat::db::Transaction read_{database_, ovidat::db::kReadTransactionParams};
     ovidat::db::Transaction write_{database_, ovidat::db::kWriteTransactionParams};
     std::unique_ptr<ovidat::db::DatabaseService> service_;
-    ovidat::app::SessionState session_;
+    ovidat::platform::SessionState session_;
     ovidat::app::ExceptionHandler handler_{ui_};
     ovidat::access::AccessContext context_{database_, read_, write_, session_, ui_, handler_};
     ovidat::access::AccessRights rights_{context_};

@@ -8,7 +8,7 @@ function(ovidat_add_qt_tests prefix)
     add_executable(${target} ${test_source} ${QT_TEST_SUPPORT_SOURCES})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests/db"
-                                                 "${CMAKE_SOURCE_DIR}/tests/app")
+                                                 "${CMAKE_SOURCE_DIR}/tests/platform")
     target_compile_definitions(${target} PRIVATE OVIDAT_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
     target_link_libraries(${target} PRIVATE ${ARGN} ovidat_test_support Qt6::Test ovidat_warnings)
     add_test(NAME ${target} COMMAND ${target})

@@ -1,6 +1,6 @@
 #include "access/AccessContext.h"
 
-#include "app/ExceptionHandling.h"
+#include "platform/IErrorReporter.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-namespace ovidat::app {
-class ExceptionHandler;
+namespace ovidat::platform {
+class IErrorReporter;
 class IUserInteraction;
 struct SessionState;
-}  // namespace ovidat::app
+}  // namespace ovidat::platform
 
 namespace ovidat::db {
 class FirebirdConnection;
@@ -24,9 +24,9 @@ struct AccessContext {
     db::FirebirdConnection& DataBase;
     db::Transaction& ReadTransaction;
     db::Transaction& WriteTransaction;
-    app::SessionState& session;
-    app::IUserInteraction& ui;
-    app::ExceptionHandler& errorHandler;
+    platform::SessionState& session;
+    platform::IUserInteraction& ui;
+    platform::IErrorReporter& errorHandler;
 
     // Starts the read transaction when it is not running yet.
     db::Transaction& reader();

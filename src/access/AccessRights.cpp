@@ -1,7 +1,7 @@
 #include "access/AccessRights.h"
 
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "db/FirebirdConnection.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -48,7 +48,7 @@ bool AccessRights::IsAccessExist(std::int64_t functionId, const std::string& cod
         context_.showCurrentError();
         return false;
     }
-    if (!granted && showMessage) app::showInformation(context_.ui, kMsgNoRights);
+    if (!granted && showMessage) platform::showInformation(context_.ui, kMsgNoRights);
     return granted;
 }
 

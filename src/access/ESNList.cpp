@@ -4,9 +4,9 @@
 #include "access/AccessRights.h"
 #include "access/AccessSql.h"
 #include "access/ESNAttr.h"
-#include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/IErrorReporter.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -128,7 +128,7 @@ bool ESNList::DeleteESNListById(const std::string& codeEsn)
 {
     if (!context_.connected()) return false;
     if (!rights_.IsAccessExist(kFuncMaintainUnits, {}, true)) return false;
-    if (!app::confirm(context_.ui, kAskDeleteESN)) return false;
+    if (!platform::confirm(context_.ui, kAskDeleteESN)) return false;
     try {
         db::WriteTransactionGuard guard(context_.WriteTransaction);
         lockedUnit(codeEsn);
@@ -138,7 +138,7 @@ bool ESNList::DeleteESNListById(const std::string& codeEsn)
         guard.commit();
     } catch (const std::exception& error) {
         if (isForeignKeyViolation(error)) {
-            app::showError(context_.ui, kMsgESNHasReports);
+            platform::showError(context_.ui, kMsgESNHasReports);
         } else {
             context_.showCurrentError();
         }

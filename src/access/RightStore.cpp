@@ -5,7 +5,7 @@
 #include "access/AccessSql.h"
 #include "access/RoleStore.h"
 #include "access/UserStore.h"
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/DatabaseErrorMessages.h"
 #include "db/Generator.h"
@@ -213,7 +213,7 @@ bool RightStore::addRights(bool roles)
         const auto candidates = readSelectItems(
             context_.reader(), roles ? kRolesNotGrantedSql : kFunctionsNotGrantedSql, "ID_USER", userId_);
         if (candidates.empty()) {
-            app::showInformation(context_.ui, roles ? kMsgNoRolesForUser : kMsgNoFunctionsForUser);
+            platform::showInformation(context_.ui, roles ? kMsgNoRolesForUser : kMsgNoFunctionsForUser);
             return false;
         }
         const auto chosen = selectDialog_.Execute(roles ? kCaptionSelectRole : kCaptionSelectFunction, candidates);
@@ -250,7 +250,7 @@ bool RightStore::DeleteFocusedRight()
     const RightsNode* node = focusedNode();
     if (!context_.connected() || node == nullptr || !CanDeleteRightsNode(*node, userId_)) return false;
     const std::int64_t rightId = node->rightId;
-    if (!app::confirm(context_.ui, node->isRoleGroup() ? kAskDeleteUserRole : kAskDeleteUserFunction)) return false;
+    if (!platform::confirm(context_.ui, node->isRoleGroup() ? kAskDeleteUserRole : kAskDeleteUserFunction)) return false;
     try {
         {
             db::WriteTransactionGuard guard(context_.WriteTransaction);
@@ -352,7 +352,7 @@ bool RightStore::DeleteScopeRow()
     const ScopeRow* row = FTESNQuery_.focused();
     if (!context_.connected() || node == nullptr || row == nullptr || !ScopeViewFor(*node).visible) return false;
     const ScopeRecord old{row->ID_FT, row->CODE_ESN};
-    if (!app::confirm(context_.ui, kAskDeleteScope)) return false;
+    if (!platform::confirm(context_.ui, kAskDeleteScope)) return false;
     try {
         db::WriteTransactionGuard guard(context_.WriteTransaction);
         lockUser(userId_);

@@ -2,7 +2,7 @@
 
 #include "access/AccessDialogs.h"
 #include "access/AccessSql.h"
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -122,7 +122,7 @@ bool RoleStore::EditRoleListById(std::int64_t roleId)
 bool RoleStore::DeleteRoleListById(const std::vector<std::int64_t>& roleIds)
 {
     if (!context_.connected() || roleIds.empty()) return false;
-    if (!app::confirm(context_.ui, roleIds.size() == 1 ? kAskDeleteRole : kAskDeleteRoles)) return false;
+    if (!platform::confirm(context_.ui, roleIds.size() == 1 ? kAskDeleteRole : kAskDeleteRoles)) return false;
     try {
         db::WriteTransactionGuard guard(context_.WriteTransaction);
         for (const auto roleId : roleIds) {
@@ -187,7 +187,7 @@ bool RoleStore::AddFuncOfRoleById(std::int64_t roleId)
     try {
         const auto candidates = functionsNotInRole(roleId);
         if (candidates.empty()) {
-            app::showInformation(context_.ui, kMsgNoFunctionsForRole);
+            platform::showInformation(context_.ui, kMsgNoFunctionsForRole);
             return false;
         }
         const auto chosen = selectDialog_.Execute(kCaptionAddFunctionToRole, candidates);
@@ -204,7 +204,7 @@ bool RoleStore::AddFuncOfRoleById(std::int64_t roleId)
 bool RoleStore::DeleteFuncOfRoleById(const std::vector<std::int64_t>& functionIds, std::int64_t roleId)
 {
     if (!context_.connected() || functionIds.empty()) return false;
-    if (!app::confirm(context_.ui, functionIds.size() == 1 ? kAskDeleteRoleFunction : kAskDeleteRoleFunctions)) {
+    if (!platform::confirm(context_.ui, functionIds.size() == 1 ? kAskDeleteRoleFunction : kAskDeleteRoleFunctions)) {
         return false;
     }
     try {

@@ -2,8 +2,8 @@
 
 #include "access/AccessDialogs.h"
 #include "access/AccessSql.h"
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -129,7 +129,7 @@ bool UserStore::EditUserListById(std::int64_t userId)
 bool UserStore::DeleteUserListById(std::int64_t userId)
 {
     if (!context_.connected() || userId == kBuiltInAdministrator) return false;
-    if (!app::confirm(context_.ui, kAskDeleteUser)) return false;
+    if (!platform::confirm(context_.ui, kAskDeleteUser)) return false;
     try {
         db::WriteTransactionGuard guard(context_.WriteTransaction);
         lockedUser(userId);

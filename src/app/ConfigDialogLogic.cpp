@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Folders.h"
-#include "app/IniStorage.h"
-#include "app/UserInteraction.h"
+#include "platform/Folders.h"
+#include "platform/IniStorage.h"
+#include "platform/UserInteraction.h"
 
 namespace ovidat::app {
 namespace {
@@ -32,7 +32,7 @@ bool isIniFile(const fs::path& file)
     return upperAscii(file.extension().string()) == ".INI";
 }
 
-void defaultsOfReceivingCenter(ConfigValues& values, const TIniStorage& storage)
+void defaultsOfReceivingCenter(ConfigValues& values, const platform::TIniStorage& storage)
 {
     values.host = storage.DefaultReceivingCenterAddress();
     values.port = storage.DefaultReceivingCenterPort();
@@ -46,7 +46,7 @@ void defaultsOfReceivingCenter(ConfigValues& values, const TIniStorage& storage)
 
 }  // namespace
 
-ConfigValues LoadConfigValues(const TIniStorage& storage)
+ConfigValues LoadConfigValues(const platform::TIniStorage& storage)
 {
     ConfigValues values;
     values.host = storage.ReceivingCenterAddress();
@@ -71,7 +71,7 @@ ConfigValues LoadConfigValues(const TIniStorage& storage)
     return values;
 }
 
-void ApplyPageDefaults(ConfigValues& values, ConfigPage page, const TIniStorage& storage)
+void ApplyPageDefaults(ConfigValues& values, ConfigPage page, const platform::TIniStorage& storage)
 {
     switch (page) {
         case ConfigPage::ReceivingCenter:
@@ -119,18 +119,18 @@ std::string FirstValidationFailure(const ConfigValues& values)
     return {};
 }
 
-bool ValidateConfig(const ConfigValues& values, IUserInteraction& ui,
+bool ValidateConfig(const ConfigValues& values, platform::IUserInteraction& ui,
                     const std::function<bool(const std::string& dbName)>& testDatabase)
 {
     std::string failure = FirstValidationFailure(values);
     if (!failure.empty()) {
-        showError(ui, failure);
+        platform::showError(ui, failure);
         return false;
     }
     return testDatabase(values.dbName);
 }
 
-void SaveConfigValues(const ConfigValues& values, TIniStorage& storage)
+void SaveConfigValues(const ConfigValues& values, platform::TIniStorage& storage)
 {
     storage.setReceivingCenterAddress(values.host);
     storage.setReceivingCenterPort(values.port);
@@ -153,23 +153,23 @@ void SaveConfigValues(const ConfigValues& values, TIniStorage& storage)
     storage.setForceSelectAttributeCertificate(values.forceSelectAttributeCertificate);
 }
 
-CloseDecision DecideCloseWithoutOk(bool changed, IUserInteraction& ui)
+CloseDecision DecideCloseWithoutOk(bool changed, platform::IUserInteraction& ui)
 {
     if (!changed) return CloseDecision::Discard;
-    switch (ui.ask(messageBoxText("Сохранить внесенные изменения?"), kCaptionConfirm, Buttons::YesNoCancel,
-                   MessageIcon::Question)) {
-        case Answer::Yes:
+    switch (ui.ask(platform::messageBoxText("Сохранить внесенные изменения?"), platform::kCaptionConfirm, platform::Buttons::YesNoCancel,
+                   platform::MessageIcon::Question)) {
+        case platform::Answer::Yes:
             return CloseDecision::Save;
-        case Answer::No:
+        case platform::Answer::No:
             return CloseDecision::Discard;
         default:
             return CloseDecision::KeepOpen;
     }
 }
 
-int ResetVisualSettings(IUserInteraction& ui)
+int ResetVisualSettings(platform::IUserInteraction& ui)
 {
-    const fs::path settingsFile = GetConfigFileName(TIniStorage::kSettingsName, "ini", &ui);
+    const fs::path settingsFile = platform::GetConfigFileName(platform::TIniStorage::kSettingsName, "ini", &ui);
     std::vector<fs::path> layouts;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(settingsFile.parent_path(), error)) {
@@ -181,9 +181,9 @@ int ResetVisualSettings(IUserInteraction& ui)
         if (fs::remove(layout, error)) ++deleted;
     }
     if (deleted > 0) {
-        showInformation(ui, "Удалено " + std::to_string(deleted) + " файлов конфигураций");
+        platform::showInformation(ui, "Удалено " + std::to_string(deleted) + " файлов конфигураций");
     } else {
-        showInformation(ui, "Файлов конфигураций не найдено");
+        platform::showInformation(ui, "Файлов конфигураций не найдено");
     }
     return deleted;
 }

@@ -6,10 +6,13 @@
 // What the settings dialog decides, apart from drawing it: the values it edits, the
 // defaults of each page, validation, the order of saving and the reset of the stored
 // window layouts.
-namespace ovidat::app {
-
+namespace ovidat::platform {
 class IUserInteraction;
 class TIniStorage;
+}  // namespace ovidat::platform
+
+namespace ovidat::app {
+
 
 enum class ConfigPage { ReceivingCenter, Proxy, Database, Security, Crypto, Printing, Interface };
 
@@ -46,10 +49,10 @@ struct ConfigValues {
 };
 
 // Every value as stored now.
-ConfigValues LoadConfigValues(const TIniStorage& storage);
+ConfigValues LoadConfigValues(const platform::TIniStorage& storage);
 
 // "По умолчанию": resets the values of one page (the database and security pages have none).
-void ApplyPageDefaults(ConfigValues& values, ConfigPage page, const TIniStorage& storage);
+void ApplyPageDefaults(ConfigValues& values, ConfigPage page, const platform::TIniStorage& storage);
 // The "По умолчанию" button is hidden on the database page.
 bool IsDefaultButtonVisible(ConfigPage page);
 
@@ -57,21 +60,21 @@ bool IsDefaultButtonVisible(ConfigPage page);
 std::string FirstValidationFailure(const ConfigValues& values);
 // "Ок": shows the first failure (caption "Ошибка"), then tests the database
 // connection; true when the dialog may close and save.
-bool ValidateConfig(const ConfigValues& values, IUserInteraction& ui,
+bool ValidateConfig(const ConfigValues& values, platform::IUserInteraction& ui,
                     const std::function<bool(const std::string& dbName)>& testDatabase);
 
 // Writes every value, in the order host, port, login, password, database, crypto library,
 // captions, exit question, start-up crypto login, proxy login and password, printing
 // mechanism and path, period warning, the four start-up options, attribute certificate.
-void SaveConfigValues(const ConfigValues& values, TIniStorage& storage);
+void SaveConfigValues(const ConfigValues& values, platform::TIniStorage& storage);
 
 // Closing without "Ок".
 enum class CloseDecision { KeepOpen, Save, Discard };
-CloseDecision DecideCloseWithoutOk(bool changed, IUserInteraction& ui);
+CloseDecision DecideCloseWithoutOk(bool changed, platform::IUserInteraction& ui);
 
 // "Сбросить настройки визуальных компонент": deletes every *.ini of the configuration
 // folder except the settings file, tells how many; returns that number.
-int ResetVisualSettings(IUserInteraction& ui);
+int ResetVisualSettings(platform::IUserInteraction& ui);
 
 // Enabling rules and texts of the controls.
 bool IsReceivingCenterTestEnabled(const std::string& hostText, const std::string& portText);

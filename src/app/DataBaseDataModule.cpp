@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/DeploymentSettings.h"
-#include "app/Folders.h"
-#include "app/IniStorage.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/Folders.h"
+#include "platform/IniStorage.h"
 #include "db/DatabaseErrorBranch.h"
 #include "db/UserIdentification.h"
 
@@ -16,27 +16,27 @@ namespace {
 // The database's settings in the settings file, read afresh at every access.
 class IniDatabaseSettings : public db::IDatabaseSettings {
 public:
-    explicit IniDatabaseSettings(IUserInteraction& ui) : ui_(ui) {}
-    std::string databaseName() override { return TIniStorage(&ui_).DBName(); }
-    void setDatabaseName(const std::string& name) override { TIniStorage(&ui_).setDBName(name); }
-    std::string databasePassword() override { return TIniStorage(&ui_).Taimyr(); }
+    explicit IniDatabaseSettings(platform::IUserInteraction& ui) : ui_(ui) {}
+    std::string databaseName() override { return platform::TIniStorage(&ui_).DBName(); }
+    void setDatabaseName(const std::string& name) override { platform::TIniStorage(&ui_).setDBName(name); }
+    std::string databasePassword() override { return platform::TIniStorage(&ui_).Taimyr(); }
     void setDatabasePassword(const std::string& password) override
     {
-        TIniStorage storage(&ui_);
+        platform::TIniStorage storage(&ui_);
         if (password.empty()) {
-            storage.deleteValue(Setting::Taimyr);
+            storage.deleteValue(platform::Setting::Taimyr);
         } else {
             storage.setTaimyr(password);
         }
     }
     void setInitializedCryptoApiBeforeRun(bool value) override
     {
-        TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
+        platform::TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
     }
-    std::string updateFolder() override { return TIniStorage(&ui_).UpdateDirName(); }
+    std::string updateFolder() override { return platform::TIniStorage(&ui_).UpdateDirName(); }
 
 private:
-    IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
 };
 
 }  // namespace
@@ -51,11 +51,11 @@ std::string TDataBaseDataModule::fallbackDatabaseFolder()
     return (base / "TAVRO" / "Ovidat").string();
 }
 
-TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
+TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
     : ui_(ui), errorHandler_(ui), databaseSettings_(std::make_unique<IniDatabaseSettings>(ui))
 {
-    db::DatabaseEnvironment environment{GetApplicationFolder(), fallbackDatabaseFolder(),
-                                        DeploymentSettings::load().installationPassword(), GetApplicationFolder()};
+    db::DatabaseEnvironment environment{platform::GetApplicationFolder(), fallbackDatabaseFolder(),
+                                        platform::DeploymentSettings::load().installationPassword(), platform::GetApplicationFolder()};
     databaseService_ = std::make_unique<db::DatabaseService>(
         DataBase_, ReadTransaction_, *databaseSettings_, ui, databaseDialog, std::move(environment),
         [this](const std::exception& error, bool show) {

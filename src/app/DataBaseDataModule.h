@@ -6,24 +6,27 @@
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
-#include "reports/Coordination.h"
+#include "workflow/Coordination.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
+namespace ovidat::platform {
+class IUserInteraction;
+}  // namespace ovidat::platform
+
 namespace ovidat::app {
 
-class IUserInteraction;
 
 // The central data module: owns the database connection with its two
 // transactions, the process-wide state and the error handler, and the
 // services of the subsystems built on them.
 class TDataBaseDataModule {
 public:
-    TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
+    TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
     ~TDataBaseDataModule();
     TDataBaseDataModule(const TDataBaseDataModule&) = delete;
     TDataBaseDataModule& operator=(const TDataBaseDataModule&) = delete;
@@ -36,30 +39,30 @@ public:
     db::FirebirdConnection& DataBase() { return DataBase_; }
     db::Transaction& ReadTransaction() { return ReadTransaction_; }
     db::Transaction& WriteTransaction() { return WriteTransaction_; }
-    SessionState& session() { return session_; }
+    platform::SessionState& session() { return session_; }
     ExceptionHandler& errorHandler() { return errorHandler_; }
     db::DatabaseService& databaseService() { return *databaseService_; }
     access::AccessContext& accessContext() { return accessContext_; }
     access::AccessRights& accessRights() { return accessRights_; }
     reports::TemplateList& templateList() { return templateList_; }
     reports::ReportStore& reportStore() { return reportStore_; }
-    reports::Coordination& coordination() { return coordination_; }
+    workflow::Coordination& coordination() { return coordination_; }
 
     // Where new databases are made when the configured folder is unusable.
     static std::string fallbackDatabaseFolder();
 
 private:
-    IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
     db::Transaction ReadTransaction_{DataBase_, db::kReadTransactionParams};
     db::Transaction WriteTransaction_{DataBase_, db::kWriteTransactionParams};
-    SessionState session_;
+    platform::SessionState session_;
     ExceptionHandler errorHandler_;
     access::AccessContext accessContext_{DataBase_, ReadTransaction_, WriteTransaction_, session_, ui_, errorHandler_};
     access::AccessRights accessRights_{accessContext_};
     reports::TemplateList templateList_;
     reports::ReportStore reportStore_{accessContext_, accessRights_, templateList_};
-    reports::Coordination coordination_{reportStore_};
+    workflow::Coordination coordination_{reportStore_};
     std::unique_ptr<db::IDatabaseSettings> databaseSettings_;
     std::unique_ptr<db::DatabaseService> databaseService_;
 };

@@ -23,32 +23,32 @@ bool IsOSVersionSufficient(const OSVersion& version)
     }
 }
 
-bool CheckOSVersion(const OSVersion& version, IUserInteraction& ui, bool show)
+bool CheckOSVersion(const OSVersion& version, platform::IUserInteraction& ui, bool show)
 {
     if (IsOSVersionSufficient(version)) return true;
-    if (show) showWarning(ui, kOSVersionWarning);
+    if (show) platform::showWarning(ui, kOSVersionWarning);
     return false;
 }
 
-bool CheckOSVersion(IUserInteraction& ui, bool show)
+bool CheckOSVersion(platform::IUserInteraction& ui, bool show)
 {
     (void)ui;
     (void)show;
     return true;
 }
 
-bool CheckGDSLibrary(IUserInteraction& ui, bool show, const std::string& library)
+bool CheckGDSLibrary(platform::IUserInteraction& ui, bool show, const std::string& library)
 {
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle != nullptr) {
         ::dlclose(handle);
         return true;
     }
-    if (show) showError(ui, kClientLibraryMissing, kApplicationTitle);
+    if (show) platform::showError(ui, kClientLibraryMissing, platform::kApplicationTitle);
     return false;
 }
 
-bool CheckMSXML6(IUserInteraction& ui, bool show)
+bool CheckMSXML6(platform::IUserInteraction& ui, bool show)
 {
     (void)ui;
     (void)show;

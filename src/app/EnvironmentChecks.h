@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 
 // Checks of the environment made at every start, before anything else runs.
 namespace ovidat::app {
@@ -20,19 +20,19 @@ struct OSVersion {
 bool IsOSVersionSufficient(const OSVersion& version);
 
 // True when the version meets the minimum; otherwise, when asked to, warns.
-bool CheckOSVersion(const OSVersion& version, IUserInteraction& ui, bool show);
+bool CheckOSVersion(const OSVersion& version, platform::IUserInteraction& ui, bool show);
 // The running system. Every Linux system the program builds and runs on meets
 // the minimum, so this answers true.
-bool CheckOSVersion(IUserInteraction& ui, bool show);
+bool CheckOSVersion(platform::IUserInteraction& ui, bool show);
 
 // The Firebird client library the program works with.
 inline constexpr const char* kFirebirdClientLibrary = "libfbclient.so.2";
 
 // True when the Firebird client library can be loaded; otherwise, when asked to, an error message.
-bool CheckGDSLibrary(IUserInteraction& ui, bool show, const std::string& library = kFirebirdClientLibrary);
+bool CheckGDSLibrary(platform::IUserInteraction& ui, bool show, const std::string& library = kFirebirdClientLibrary);
 
 // The XML services (libxml2, libxslt) are linked into the program: always true.
-bool CheckMSXML6(IUserInteraction& ui, bool show);
+bool CheckMSXML6(platform::IUserInteraction& ui, bool show);
 
 // The embedded engine plugin of the Firebird client.
 inline constexpr const char* kEmbeddedEnginePlugin = "libEngine12.so";

@@ -16,19 +16,6 @@ private:
     ExceptionHandler::BranchFunction function_;
 };
 
-char lowerLatin(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerLatin(a[i]) != lowerLatin(b[i])) return false;
-    return true;
-}
-
 std::string xmlParseErrorText(const XmlParseError& error)
 {
     const std::string_view format = kXmlParseErrorFormat;
@@ -57,24 +44,7 @@ std::string generalText(const std::exception& error)
 
 }  // namespace
 
-std::string replaceIgnoringCase(std::string_view text, std::string_view what, std::string_view with)
-{
-    if (what.empty()) return std::string(text);
-    std::string result;
-    result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text.size() - i >= what.size() && equalIgnoringCase(text.substr(i, what.size()), what)) {
-            result += with;
-            i += what.size();
-        } else {
-            result += text[i++];
-        }
-    }
-    return result;
-}
-
-ExceptionHandler::ExceptionHandler(IUserInteraction& ui) : ui_(ui) {}
+ExceptionHandler::ExceptionHandler(platform::IUserInteraction& ui) : ui_(ui) {}
 
 void ExceptionHandler::addBranch(std::unique_ptr<IErrorBranch> branch)
 {
@@ -137,17 +107,17 @@ void ExceptionHandler::present(ErrorTranslation translation, std::string& errorM
     if (translation.raiseInstead) throw Error(translation.text);
     if (!showMsg || translation.neverShown) return;
     switch (translation.icon) {
-        case MessageIcon::Error:
-            showError(ui_, translation.text, translation.caption);
+        case platform::MessageIcon::Error:
+            platform::showError(ui_, translation.text, translation.caption);
             break;
-        case MessageIcon::Warning:
-            showWarning(ui_, translation.text, translation.caption);
+        case platform::MessageIcon::Warning:
+            platform::showWarning(ui_, translation.text, translation.caption);
             break;
-        case MessageIcon::Information:
-            showInformation(ui_, translation.text, translation.caption);
+        case platform::MessageIcon::Information:
+            platform::showInformation(ui_, translation.text, translation.caption);
             break;
         default:
-            ui_.showMessage(messageBoxText(translation.text), translation.caption, translation.icon);
+            ui_.showMessage(platform::messageBoxText(translation.text), translation.caption, translation.icon);
             break;
     }
 }

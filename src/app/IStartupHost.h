@@ -3,14 +3,17 @@
 #include <functional>
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 
 // What the start-up sequence needs from the program around it: the desktop
 // application implements it with its windows and data modules, the command-line
 // tool with the console, tests with scripts.
+namespace ovidat::platform {
+struct SessionState;
+}  // namespace ovidat::platform
+
 namespace ovidat::app {
 
-struct SessionState;
 class ExceptionHandler;
 
 // Checks a login and a password; on success the current user is set.
@@ -60,7 +63,7 @@ class IStartupHost {
 public:
     virtual ~IStartupHost() = default;
 
-    virtual IUserInteraction& Interaction() = 0;
+    virtual platform::IUserInteraction& Interaction() = 0;
 
     // The program's error handler with its subsystem branches; none: the general texts.
     virtual ExceptionHandler* ErrorHandler() { return nullptr; }
@@ -79,7 +82,7 @@ public:
     virtual void ApplyUpdateApplication() {}
 
     // Creates the data modules over the state (initialised just before).
-    virtual void CreateDataModules(SessionState& state) { (void)state; }
+    virtual void CreateDataModules(platform::SessionState& state) { (void)state; }
     // Finds and opens the local database, showing its own messages; true when open.
     virtual bool OpenDatabase() = 0;
 

@@ -3,7 +3,7 @@
 #include "access/AccessRights.h"
 #include "app/DataBaseDataModule.h"
 #include "app/MainWindowRules.h"
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
@@ -11,7 +11,7 @@
 
 namespace ovidat::app {
 
-MainWindowCommands::MainWindowCommands(TDataBaseDataModule& dataModule, IUserInteraction& ui,
+MainWindowCommands::MainWindowCommands(TDataBaseDataModule& dataModule, platform::IUserInteraction& ui,
                                        reports::IExportFolders* folders)
     : dataModule_(dataModule), ui_(ui)
 {
@@ -33,7 +33,7 @@ void MainWindowCommands::reportCurrentError()
         try {
             dataModule_.errorHandler().ExceptionHandling(error, text, true);
         } catch (const std::exception& general) {
-            showError(ui_, general.what());
+            platform::showError(ui_, general.what());
         }
     }
 }
@@ -44,7 +44,7 @@ bool MainWindowCommands::MayDeleteTemplate()
     if (idFT <= 0) return false;
     auto& rights = dataModule_.accessRights();
     if (!rights.IsAccessExist(access::kFuncDeleteTemplate, std::string(), true, -1, idFT)) return false;
-    return confirm(ui_, kAskDeleteTemplate);
+    return platform::confirm(ui_, kAskDeleteTemplate);
 }
 
 bool MainWindowCommands::DeleteTemplate()
@@ -93,7 +93,7 @@ bool MainWindowCommands::ExportFormTemplate()
         return false;
     }
     if (!bytes) {
-        showInformation(ui_, "Документ макета еще не загружен.");
+        platform::showInformation(ui_, "Документ макета еще не загружен.");
         return false;
     }
     return exporter().ExportFormTemplateToXML(*bytes, selection);

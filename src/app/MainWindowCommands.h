@@ -6,9 +6,12 @@
 #include "reports/ReportExport.h"
 #include "reports/ReportStore.h"
 
+namespace ovidat::platform {
+class IUserInteraction;
+}  // namespace ovidat::platform
+
 namespace ovidat::app {
 
-class IUserInteraction;
 class TDataBaseDataModule;
 
 // What the main window's template and report commands do, over the data module's template
@@ -17,7 +20,7 @@ class TDataBaseDataModule;
 class MainWindowCommands {
 public:
     // The export folders default to the settings file.
-    MainWindowCommands(TDataBaseDataModule& dataModule, IUserInteraction& ui,
+    MainWindowCommands(TDataBaseDataModule& dataModule, platform::IUserInteraction& ui,
                        reports::IExportFolders* folders = nullptr);
     ~MainWindowCommands();
 
@@ -45,7 +48,7 @@ private:
     void reportCurrentError();
 
     TDataBaseDataModule& dataModule_;
-    IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     std::unique_ptr<reports::IExportFolders> ownFolders_;
     reports::IExportFolders* folders_;
 };

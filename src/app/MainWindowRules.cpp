@@ -1,7 +1,7 @@
 #include "app/MainWindowRules.h"
 
-#include "app/UserInteraction.h"
-#include "reports/ReportStates.h"
+#include "platform/UserInteraction.h"
+#include "workflow/ReportStates.h"
 
 namespace ovidat::app {
 
@@ -105,7 +105,7 @@ CommandState HistoryCommandState(HistoryCommand command, const HistoryCommandInp
 std::string ReportStateDisplayText(int state, bool personalMode)
 {
     if (personalMode && (state == 1 || state == 2)) return {};
-    return reports::ReportStateText(state);
+    return workflow::ReportStateText(state);
 }
 
 bool DoubleEscapeRule::Press(Clock::time_point now)
@@ -116,9 +116,9 @@ bool DoubleEscapeRule::Press(Clock::time_point now)
     return closes;
 }
 
-bool MayCloseMainWindow(IUserInteraction& ui, bool askBeforeExit)
+bool MayCloseMainWindow(platform::IUserInteraction& ui, bool askBeforeExit)
 {
-    return !askBeforeExit || confirm(ui, kExitQuestion);
+    return !askBeforeExit || platform::confirm(ui, kExitQuestion);
 }
 
 ButtonGeometry CaptionButtonGeometry(bool visibleCaptions, bool wideButton)

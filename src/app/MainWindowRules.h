@@ -5,9 +5,12 @@
 
 // What the main window decides, apart from drawing it: which commands it offers and
 // when, the closing keys and question, the button geometry and the texts it builds.
+namespace ovidat::platform {
+class IUserInteraction;
+}  // namespace ovidat::platform
+
 namespace ovidat::app {
 
-class IUserInteraction;
 
 // Commands of the main tool bar: "Обновить", "Связь с ПЦ", "ОКПО", "Права", "Настройки", "Справка".
 enum class MainCommand { Refresh, Synchronise, Units, Rights, Settings, About };
@@ -91,7 +94,7 @@ private:
 
 inline constexpr const char* kExitQuestion = "Вы действительно хотите выйти из приложения?";
 // Closing the main window: with the exit question on, only a "Да" lets it close.
-bool MayCloseMainWindow(IUserInteraction& ui, bool askBeforeExit);
+bool MayCloseMainWindow(platform::IUserInteraction& ui, bool askBeforeExit);
 
 // Size of a tool-bar button with and without captions.
 struct ButtonGeometry {

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "app/EnvironmentChecks.h"
 #include "app/IStartupHost.h"
-#include "app/InstanceLock.h"
-#include "app/ResourceFiles.h"
+#include "platform/InstanceLock.h"
+#include "platform/ResourceFiles.h"
+
+namespace ovidat::platform {
+struct SessionState;
+}  // namespace ovidat::platform
 
 namespace ovidat::app {
 
-struct SessionState;
 
 // Checks credentials; on success sets FCurrentUserId and FCurrentUserLogin.
 using IdentifyUser = std::function<bool(const std::string& userName, const std::string& password)>;
@@ -25,13 +28,13 @@ using IdentifyUser = std::function<bool(const std::string& userName, const std::
 struct StartupOptions {
     std::vector<std::string> arguments;       // without the program name
     std::filesystem::path executable;         // empty: the running executable
-    std::filesystem::path applicationFolder;  // empty: GetApplicationFolder()
-    std::filesystem::path instanceFolder;     // empty: InstanceLock::DefaultFolder()
-    InstanceLockWaits instanceWaits;
+    std::filesystem::path applicationFolder;  // empty: platform::GetApplicationFolder()
+    std::filesystem::path instanceFolder;     // empty: platform::InstanceLock::DefaultFolder()
+    platform::InstanceLockWaits instanceWaits;
     std::vector<std::filesystem::path> enginePluginFolders = EnginePluginFolders();
     std::string clientLibrary = kFirebirdClientLibrary;
-    std::span<const WorkingFile> workingFiles = WorkingFiles();
-    ResourceLookup resourceLookup;  // empty: the program's resources
+    std::span<const platform::WorkingFile> workingFiles = platform::WorkingFiles();
+    platform::ResourceLookup resourceLookup;  // empty: the program's resources
     IdentifyUser isIdentifiedUser;  // required for Login
 };
 
@@ -62,7 +65,7 @@ enum class StartupResult {
 //    data modules are released in this order.
 class StartupSequence {
 public:
-    StartupSequence(IStartupHost& host, SessionState& state, StartupOptions options);
+    StartupSequence(IStartupHost& host, platform::SessionState& state, StartupOptions options);
     ~StartupSequence();
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
@@ -76,7 +79,7 @@ public:
     // station flag and the login. False when the dialog was cancelled.
     bool Login();
 
-    const CommandLine& commandLine() const { return commandLine_; }
+    const platform::CommandLine& commandLine() const { return commandLine_; }
     bool isEmbedded() const { return embedded_; }
     std::filesystem::path applicationFolder() const;
     // The main window a logged-in run gets.
@@ -95,11 +98,11 @@ private:
     void reportCurrentError() noexcept;
 
     IStartupHost& host_;
-    SessionState& state_;
+    platform::SessionState& state_;
     StartupOptions options_;
-    CommandLine commandLine_;
+    platform::CommandLine commandLine_;
     bool embedded_ = false;
-    std::unique_ptr<InstanceLock> instanceLock_;
+    std::unique_ptr<platform::InstanceLock> instanceLock_;
     bool dataModulesCreated_ = false;
 };
 

@@ -7,9 +7,9 @@
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
-#include "app/IniStorage.h"
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/IniStorage.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "cli/TerminalInput.h"
 #include "db/DatabaseErrorBranch.h"
 #include "db/DatabaseService.h"
@@ -25,20 +25,20 @@ constexpr const char* kMsgNotIdentified = "Имя пользователя ил�
 
 // Messages go to the error stream without the message box's trailing spaces;
 // questions are printed and answered "yes".
-class CommandInteraction : public app::IUserInteraction {
+class CommandInteraction : public platform::IUserInteraction {
 public:
     explicit CommandInteraction(std::ostream& err) : err_(err) {}
-    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon) override
+    void showMessage(const std::string& text, const std::string& caption, platform::MessageIcon) override
     {
         err_ << caption << ": " << withoutTrailingSpaces(text) << "\n";
     }
-    app::Answer ask(const std::string& text, const std::string&, app::Buttons, app::MessageIcon) override
+    platform::Answer ask(const std::string& text, const std::string&, platform::Buttons, platform::MessageIcon) override
     {
         err_ << withoutTrailingSpaces(text) << " yes\n";
-        return app::Answer::Yes;
+        return platform::Answer::Yes;
     }
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseOpenFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
 
 private:
     static std::string withoutTrailingSpaces(std::string text)
@@ -91,7 +91,7 @@ struct AdminSession::State {
     RefusingDialog dialog;
     app::ExceptionHandler handler;
     RunSettings settings;
-    app::SessionState session;
+    platform::SessionState session;
     db::FirebirdConnection connection;
     db::Transaction read{connection, db::kReadTransactionParams};
     db::Transaction write{connection, db::kWriteTransactionParams};
@@ -114,7 +114,7 @@ AdminSession::~AdminSession()
 
 bool AdminSession::open(const AdminOptions& options)
 {
-    app::TIniStorage storage(&state_->ui);
+    platform::TIniStorage storage(&state_->ui);
     auto& settings = state_->settings;
     settings.name = options.database.empty() ? storage.DBName() : options.database;
     settings.password = storage.Taimyr();
@@ -141,7 +141,7 @@ bool AdminSession::login(const AdminOptions& options)
     auto& session = state_->session;
     if (session.FIsPersonalMode) return db::IsIdentifiedUser(state_->connection, session, {}, {});
     const std::string login =
-        options.login.empty() ? app::TIniStorage(&state_->ui).ApplicationLoginUser() : options.login;
+        options.login.empty() ? platform::TIniStorage(&state_->ui).ApplicationLoginUser() : options.login;
     const std::string password = input_.secret("Password of " + login + ": ", streams_.err);
     if (db::IsIdentifiedUser(state_->connection, session, login, password)) return true;
     streams_.err << kMsgNotIdentified << "\n";
@@ -163,7 +163,7 @@ access::AccessRights& AdminSession::rights()
     return state_->rights;
 }
 
-app::IUserInteraction& AdminSession::ui()
+platform::IUserInteraction& AdminSession::ui()
 {
     return state_->ui;
 }

@@ -15,9 +15,9 @@ struct AccessContext;
 class AccessRights;
 }  // namespace ovidat::access
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::cli {
 
@@ -53,7 +53,7 @@ public:
 
     access::AccessContext& context();
     access::AccessRights& rights();
-    app::IUserInteraction& ui();
+    platform::IUserInteraction& ui();
     TerminalInput& input() { return input_; }
     bool personalMode() const;
     // Prints the error being caught, as the program would show it.

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/DeploymentSettings.h"
-#include "app/UserInteraction.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/UserInteraction.h"
 #include "db/DatabaseErrorMessages.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
@@ -29,20 +29,20 @@ struct RunSettings : db::IDatabaseSettings {
 };
 
 // Messages go to the error stream; questions are answered "no".
-class StreamInteraction : public app::IUserInteraction {
+class StreamInteraction : public platform::IUserInteraction {
 public:
     explicit StreamInteraction(std::ostream& err) : err_(err) {}
-    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon) override
+    void showMessage(const std::string& text, const std::string& caption, platform::MessageIcon) override
     {
         err_ << caption << ": " << text << "\n";
     }
-    app::Answer ask(const std::string& text, const std::string&, app::Buttons, app::MessageIcon) override
+    platform::Answer ask(const std::string& text, const std::string&, platform::Buttons, platform::MessageIcon) override
     {
         err_ << text << "\n";
-        return app::Answer::No;
+        return platform::Answer::No;
     }
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseOpenFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
 
 private:
     std::ostream& err_;
@@ -105,7 +105,7 @@ void DbCommand::declare(CLI::App& command)
 
 int DbCommand::run(CliStreams& streams)
 {
-    const std::string installation = app::DeploymentSettings::load().installationPassword();
+    const std::string installation = platform::DeploymentSettings::load().installationPassword();
     RunSettings settings;
     settings.name = path_;
     settings.password = password_.empty() ? installation : password_;

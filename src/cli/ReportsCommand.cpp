@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "access/AccessContext.h"
-#include "reports/ReportStates.h"
+#include "workflow/ReportStates.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
@@ -25,7 +25,7 @@ void printReports(const std::vector<reports::ReportVersionRow>& rows, std::ostre
 {
     for (const auto& row : rows) {
         out << row.ID_RPTI << '\t' << row.CODE_ESN << '\t' << row.ID_P << '\t' << row.ID_REF << '\t'
-            << dateText(row.DATE_RPTI) << '\t' << reports::ReportStateText(row.STATE) << '\t'
+            << dateText(row.DATE_RPTI) << '\t' << workflow::ReportStateText(row.STATE) << '\t'
             << (row.STATUS == 1 ? "Проверен" : "Требует проверки") << '\t' << row.NAME << '\n';
     }
 }

@@ -7,9 +7,9 @@
 #pragma GCC diagnostic pop
 #include <ostream>
 
-#include "app/Folders.h"
-#include "app/IniStorage.h"
-#include "app/SessionState.h"
+#include "platform/Folders.h"
+#include "platform/IniStorage.h"
+#include "platform/SessionState.h"
 #include "cli/StartDatabase.h"
 
 namespace ovidat::cli {
@@ -26,25 +26,25 @@ std::string consoleText(std::string text)
 }
 
 // Messages to stderr with their caption; every question answered the safe way.
-class ConsoleInteraction : public app::IUserInteraction {
+class ConsoleInteraction : public platform::IUserInteraction {
 public:
     explicit ConsoleInteraction(std::ostream& err) : err_(err) {}
 
-    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon) override
+    void showMessage(const std::string& text, const std::string& caption, platform::MessageIcon) override
     {
         err_ << caption << ": " << consoleText(text) << '\n';
     }
 
-    app::Answer ask(const std::string& text, const std::string& caption, app::Buttons buttons,
-                    app::MessageIcon) override
+    platform::Answer ask(const std::string& text, const std::string& caption, platform::Buttons buttons,
+                    platform::MessageIcon) override
     {
-        const bool no = buttons == app::Buttons::YesNo;
+        const bool no = buttons == platform::Buttons::YesNo;
         err_ << caption << ": " << consoleText(text) << " -> " << (no ? "Нет" : "Отмена") << '\n';
-        return no ? app::Answer::No : app::Answer::Cancel;
+        return no ? platform::Answer::No : platform::Answer::Cancel;
     }
 
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseOpenFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
 
 private:
     std::ostream& err_;
@@ -58,7 +58,7 @@ public:
     {
     }
 
-    void attach(const app::StartupSequence& sequence, app::SessionState& state)
+    void attach(const app::StartupSequence& sequence, platform::SessionState& state)
     {
         sequence_ = &sequence;
         state_ = &state;
@@ -69,7 +69,7 @@ public:
         return database_ && database_->IsIdentifiedUser(userName, password);
     }
 
-    app::IUserInteraction& Interaction() override { return ui_; }
+    platform::IUserInteraction& Interaction() override { return ui_; }
     void StepCompleted(StartupStep step, bool passed) override;
     bool OpenDatabase() override;
 
@@ -97,7 +97,7 @@ private:
     ConsoleInteraction ui_;
     const StartDatabaseFactory& factory_;
     const app::StartupSequence* sequence_ = nullptr;
-    app::SessionState* state_ = nullptr;
+    platform::SessionState* state_ = nullptr;
     std::unique_ptr<IStartDatabase> database_;
 };
 
@@ -150,7 +150,7 @@ void ConsoleStartupHost::StepCompleted(StartupStep step, bool passed)
 void ConsoleStartupHost::reportWorkingFiles()
 {
     const auto folder = sequence_->applicationFolder();
-    const auto files = app::WorkingFiles();
+    const auto files = platform::WorkingFiles();
     streams_.out << "Working files: " << files.size() << " in " << folder.string() << '\n';
     for (const auto& file : files) {
         auto target = folder / file.directoryName / file.fileName;
@@ -177,14 +177,14 @@ bool ConsoleStartupHost::OpenDatabase()
     return database_->OpenDatabase(ui_, *state_);
 }
 
-void reportFolders(CliStreams& streams, app::IUserInteraction& ui)
+void reportFolders(CliStreams& streams, platform::IUserInteraction& ui)
 {
-    streams.out << "Application folder: " << app::GetApplicationFolder() << '\n'
-                << "Transformation folder: " << app::GetTransformationFolder() << '\n'
-                << "Schema folder: " << app::GetSchemaFolder() << '\n'
-                << "Configuration folder: " << app::GetConfigFolder(&ui) << '\n'
-                << "Documents folder: " << app::GetDocumentsFolder(&ui) << '\n'
-                << "Settings file: " << app::GetConfigFileName(app::TIniStorage::kSettingsName, "ini", &ui) << '\n';
+    streams.out << "Application folder: " << platform::GetApplicationFolder() << '\n'
+                << "Transformation folder: " << platform::GetTransformationFolder() << '\n'
+                << "Schema folder: " << platform::GetSchemaFolder() << '\n'
+                << "Configuration folder: " << platform::GetConfigFolder(&ui) << '\n'
+                << "Documents folder: " << platform::GetDocumentsFolder(&ui) << '\n'
+                << "Settings file: " << platform::GetConfigFileName(platform::TIniStorage::kSettingsName, "ini", &ui) << '\n';
 }
 
 }  // namespace
@@ -209,7 +209,7 @@ int StartCommand::run(CliStreams& streams)
 {
     ConsoleStartupHost host(streams, databaseFactory_);
     reportFolders(streams, host.Interaction());
-    app::SessionState state;
+    platform::SessionState state;
     app::StartupOptions options = options_;
     options.arguments = arguments_;
     options.isIdentifiedUser = [&host](const std::string& userName, const std::string& password) {

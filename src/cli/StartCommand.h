@@ -8,9 +8,9 @@
 #include "app/StartupSequence.h"
 #include "cli/CliCommand.h"
 
-namespace ovidat::app {
+namespace ovidat::platform {
 struct SessionState;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::cli {
 
@@ -20,7 +20,7 @@ public:
     virtual ~IStartDatabase() = default;
     // Finds and opens the database of the settings (creating the default one),
     // showing its messages through ui; true when open.
-    virtual bool OpenDatabase(app::IUserInteraction& ui, app::SessionState& state) = 0;
+    virtual bool OpenDatabase(platform::IUserInteraction& ui, platform::SessionState& state) = 0;
     // Structure version of the open database.
     virtual int GetVersionDB() = 0;
     // Checks credentials and sets the current user of the state.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/DataBaseDataModule.h"
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "db/DatabaseService.h"
 
 namespace ovidat::cli {
@@ -14,24 +14,24 @@ namespace {
 // A run without windows cannot ask for another database.
 class NoConnectionDialog : public db::IDatabaseConfigDialog {
 public:
-    explicit NoConnectionDialog(app::IUserInteraction& ui) : ui_(ui) {}
+    explicit NoConnectionDialog(platform::IUserInteraction& ui) : ui_(ui) {}
     bool Execute(const std::string& defaultPath, const std::string& errorMessage) override
     {
-        app::showError(ui_, errorMessage + "\r\nБаза данных: " + defaultPath);
+        platform::showError(ui_, errorMessage + "\r\nБаза данных: " + defaultPath);
         return false;
     }
     std::string databaseName() const override { return {}; }
     std::string password() const override { return {}; }
 
 private:
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
 };
 
 // The central data module behind the start-up's database hooks; the start-up
 // keeps its own session state, so the results are copied across.
 class SettingsDatabase : public IStartDatabase {
 public:
-    bool OpenDatabase(app::IUserInteraction& ui, app::SessionState& state) override
+    bool OpenDatabase(platform::IUserInteraction& ui, platform::SessionState& state) override
     {
         state_ = &state;
         dialog_ = std::make_unique<NoConnectionDialog>(ui);
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    app::SessionState* state_ = nullptr;
+    platform::SessionState* state_ = nullptr;
     std::unique_ptr<NoConnectionDialog> dialog_;
     std::unique_ptr<app::TDataBaseDataModule> module_;
 };

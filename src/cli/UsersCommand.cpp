@@ -9,7 +9,7 @@
 #include "access/RightStore.h"
 #include "access/RoleStore.h"
 #include "access/UserStore.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 
 namespace ovidat::cli {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "reports/ReportDocument.h"
 
 namespace ovidat::controls {
 
 bool CheckMandatoryControl(bool ignoreStatus, IReportVersionAccess& version,
                            const templates::TemplateDocument& templateDocument, ReferenceBranchCache& branches,
-                           app::IUserInteraction& ui)
+                           platform::IUserInteraction& ui)
 {
     if (!ignoreStatus && version.ReadStatus() == kStatusChecked) return true;
     reports::ReportDatasets datasets;
@@ -24,10 +24,10 @@ bool CheckMandatoryControl(bool ignoreStatus, IReportVersionAccess& version,
             version.WriteStatus(verdict ? kStatusChecked : kStatusNeedsCheck);
         } catch (const Error& error) {
             if (version.PassWriteErrorsOn()) throw;
-            app::showError(ui, error.what());
+            platform::showError(ui, error.what());
         }
     }  // the index goes with the rows
-    if (!verdict) app::showError(ui, kMandatoryControlFailed);
+    if (!verdict) platform::showError(ui, kMandatoryControlFailed);
     return verdict;
 }
 

@@ -5,9 +5,9 @@
 #include "controls/ControlRun.h"
 #include "reports/ReportDatasets.h"
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::controls {
 
@@ -43,7 +43,7 @@ public:
 // shown as kMandatoryControlFailed. Errors of the run are raised.
 bool CheckMandatoryControl(bool ignoreStatus, IReportVersionAccess& version,
                            const templates::TemplateDocument& templateDocument, ReferenceBranchCache& branches,
-                           app::IUserInteraction& ui);
+                           platform::IUserInteraction& ui);
 
 // A report version held by a report document alone, its status in memory.
 class ReportDocumentVersion : public IReportVersionAccess {

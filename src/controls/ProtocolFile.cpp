@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/EventSubscriber.h"
-#include "app/UserInteraction.h"
+#include "platform/EventSubscriber.h"
+#include "platform/UserInteraction.h"
 
 namespace ovidat::controls {
 
@@ -34,32 +34,32 @@ bool writeFile(const std::string& name, const std::string& text)
 
 }  // namespace
 
-bool SaveProtocolHtml(app::IUserInteraction& ui, const std::string& html)
+bool SaveProtocolHtml(platform::IUserInteraction& ui, const std::string& html)
 {
-    app::FileDialogRequest request;
+    platform::FileDialogRequest request;
     request.title = kProtocolSaveTitle;
     request.filter = kProtocolSaveFilter;
     request.defaultExtension = "html";
     const auto name = ui.chooseSaveFile(request);
     if (!name) return false;
     if (writeFile(*name, html)) return true;
-    ui.showMessage(app::messageBoxText(kProtocolSaveFailed), kProtocolSaveFailedCaption, app::MessageIcon::Error);
+    ui.showMessage(platform::messageBoxText(kProtocolSaveFailed), kProtocolSaveFailedCaption, platform::MessageIcon::Error);
     return false;
 }
 
 void FireProtocolToggle(int eventId, bool on, const void* sender)
 {
-    app::TUserEvent event;
+    platform::TUserEvent event;
     event.FirstParam = on ? 1 : 0;
     event.Sender = sender;
-    app::EventSubscriber().FireEvent(eventId, event);
+    platform::EventSubscriber().FireEvent(eventId, event);
 }
 
 void FireProtocolRefresh(const void* sender)
 {
-    app::TUserEvent event;
+    platform::TUserEvent event;
     event.Sender = sender;
-    app::EventSubscriber().FireEvent(app::kEventRunControl, event);
+    platform::EventSubscriber().FireEvent(platform::kEventRunControl, event);
 }
 
 }  // namespace ovidat::controls

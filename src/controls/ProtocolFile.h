@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::controls {
 
@@ -16,7 +16,7 @@ inline constexpr const char* kProtocolSaveFailedCaption = "Error";
 // "Сохранить" of the protocol window: asks for a file and writes the page into it. False
 // when the dialog was cancelled or the file could not be written ("Fail to save HTML
 // source", caption "Error"; a file that was there before stays as it was).
-bool SaveProtocolHtml(app::IUserInteraction& ui, const std::string& html);
+bool SaveProtocolHtml(platform::IUserInteraction& ui, const std::string& html);
 
 // The protocol window's toggles: event 1111 ("Рекомендательные формулы") or 1112
 // ("Пошаговый разбор") with FirstParam 1 when switched on, 0 when off.

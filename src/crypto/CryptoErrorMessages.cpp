@@ -1,6 +1,6 @@
 #include "crypto/CryptoErrorMessages.h"
 
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 
 namespace ovidat::crypto {
 namespace {
@@ -18,15 +18,15 @@ CryptoErrorMessages::CryptoErrorMessages(std::function<void()> clearCertHash) : 
 {
 }
 
-std::optional<app::ErrorTranslation> CryptoErrorMessages::translate(const std::exception& error) const
+std::optional<platform::ErrorTranslation> CryptoErrorMessages::translate(const std::exception& error) const
 {
     if (const auto* crypto = dynamic_cast<const CryptoError*>(&error)) return translateCrypto(*crypto);
     return std::nullopt;
 }
 
-app::ErrorTranslation CryptoErrorMessages::translateCrypto(const CryptoError& error) const
+platform::ErrorTranslation CryptoErrorMessages::translateCrypto(const CryptoError& error) const
 {
-    app::ErrorTranslation translation;
+    platform::ErrorTranslation translation;
     switch (error.resultCode()) {
         case kRevocationListNotFound:
             translation.text = std::string("Не найден список отозванных сертификатов (СОС).\r\n") +
@@ -62,7 +62,7 @@ app::ErrorTranslation CryptoErrorMessages::translateCrypto(const CryptoError& er
 
 void CryptoErrorMessages::clearStoredCertHash()
 {
-    app::TIniStorage().deleteValue(app::Setting::CertHash);
+    platform::TIniStorage().deleteValue(platform::Setting::CertHash);
 }
 
 }  // namespace ovidat::crypto

@@ -4,13 +4,13 @@
 #include <functional>
 #include <optional>
 
-#include "app/ExceptionHandling.h"
+#include "platform/ErrorBranch.h"
 #include "common/Errors.h"
 
 namespace ovidat::crypto {
 
 // Texts for errors of the crypto provider (ovidat::CryptoError), by result code.
-class CryptoErrorMessages : public app::IErrorBranch {
+class CryptoErrorMessages : public platform::IErrorBranch {
 public:
     static constexpr std::uint32_t kRevocationListNotFound = 0xE82A0117;
     static constexpr std::uint32_t kIssuerCertificateNotFound = 0xE82A010F;
@@ -24,8 +24,8 @@ public:
     // setting CertHash from the settings file.
     explicit CryptoErrorMessages(std::function<void()> clearCertHash = &clearStoredCertHash);
 
-    std::optional<app::ErrorTranslation> translate(const std::exception& error) const override;
-    app::ErrorTranslation translateCrypto(const CryptoError& error) const;
+    std::optional<platform::ErrorTranslation> translate(const std::exception& error) const override;
+    platform::ErrorTranslation translateCrypto(const CryptoError& error) const;
 
     static void clearStoredCertHash();
 

@@ -11,9 +11,9 @@ DatabaseErrorBranch::DatabaseErrorBranch(std::function<FirebirdConnection*()> cu
 {
 }
 
-std::optional<app::ErrorTranslation> DatabaseErrorBranch::translate(const std::exception& error) const
+std::optional<platform::ErrorTranslation> DatabaseErrorBranch::translate(const std::exception& error) const
 {
-    app::ErrorTranslation translation;
+    platform::ErrorTranslation translation;
     try {
         auto text = databaseErrorMessage(error);
         if (!text) return std::nullopt;

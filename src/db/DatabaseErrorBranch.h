@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/ExceptionHandling.h"
+#include "platform/ErrorBranch.h"
 
 namespace ovidat::db {
 
@@ -12,10 +12,10 @@ class FirebirdConnection;
 // the texts of DatabaseErrorMessages; an unreachable server also closes the
 // current connection; an engine error without a row of its own is raised
 // again with the general text.
-class DatabaseErrorBranch : public app::IErrorBranch {
+class DatabaseErrorBranch : public platform::IErrorBranch {
 public:
     explicit DatabaseErrorBranch(std::function<FirebirdConnection*()> currentConnection);
-    std::optional<app::ErrorTranslation> translate(const std::exception& error) const override;
+    std::optional<platform::ErrorTranslation> translate(const std::exception& error) const override;
 
 private:
     std::function<FirebirdConnection*()> currentConnection_;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
 #include "db/DatabaseErrorMessages.h"
@@ -36,7 +36,7 @@ bool isFolder(const fs::path& folder)
 }  // namespace
 
 DatabaseService::DatabaseService(FirebirdConnection& database, Transaction& readTransaction,
-                                 IDatabaseSettings& settings, app::IUserInteraction& ui,
+                                 IDatabaseSettings& settings, platform::IUserInteraction& ui,
                                  IDatabaseConfigDialog& dialog, DatabaseEnvironment environment,
                                  ErrorHandler errorHandler)
     : database_(database),
@@ -86,7 +86,7 @@ DatabaseService::OpenStep DatabaseService::connectOnce()
         return askConnectionDialog(message) ? OpenStep::Retry : OpenStep::Failed;
     }
     if (!database_.isOpen()) {
-        return app::confirm(ui_, kMsgRetryConnect, app::kCaptionError) ? OpenStep::Retry : OpenStep::Failed;
+        return platform::confirm(ui_, kMsgRetryConnect, platform::kCaptionError) ? OpenStep::Retry : OpenStep::Failed;
     }
     SetupUpdates();
     if (!readTransaction_.isActive()) readTransaction_.start();
@@ -198,7 +198,7 @@ bool DatabaseService::TestConnectToDatabase(const std::string& databaseName, boo
     try {
         DataBaseBeforeConnect(probe);
         if (!IsOwnDatabase(probe)) throw Error(kMsgNotOwnDatabase);
-        if (showMessage) app::showInformation(ui_, kMsgConnected, kCaptionTestConnection);
+        if (showMessage) platform::showInformation(ui_, kMsgConnected, kCaptionTestConnection);
         result = true;
     } catch (const std::exception& error) {
         try {
@@ -228,10 +228,10 @@ bool DatabaseService::redirectCreation(const std::string& fileName, bool allowCr
     database_.params().databaseName = newName;
     std::error_code ec;
     if (fs::exists(newName, ec)) {
-        app::showWarning(ui_, kMsgSwitchingTo + place, kCaptionOpenFile);
+        platform::showWarning(ui_, kMsgSwitchingTo + place, kCaptionOpenFile);
         return true;
     }
-    app::showWarning(ui_, kMsgCreatingIn + place, kCaptionCreateFile);
+    platform::showWarning(ui_, kMsgCreatingIn + place, kCaptionCreateFile);
     // The outcome of the creation decides: a cancelled creation is no success.
     return CreateLocalDatabase(newName, allowCreateFolders, true);
 }

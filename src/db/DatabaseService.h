@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::db {
 
@@ -73,7 +73,7 @@ public:
     using ErrorHandler = std::function<std::string(const std::exception& error, bool show)>;
 
     DatabaseService(FirebirdConnection& database, Transaction& readTransaction, IDatabaseSettings& settings,
-                    app::IUserInteraction& ui, IDatabaseConfigDialog& dialog, DatabaseEnvironment environment,
+                    platform::IUserInteraction& ui, IDatabaseConfigDialog& dialog, DatabaseEnvironment environment,
                     ErrorHandler errorHandler);
 
     bool OpenDatabase(bool needClearAppUpdate = false);
@@ -105,7 +105,7 @@ private:
     FirebirdConnection& database_;
     Transaction& readTransaction_;
     IDatabaseSettings& settings_;
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     IDatabaseConfigDialog& dialog_;
     DatabaseEnvironment environment_;
     ErrorHandler errorHandler_;

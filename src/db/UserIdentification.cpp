@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "common/Errors.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -60,7 +60,7 @@ bool passwordMatches(const std::string& stored, const std::string& password)
     return ::crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
 }
 
-bool IsIdentifiedUser(FirebirdConnection& database, app::SessionState& state, const std::string& aUserName,
+bool IsIdentifiedUser(FirebirdConnection& database, platform::SessionState& state, const std::string& aUserName,
                       const std::string& aPassword)
 {
     if (state.FIsPersonalMode) {

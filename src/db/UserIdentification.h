@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace ovidat::app {
+namespace ovidat::platform {
 struct SessionState;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::db {
 
@@ -20,7 +20,7 @@ bool passwordMatches(const std::string& stored, const std::string& password);
 // FCurrentUserLogin (personal mode: the built-in administrator, no check).
 // The login is compared without regard to letter case. A clear stored value
 // that matches is replaced by its hash in the same transaction.
-bool IsIdentifiedUser(FirebirdConnection& database, app::SessionState& state, const std::string& aUserName,
+bool IsIdentifiedUser(FirebirdConnection& database, platform::SessionState& state, const std::string& aUserName,
                       const std::string& aPassword);
 
 }  // namespace ovidat::db

@@ -45,10 +45,10 @@ bool containsAny(const std::string& message, const auto& parts)
 }
 
 // The message for each condition, in the order the conditions are tried.
-app::ErrorTranslation choose(const RemoteCallError& error)
+platform::ErrorTranslation choose(const RemoteCallError& error)
 {
     const std::string message = error.what();
-    app::ErrorTranslation translation;
+    platform::ErrorTranslation translation;
     if (error.timedOut()) {
         translation.text = kTimeoutText;
     } else if (containsAny(message, kUnreachableMessages)) {
@@ -56,8 +56,8 @@ app::ErrorTranslation choose(const RemoteCallError& error)
                            "Возможно сервер сейчас недоступен или неправильно установлены параметры подключения.";
     } else if (message == kMaintenanceMessage) {
         translation.text = kMaintenanceText;
-        translation.caption = app::kCaptionWarning;
-        translation.icon = app::MessageIcon::Warning;
+        translation.caption = platform::kCaptionWarning;
+        translation.icon = platform::MessageIcon::Warning;
     } else if (message == "Unexpected error in WinInet HTTP Channel (2)") {
         translation.text = std::string(kConnectionFailed) + "\r\n" +
                            "Проверьте, что в обозревателе Internet Explorer отключен автономный режим работы.";
@@ -79,16 +79,16 @@ app::ErrorTranslation choose(const RemoteCallError& error)
 
 }  // namespace
 
-std::optional<app::ErrorTranslation> RemoteErrorMessages::translate(const std::exception& error) const
+std::optional<platform::ErrorTranslation> RemoteErrorMessages::translate(const std::exception& error) const
 {
     if (const auto* remote = dynamic_cast<const RemoteCallError*>(&error)) return translateRemote(*remote);
     return std::nullopt;
 }
 
-app::ErrorTranslation RemoteErrorMessages::translateRemote(const RemoteCallError& error)
+platform::ErrorTranslation RemoteErrorMessages::translateRemote(const RemoteCallError& error)
 {
-    app::ErrorTranslation translation = choose(error);
-    translation.text = app::replaceIgnoringCase(translation.text, kServerExceptionPrefix, "");
+    platform::ErrorTranslation translation = choose(error);
+    translation.text = platform::replaceIgnoringCase(translation.text, kServerExceptionPrefix, "");
     return translation;
 }
 

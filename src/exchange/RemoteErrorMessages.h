@@ -3,17 +3,17 @@
 #include <optional>
 #include <string>
 
-#include "app/ExceptionHandling.h"
+#include "platform/ErrorBranch.h"
 #include "common/Errors.h"
 
 namespace ovidat::exchange {
 
 // Texts for failed calls to the receiving centre (ovidat::RemoteCallError).
-class RemoteErrorMessages : public app::IErrorBranch {
+class RemoteErrorMessages : public platform::IErrorBranch {
 public:
-    std::optional<app::ErrorTranslation> translate(const std::exception& error) const override;
+    std::optional<platform::ErrorTranslation> translate(const std::exception& error) const override;
 
-    static app::ErrorTranslation translateRemote(const RemoteCallError& error);
+    static platform::ErrorTranslation translateRemote(const RemoteCallError& error);
 };
 
 // Where to turn for help; also part of other messages of the exchange.

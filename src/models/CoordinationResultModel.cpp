@@ -6,7 +6,7 @@ namespace ovidat::models {
 
 CoordinationResultModel::CoordinationResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CoordinationResultModel::setResults(const std::vector<reports::CoordinationResult>& results)
+void CoordinationResultModel::setResults(const std::vector<workflow::CoordinationResult>& results)
 {
     beginResetModel();
     results_ = results;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "reports/Coordination.h"
+#include "workflow/Coordination.h"
 
 namespace ovidat::models {
 
@@ -19,7 +19,7 @@ public:
 
     explicit CoordinationResultModel(QObject* parent = nullptr);
 
-    void setResults(const std::vector<reports::CoordinationResult>& results);
+    void setResults(const std::vector<workflow::CoordinationResult>& results);
     void clear() { setResults({}); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +31,7 @@ public:
     static int columnCharacters(int column);
 
 private:
-    std::vector<reports::CoordinationResult> results_;
+    std::vector<workflow::CoordinationResult> results_;
 };
 
 }  // namespace ovidat::models

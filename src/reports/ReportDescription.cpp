@@ -1,6 +1,6 @@
 #include "reports/ReportDescription.h"
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "reports/ReportFields.h"
 #include "reports/Users.h"
 
@@ -60,17 +60,17 @@ common::XmlDocument LoadReportBlobToDOM(std::string_view bytes)
     return common::XmlDocument::parse(bytes);
 }
 
-bool CheckFillCommentInReport(const std::optional<std::string>& comment, bool show, app::IUserInteraction& ui)
+bool CheckFillCommentInReport(const std::optional<std::string>& comment, bool show, platform::IUserInteraction& ui)
 {
     std::string_view text = comment ? std::string_view(*comment) : std::string_view();
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     if (!text.empty()) return true;
-    if (show) app::showWarning(ui, kCommentMissing);
+    if (show) platform::showWarning(ui, kCommentMissing);
     return false;
 }
 
-bool CheckFillUsersInReport(const common::XmlDocument& document, app::IUserInteraction& ui)
+bool CheckFillUsersInReport(const common::XmlDocument& document, platform::IUserInteraction& ui)
 {
     TUsers users;
     users.LoadFromDescription(GetReportDescriptionNode(document));

@@ -7,9 +7,9 @@
 
 #include "common/XmlDocument.h"
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 // The REPORT/DESCRIPTION element of a report document and the checks of what it holds.
 namespace ovidat::reports {
@@ -40,8 +40,8 @@ void SetReportTemplateHash(common::XmlDocument& document, std::string_view hash)
 common::XmlDocument LoadReportBlobToDOM(std::string_view bytes);
 
 // False when the trimmed comment is empty; with show, warns kCommentMissing first.
-bool CheckFillCommentInReport(const std::optional<std::string>& comment, bool show, app::IUserInteraction& ui);
+bool CheckFillCommentInReport(const std::optional<std::string>& comment, bool show, platform::IUserInteraction& ui);
 // Reads the responsible persons of the document and checks every one (TUsers).
-bool CheckFillUsersInReport(const common::XmlDocument& document, app::IUserInteraction& ui);
+bool CheckFillUsersInReport(const common::XmlDocument& document, platform::IUserInteraction& ui);
 
 }  // namespace ovidat::reports

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ExceptionHandling.h"
-#include "app/IniStorage.h"
+#include "platform/IErrorReporter.h"
+#include "platform/IniStorage.h"
 #include "common/Errors.h"
 
 namespace ovidat::reports {
@@ -75,10 +75,10 @@ std::string ProposedExportName(ExportKind kind, const std::string& codeEsn, cons
     return infoOf(kind).prefix + codeEsn + "_от_" + timeStamp + "_макет_" + templatePart;
 }
 
-app::FileDialogRequest PrepareExportDialog(const std::string& proposedName, const std::string& folder,
+platform::FileDialogRequest PrepareExportDialog(const std::string& proposedName, const std::string& folder,
                                            const std::string& title)
 {
-    app::FileDialogRequest request;
+    platform::FileDialogRequest request;
     request.title = title;
     request.filter = "XML документ (*.xml)|*.xml";
     request.defaultExtension = "xml";
@@ -89,7 +89,7 @@ app::FileDialogRequest PrepareExportDialog(const std::string& proposedName, cons
 
 std::string SettingsExportFolders::folder(ExportKind kind)
 {
-    const app::TIniStorage settings;
+    const platform::TIniStorage settings;
     switch (kind) {
         case ExportKind::Report:
             return settings.PathNameExportReport();
@@ -103,7 +103,7 @@ std::string SettingsExportFolders::folder(ExportKind kind)
 
 void SettingsExportFolders::setFolder(ExportKind kind, const std::string& folder)
 {
-    app::TIniStorage settings;
+    platform::TIniStorage settings;
     switch (kind) {
         case ExportKind::Report:
             settings.setPathNameExportReport(folder);
@@ -117,7 +117,7 @@ void SettingsExportFolders::setFolder(ExportKind kind, const std::string& folder
     }
 }
 
-ReportExport::ReportExport(app::IUserInteraction& ui, app::ExceptionHandler& errors, IExportFolders& folders,
+ReportExport::ReportExport(platform::IUserInteraction& ui, platform::IErrorReporter& errors, IExportFolders& folders,
                            AccessCheck access, UnitNameLookup names, TimeStampFormat format)
     : ui_(ui),
       errors_(errors),

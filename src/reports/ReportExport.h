@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "db/DbTimestamp.h"
 #include "reports/ExportTimeStamp.h"
 #include "reports/ReportDescription.h"
 
-namespace ovidat::app {
-class ExceptionHandler;
-}
+namespace ovidat::platform {
+class IErrorReporter;
+}  // namespace ovidat::platform
 
 namespace ovidat::reports {
 
@@ -36,7 +36,7 @@ std::string ProposedExportName(ExportKind kind, const std::string& codeEsn, cons
 
 // The save dialog shared by the exports: XML filter, default extension "xml", the cleaned
 // proposed name, the folder and the title.
-app::FileDialogRequest PrepareExportDialog(const std::string& proposedName, const std::string& folder,
+platform::FileDialogRequest PrepareExportDialog(const std::string& proposedName, const std::string& folder,
                                            const std::string& title);
 
 // The report selected in the main report list.
@@ -80,7 +80,7 @@ public:
     // Asks for an access function on a unit and template; shows the refusal itself.
     using AccessCheck = std::function<bool(int accessFunction, const std::string& codeEsn, std::int64_t idFt)>;
 
-    ReportExport(app::IUserInteraction& ui, app::ExceptionHandler& errors, IExportFolders& folders, AccessCheck access,
+    ReportExport(platform::IUserInteraction& ui, platform::IErrorReporter& errors, IExportFolders& folders, AccessCheck access,
                  UnitNameLookup names, TimeStampFormat format = TimeStampFormat::fromUserLocale());
 
     // The report (column XML) or its ticket (column XML_TICKET): checks the right to view the
@@ -95,8 +95,8 @@ private:
     std::optional<std::string> chooseFile(ExportKind kind, const std::string& proposedName);
     void remember(ExportKind kind, const std::string& file);
 
-    app::IUserInteraction& ui_;
-    app::ExceptionHandler& errors_;
+    platform::IUserInteraction& ui_;
+    platform::IErrorReporter& errors_;
     IExportFolders& folders_;
     AccessCheck access_;
     UnitNameLookup names_;

@@ -1,9 +1,9 @@
 // The report store's operations around the editor: creating, editing, viewing, saving
 // and copying report versions.
 #include "access/AccessRights.h"
-#include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/IErrorReporter.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/Generator.h"
 #include "db/Statement.h"
@@ -76,7 +76,7 @@ bool ReportStore::EditReport(const std::string& codeEsn, std::int64_t idRef, std
             if (validity == DetailingValidity::NotFound) idRef = -1;
             const std::string question =
                 std::string(kAskDetailingInvalid) + ": \r\n" + reason + ".\r\nИзменить позицию детализации?";
-            idRef = app::confirm(context_.ui, question) ? ChooseDetailingPosition(codeEsn, idRef, idP) : -1;
+            idRef = platform::confirm(context_.ui, question) ? ChooseDetailingPosition(codeEsn, idRef, idP) : -1;
         }
     }
     if (hasList && idRef == -1) return false;
@@ -113,7 +113,7 @@ bool ReportStore::OpenReport(bool readOnly, const std::string& codeEsn, TReportC
             locked = LockReport(codeEsn, idRef, context_.session.FIdPeriod, currentTemplateId());
         } else if (!readOnly) {
             locked = LockReport(false, version, idRpti);
-            if (!locked) readOnly = app::confirm(context_.ui, kAskOpenReadOnly);
+            if (!locked) readOnly = platform::confirm(context_.ui, kAskOpenReadOnly);
         }
         if (readOnly || (locked && !IsReportStateChange(true, version, idRpti))) {
             OpenReportVersion(version, idRpti);

@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "access/AccessRights.h"
-#include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
-#include "app/UserInteraction.h"
+#include "platform/IErrorReporter.h"
+#include "platform/SessionState.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -256,7 +256,7 @@ bool ReportStore::IsUniqueReport(const std::string& codeEsn, bool show, std::int
         query.setText("CODE_ESN", codeEsn).setInt64("ID_P", idP).setInt64("ID_FT", idFT).setInt64("ID_REF", idRef);
         auto rows = query.open();
         if (!rows.next()) return true;
-        if (show) app::showInformation(context_.ui, kMsgNotUnique);
+        if (show) platform::showInformation(context_.ui, kMsgNotUnique);
         return false;
     } catch (...) {
         context_.showCurrentError();
@@ -291,7 +291,7 @@ bool ReportStore::LockReport(bool showMessage, const db::DbTimestamp& version, s
         return true;
     } catch (...) {
         lock_.reset();
-        if (showMessage) app::showInformation(context_.ui, kMsgReportLocked);
+        if (showMessage) platform::showInformation(context_.ui, kMsgReportLocked);
         return false;
     }
 }
@@ -432,7 +432,7 @@ bool ReportStore::IsReportStateChange(bool show, const db::DbTimestamp& version,
     const int stored = GetReportState(version, idRpti);
     bool changed = stored != listed;
     if (changed && context_.session.FIsPersonalMode && listed == 5 && stored == 0) changed = false;
-    if (changed && show) app::showWarning(context_.ui, kMsgStateChanged);
+    if (changed && show) platform::showWarning(context_.ui, kMsgStateChanged);
     return changed;
 }
 
@@ -452,7 +452,7 @@ bool ReportStore::DeleteReport(const db::DbTimestamp& version, std::int64_t idRp
     const ReportVersionRow* current = currentReport();
     const std::string unit = current ? current->CODE_ESN : std::string();
     if (!rights_.IsAccessExist(access::kFuncFormReport, unit, true, -1, currentTemplateId())) return false;
-    if (current && current->STATE == 3) app::showWarning(context_.ui, kWarnDeleteSent);
+    if (current && current->STATE == 3) platform::showWarning(context_.ui, kWarnDeleteSent);
     const bool oneVersion = !isZeroDate(version);
     bool deleted = false;
     try {
@@ -467,7 +467,7 @@ bool ReportStore::DeleteReport(const db::DbTimestamp& version, std::int64_t idRp
             if (oneVersion) select.setTimestamp("DATE_VERSION", version);
             auto rows = select.open();
             const std::int64_t found = rows.next() ? rows.int64(0U) : 0;
-            if (app::confirm(context_.ui, oneVersion ? kAskDeleteVersion : kAskDeleteAllVersions)) {
+            if (platform::confirm(context_.ui, oneVersion ? kAskDeleteVersion : kAskDeleteAllVersions)) {
                 if (found == 0) throw Error(access::kMsgRecordNotFound);
                 db::Statement remove(context_.WriteTransaction,
                                      oneVersion ? "DELETE FROM REPORTS R WHERE R.ID_RPTI = :OLD_ID_RPTI AND "
@@ -504,7 +504,7 @@ bool ReportStore::DeleteFTById(std::int64_t idFT)
             remove.execute();
             deleted = true;
         } else {
-            app::showInformation(context_.ui, kMsgTemplateLocked);
+            platform::showInformation(context_.ui, kMsgTemplateLocked);
         }
         commitWrite();
     } catch (...) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/Folders.h"
+#include "platform/Folders.h"
 #include "common/XmlErrorScope.h"
 
 namespace ovidat::reports {
@@ -68,7 +68,7 @@ ReportValidationError::ReportValidationError(int code, const std::string& reason
 
 void ValidateReportXML(const common::XmlDocument& document, const std::string& schemaName)
 {
-    ValidateReportXML(document, schemaName, app::GetSchemaFolder());
+    ValidateReportXML(document, schemaName, platform::GetSchemaFolder());
 }
 
 void ValidateReportXML(const common::XmlDocument& document, const std::string& schemaName,

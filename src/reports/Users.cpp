@@ -1,7 +1,7 @@
 #include "reports/Users.h"
 
-#include "app/EventSubscriber.h"
-#include "app/UserInteraction.h"
+#include "platform/EventSubscriber.h"
+#include "platform/UserInteraction.h"
 
 namespace ovidat::reports {
 namespace {
@@ -97,9 +97,9 @@ void TUsers::Delete()
     if (current_ >= records_.size()) return;
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(current_));
     if (current_ >= records_.size() && current_ > 0) --current_;
-    app::TUserEvent event;
+    platform::TUserEvent event;
     event.Sender = this;
-    app::EventSubscriber().FireEvent(app::kEventResponsiblePersonDeleted, event);
+    platform::EventSubscriber().FireEvent(platform::kEventResponsiblePersonDeleted, event);
 }
 
 bool TUsers::complete(const ResponsiblePerson& person, const Field** missing)
@@ -124,7 +124,7 @@ bool TUsers::CheckFillRequiredFieldsForCurrentRecord(bool show) const
     return false;
 }
 
-bool TUsers::CheckFillRequiredFieldsForAllRecords(app::IUserInteraction& ui)
+bool TUsers::CheckFillRequiredFieldsForAllRecords(platform::IUserInteraction& ui)
 {
     if (pending_) {
         Post();
@@ -133,7 +133,7 @@ bool TUsers::CheckFillRequiredFieldsForAllRecords(app::IUserInteraction& ui)
     }
     bool allComplete = !records_.empty();
     for (const ResponsiblePerson& person : records_) allComplete = allComplete && complete(person, nullptr);
-    if (!allComplete) app::showWarning(ui, kResponsiblePersonMissing);
+    if (!allComplete) platform::showWarning(ui, kResponsiblePersonMissing);
     return allComplete;
 }
 

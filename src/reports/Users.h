@@ -9,9 +9,9 @@
 #include "common/XmlNode.h"
 #include "reports/ReportFields.h"
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::reports {
 
@@ -77,7 +77,7 @@ public:
     bool CheckFillRequiredFieldsForCurrentRecord(bool show) const;
     // Posts a pending edit (or opens the dataset), then checks every record; when a record
     // lacks a required value or there is none, warns kResponsiblePersonMissing and answers false.
-    bool CheckFillRequiredFieldsForAllRecords(app::IUserInteraction& ui);
+    bool CheckFillRequiredFieldsForAllRecords(platform::IUserInteraction& ui);
 
 private:
     static bool complete(const ResponsiblePerson& person, const Field** missing);

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "reports/StateDialogRules.h"
+#include "workflow/StateDialogRules.h"
 
 namespace ovidat::ui {
 
@@ -26,26 +26,26 @@ TFrChangeStateCoordinate::TFrChangeStateCoordinate(QWidget* parent, int status, 
     setMinimumSize(330, 160);
     group_ = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QString::fromUtf8(reports::kCoordinateResultPrompt), this);
+    auto* prompt = new QLabel(QString::fromUtf8(workflow::kCoordinateResultPrompt), this);
     prompt->setWordWrap(true);
     layout->addWidget(prompt);
-    for (const auto& decision : reports::CoordinateDecisionChoices()) {
+    for (const auto& decision : workflow::CoordinateDecisionChoices()) {
         auto* button = new QRadioButton(QString::fromStdString(decision.text), this);
         group_->addButton(button, decision.value);
         layout->addWidget(button);
     }
-    layout->addWidget(new QLabel(QString::fromUtf8(reports::kCoordinateCommentLabel), this));
+    layout->addWidget(new QLabel(QString::fromUtf8(workflow::kCoordinateCommentLabel), this));
     comment_ = new QPlainTextEdit(fromUtf8(annotation), this);
     comment_->setObjectName(QStringLiteral("mmAnnotation"));
     layout->addWidget(comment_, 1);
-    choice_ = reports::CoordinateDecisionPreset(status);
+    choice_ = workflow::CoordinateDecisionPreset(status);
     group_->button(choice_)->setChecked(true);
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) { choice_ = id; });
 }
 
 std::string TFrChangeStateCoordinate::annotation() const
 {
-    return reports::CoordinateAnnotation(comment_->toPlainText().toStdString());
+    return workflow::CoordinateAnnotation(comment_->toPlainText().toStdString());
 }
 
 QRadioButton* TFrChangeStateCoordinate::button(int status) const
@@ -58,8 +58,8 @@ std::unique_ptr<TfrmCommon> CreateCoordinateResultWindow(QWidget* parent, int st
     TfrmCommon::Options options;
     options.sizeable = true;
     options.AVisibleBar = true;
-    options.ACaption = QString::fromUtf8(reports::kCaptionCoordinateResult);
-    options.ANameForm = QString::fromUtf8(reports::kNameCoordinateResult);
+    options.ACaption = QString::fromUtf8(workflow::kCaptionCoordinateResult);
+    options.ANameForm = QString::fromUtf8(workflow::kNameCoordinateResult);
     auto host = std::make_unique<TfrmCommon>(parent, options, [status, &annotation](QWidget* frameParent) {
         return new TFrChangeStateCoordinate(frameParent, status, annotation);
     });

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "reports/Coordination.h"
+#include "workflow/Coordination.h"
 #include "ui/FrmCommon.h"
 
 class QButtonGroup;
@@ -36,7 +36,7 @@ private:
 std::unique_ptr<TfrmCommon> CreateCoordinateResultWindow(QWidget* parent, int status, const std::string& annotation);
 
 // The decision dialog the coordination asks: shown modally, with OK the choice and the comment.
-class QtCoordinateResultDialog : public reports::ICoordinateResultDialog {
+class QtCoordinateResultDialog : public workflow::ICoordinateResultDialog {
 public:
     explicit QtCoordinateResultDialog(QWidget* parent) : parent_(parent) {}
     bool Execute(int& status, std::string& annotation) override;

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "reports/StateDialogRules.h"
+#include "workflow/StateDialogRules.h"
 
 namespace ovidat::ui {
 
@@ -14,15 +14,15 @@ TFrChangeStateReport::TFrChangeStateReport(QWidget* parent, int currentState) : 
     setObjectName(QStringLiteral("FrChangeStateReport"));
     group_ = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QString::fromUtf8(reports::kStateReportPrompt), this);
+    auto* prompt = new QLabel(QString::fromUtf8(workflow::kStateReportPrompt), this);
     prompt->setWordWrap(false);
     layout->addWidget(prompt);
-    for (const auto& choice : reports::StateDialogChoices()) {
+    for (const auto& choice : workflow::StateDialogChoices()) {
         auto* button = new QRadioButton(QString::fromStdString(choice.text), this);
         group_->addButton(button, choice.value);
         layout->addWidget(button);
     }
-    choice_ = reports::StateDialogPreset(currentState);
+    choice_ = workflow::StateDialogPreset(currentState);
     if (QAbstractButton* preset = group_->button(choice_)) preset->setChecked(true);
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) { choice_ = id; });
 }
@@ -38,8 +38,8 @@ std::unique_ptr<TfrmCommon> CreateStateReportWindow(QWidget* parent, int current
     options.AAutoSize = true;
     options.sizeable = false;
     options.AVisibleBar = true;
-    options.ACaption = QString::fromUtf8(reports::kCaptionStateReport);
-    options.ANameForm = QString::fromUtf8(reports::kNameStateReport);
+    options.ACaption = QString::fromUtf8(workflow::kCaptionStateReport);
+    options.ANameForm = QString::fromUtf8(workflow::kNameStateReport);
     return std::make_unique<TfrmCommon>(parent, options, [currentState](QWidget* frameParent) {
         return new TFrChangeStateReport(frameParent, currentState);
     });
@@ -49,7 +49,7 @@ std::optional<int> ExecuteStateReportDialog(QWidget* parent, int currentState)
 {
     auto host = CreateStateReportWindow(parent, currentState);
     const bool accepted = host->exec() == QDialog::Accepted;
-    const int state = reports::StateDialogResult(accepted, static_cast<TFrChangeStateReport*>(host->frame())->choice());
+    const int state = workflow::StateDialogResult(accepted, static_cast<TFrChangeStateReport*>(host->frame())->choice());
     if (state < 0) return std::nullopt;
     return state;
 }

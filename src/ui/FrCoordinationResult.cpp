@@ -11,7 +11,7 @@
 
 #include "app/MainWindowRules.h"
 #include "models/CoordinationResultModel.h"
-#include "reports/StateDialogRules.h"
+#include "workflow/StateDialogRules.h"
 #include "ui/ViewState.h"
 
 namespace ovidat::ui {
@@ -23,7 +23,7 @@ constexpr const char* kGridSection = "CoordinationResultGrid";
 
 }  // namespace
 
-TFrCoordinationResult::TFrCoordinationResult(QWidget* parent, const std::vector<reports::CoordinationResult>& results)
+TFrCoordinationResult::TFrCoordinationResult(QWidget* parent, const std::vector<workflow::CoordinationResult>& results)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrCoordinationResult"));
@@ -54,7 +54,7 @@ TFrCoordinationResult::TFrCoordinationResult(QWidget* parent, const std::vector<
     comment_->setReadOnly(true);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addWidget(new QLabel(QString::fromUtf8(reports::kCoordinatingCommentLabel), bottom));
+    bottomLayout->addWidget(new QLabel(QString::fromUtf8(workflow::kCoordinatingCommentLabel), bottom));
     bottomLayout->addWidget(comment_, 1);
 
     splitter_ = new QSplitter(Qt::Vertical, this);
@@ -97,7 +97,7 @@ void TFrCoordinationResult::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const QList<int> sizes = splitter_->sizes();
     if (sizes.size() != 2) return;
-    const auto limit = reports::CoordinationCommentLimit(sizes[1], sizes[0]);
+    const auto limit = workflow::CoordinationCommentLimit(sizes[1], sizes[0]);
     if (limit.takeMaximum && limit.maxHeight > 0)
         splitter_->setSizes({sizes[0] + sizes[1] - limit.maxHeight, limit.maxHeight});
 }
@@ -109,14 +109,14 @@ void TFrCoordinationResult::CloseDataSets()
 }
 
 std::unique_ptr<TfrmCommon> CreateCoordinatingResultWindow(QWidget* parent,
-                                                           const std::vector<reports::CoordinationResult>& results)
+                                                           const std::vector<workflow::CoordinationResult>& results)
 {
     TfrmCommon::Options options;
     options.sizeable = true;
     options.AVisibleBar = false;
     options.AIsClosedDSBeforeCloseFrame = true;
-    options.ACaption = QString::fromUtf8(reports::kCaptionCoordinatingResult);
-    options.ANameForm = QString::fromUtf8(reports::kNameCoordinatingResult);
+    options.ACaption = QString::fromUtf8(workflow::kCaptionCoordinatingResult);
+    options.ANameForm = QString::fromUtf8(workflow::kNameCoordinatingResult);
     auto host = std::make_unique<TfrmCommon>(
         parent, options, [&results](QWidget* frameParent) { return new TFrCoordinationResult(frameParent, results); });
     host->setMinimumSize(350, 220);
@@ -125,7 +125,7 @@ std::unique_ptr<TfrmCommon> CreateCoordinatingResultWindow(QWidget* parent,
     return host;
 }
 
-void ShowCoordinatingResult(QWidget* parent, const std::vector<reports::CoordinationResult>& results)
+void ShowCoordinatingResult(QWidget* parent, const std::vector<workflow::CoordinationResult>& results)
 {
     CreateCoordinatingResultWindow(parent, results)->exec();
 }

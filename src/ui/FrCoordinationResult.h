@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "reports/Coordination.h"
+#include "workflow/Coordination.h"
 #include "ui/FrmCommon.h"
 
 class QLabel;
@@ -23,7 +23,7 @@ namespace ovidat::ui {
 class TFrCoordinationResult : public QWidget, public IHostedFrame {
     Q_OBJECT
 public:
-    TFrCoordinationResult(QWidget* parent, const std::vector<reports::CoordinationResult>& results);
+    TFrCoordinationResult(QWidget* parent, const std::vector<workflow::CoordinationResult>& results);
     ~TFrCoordinationResult() override;
 
     // IHostedFrame
@@ -52,7 +52,7 @@ private:
 // The host window "Результаты согласования версии отчета" ("frmCoordinatingResult",
 // "Закрыть" only, sizeable, read-only, at least 350 x 220).
 std::unique_ptr<TfrmCommon> CreateCoordinatingResultWindow(QWidget* parent,
-                                                           const std::vector<reports::CoordinationResult>& results);
-void ShowCoordinatingResult(QWidget* parent, const std::vector<reports::CoordinationResult>& results);
+                                                           const std::vector<workflow::CoordinationResult>& results);
+void ShowCoordinatingResult(QWidget* parent, const std::vector<workflow::CoordinationResult>& results);
 
 }  // namespace ovidat::ui

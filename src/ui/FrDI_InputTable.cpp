@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Folders.h"
-#include "app/UserInteraction.h"
+#include "platform/Folders.h"
+#include "platform/UserInteraction.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/InputCellDelegate.h"
 
@@ -142,8 +142,8 @@ private:
 
 // --- TfrDI_InputTable ---
 
-TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInteraction& ui,
-                                   app::TEventSubscriber& events, QWidget* parent)
+TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, platform::IUserInteraction& ui,
+                                   platform::TEventSubscriber& events, QWidget* parent)
     : QWidget(parent), model_(model), table_(model.table()), ui_(ui), events_(events)
 {
     setObjectName(QStringLiteral("frDI_InputTable"));
@@ -164,8 +164,8 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInt
 
     navigationGrid_ = std::make_unique<NavigationGrid>(table_, *this);
     navigation_ = std::make_unique<reports::InputTableNavigation>(*navigationGrid_);
-    events_.RegisterEventHandler(app::kEventSaveTable, this);
-    events_.RegisterEventHandler(app::kEventShowTable, this);
+    events_.RegisterEventHandler(platform::kEventSaveTable, this);
+    events_.RegisterEventHandler(platform::kEventShowTable, this);
     table_.FReferenceMode = delegate_->referenceMode();
 }
 
@@ -228,18 +228,18 @@ TfrDI_InputTable::~TfrDI_InputTable()
     // Closing the window later may still post an open editor: the model must not call back
     // into a frame whose members are gone.
     disconnect(&model_, nullptr, this, nullptr);
-    events_.UnRegisterEventHandler(app::kEventSaveTable, this);
-    events_.UnRegisterEventHandler(app::kEventShowTable, this);
+    events_.UnRegisterEventHandler(platform::kEventSaveTable, this);
+    events_.UnRegisterEventHandler(platform::kEventShowTable, this);
 }
 
-void TfrDI_InputTable::HandleUserEvent(int eventId, const app::TUserEvent& event, bool&)
+void TfrDI_InputTable::HandleUserEvent(int eventId, const platform::TUserEvent& event, bool&)
 {
     if (event.Sender == this) return;
-    if (eventId == app::kEventSaveTable) {
+    if (eventId == platform::kEventSaveTable) {
         if (table_.ReadOnly() || table_.CurrentTable() < 0) return;
         if (grid_->editing() || frozen_->editing()) postOpenEditor();
         table_.SaveCurrentTable(true);
-    } else if (eventId == app::kEventShowTable) {
+    } else if (eventId == platform::kEventShowTable) {
         // The id comes as low and high halves; a sender may also pass it whole.
         const auto low = static_cast<std::uint64_t>(static_cast<std::uint32_t>(event.FirstParam));
         const auto high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(event.SecondParam)) << 32;
@@ -258,7 +258,7 @@ void TfrDI_InputTable::BuildTable(std::int64_t idDTable)
     setUpdatesEnabled(false);
     // Column widths come from the table: the template's, or the stored layout of this
     // template version in the configuration folder.
-    if (table_.FLayoutFolder.empty()) table_.FLayoutFolder = app::GetConfigFolder();
+    if (table_.FLayoutFolder.empty()) table_.FLayoutFolder = platform::GetConfigFolder();
     model_.buildTable(idDTable);
     buildHeader();
     applyWidths();
@@ -468,11 +468,11 @@ void TfrDI_InputTable::applyNavigation(const reports::NavigationResult& result)
 void TfrDI_InputTable::leaveTable(std::int64_t moveKey)
 {
     if (!CanChangeCurrentTable(true)) return;
-    focusLastOnBuild_ = moveKey == app::kMovePreviousTable;
-    app::TUserEvent event;
+    focusLastOnBuild_ = moveKey == platform::kMovePreviousTable;
+    platform::TUserEvent event;
     event.FirstParam = moveKey;
     event.Sender = this;
-    events_.FireEvent(app::kEventMoveTable, event);
+    events_.FireEvent(platform::kEventMoveTable, event);
     focusLastOnBuild_ = false;
 }
 
@@ -574,7 +574,7 @@ bool TfrDI_InputTable::roomBesideStub() const
 void TfrDI_InputTable::setFixedStub(bool fixed)
 {
     if (fixed && isVisible() && !roomBesideStub()) {
-        app::showWarning(ui_, reports::kStubTooWide, reports::kStubTooWideCaption);
+        platform::showWarning(ui_, reports::kStubTooWide, reports::kStubTooWideCaption);
         fixed = false;
     }
     fixedStub_ = fixed;

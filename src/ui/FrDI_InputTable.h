@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "models/InputTableModel.h"
 #include "reports/input/InputTable.h"
 #include "reports/input/InputTableNavigation.h"
@@ -15,9 +15,9 @@
 class QLabel;
 class QMenu;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::ui {
 
@@ -27,17 +27,17 @@ class InputCellDelegate;
 // The data input table of the report editor: one table of one report under a banded
 // header, with the stub frozen at the left when asked, the per-cell editors, the
 // reference pickers, merged cells and the keyboard movement of the input table.
-class TfrDI_InputTable : public QWidget, public app::IUserEventHandler {
+class TfrDI_InputTable : public QWidget, public platform::IUserEventHandler {
     Q_OBJECT
 
 public:
     // The model over the core table outlives the frame; the frame subscribes to events
     // 1094 and 1095 of the bus (the core table itself is then not subscribed).
-    TfrDI_InputTable(models::InputTableModel& model, app::IUserInteraction& ui, app::TEventSubscriber& events,
+    TfrDI_InputTable(models::InputTableModel& model, platform::IUserInteraction& ui, platform::TEventSubscriber& events,
                      QWidget* parent = nullptr);
     ~TfrDI_InputTable() override;
 
-    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;
+    void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool& finished) override;
 
     // Rebuilds the grid for a table and focuses its first editable cell.
     void BuildTable(std::int64_t idDTable);
@@ -117,8 +117,8 @@ private:
 
     models::InputTableModel& model_;
     reports::TInputTable& table_;
-    app::IUserInteraction& ui_;
-    app::TEventSubscriber& events_;
+    platform::IUserInteraction& ui_;
+    platform::TEventSubscriber& events_;
     std::unique_ptr<NavigationGrid> navigationGrid_;
     std::unique_ptr<reports::InputTableNavigation> navigation_;
 

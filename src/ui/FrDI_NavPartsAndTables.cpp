@@ -9,7 +9,7 @@
 
 namespace ovidat::ui {
 
-TfrDI_NavPartsAndTables::TfrDI_NavPartsAndTables(reports::PartsAndTablesNavigator& navigator, QWidget* parent)
+TfrDI_NavPartsAndTables::TfrDI_NavPartsAndTables(workflow::PartsAndTablesNavigator& navigator, QWidget* parent)
     : QTreeView(parent), navigator_(navigator), model_(new QStandardItemModel(this))
 {
     setObjectName(QStringLiteral("tvPartsAndTables"));
@@ -21,7 +21,7 @@ TfrDI_NavPartsAndTables::TfrDI_NavPartsAndTables(reports::PartsAndTablesNavigato
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { onCurrentChanged(current); });
     connect(this, &QWidget::customContextMenuRequested, this, &TfrDI_NavPartsAndTables::showContextMenu);
-    navigator_.setFocusChanged([this](const reports::NavigatorPosition& position) { followNavigator(position); });
+    navigator_.setFocusChanged([this](const workflow::NavigatorPosition& position) { followNavigator(position); });
 }
 
 TfrDI_NavPartsAndTables::~TfrDI_NavPartsAndTables()
@@ -62,7 +62,7 @@ void TfrDI_NavPartsAndTables::onCurrentChanged(const QModelIndex& current)
     if (!moved && navigator_.focused()) followNavigator(*navigator_.focused());
 }
 
-void TfrDI_NavPartsAndTables::followNavigator(const reports::NavigatorPosition& position)
+void TfrDI_NavPartsAndTables::followNavigator(const workflow::NavigatorPosition& position)
 {
     const QModelIndex part = model_->index(static_cast<int>(position.part), 0);
     const QModelIndex table = model_->index(static_cast<int>(position.table), 0, part);
@@ -85,7 +85,7 @@ void TfrDI_NavPartsAndTables::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Up:
         case Qt::Key_Down:
             if (event->modifiers() != Qt::NoModifier) break;
-            navigator_.FireMove(event->key() == Qt::Key_Up ? app::kMovePreviousTable : app::kMoveNextTable);
+            navigator_.FireMove(event->key() == Qt::Key_Up ? platform::kMovePreviousTable : platform::kMoveNextTable);
             return;
         case Qt::Key_Left:
             if (plain) {

@@ -3,7 +3,7 @@
 #include <QTreeView>
 #include <functional>
 
-#include "reports/editor/PartsAndTablesNavigator.h"
+#include "workflow/editor/PartsAndTablesNavigator.h"
 
 class QStandardItemModel;
 
@@ -18,12 +18,12 @@ class TfrDI_NavPartsAndTables : public QTreeView {
     Q_OBJECT
 
 public:
-    TfrDI_NavPartsAndTables(reports::PartsAndTablesNavigator& navigator, QWidget* parent = nullptr);
+    TfrDI_NavPartsAndTables(workflow::PartsAndTablesNavigator& navigator, QWidget* parent = nullptr);
     ~TfrDI_NavPartsAndTables() override;
 
     // Rebuilds the tree from the navigator's parts.
     void Rebuild();
-    reports::PartsAndTablesNavigator& navigator() { return navigator_; }
+    workflow::PartsAndTablesNavigator& navigator() { return navigator_; }
     // Called after the navigator focused another table.
     std::function<void()> onTableChanged;
 
@@ -32,10 +32,10 @@ protected:
 
 private:
     void onCurrentChanged(const QModelIndex& current);
-    void followNavigator(const reports::NavigatorPosition& position);
+    void followNavigator(const workflow::NavigatorPosition& position);
     void showContextMenu(const QPoint& point);
 
-    reports::PartsAndTablesNavigator& navigator_;
+    workflow::PartsAndTablesNavigator& navigator_;
     QStandardItemModel* model_ = nullptr;
     bool following_ = false;
 };

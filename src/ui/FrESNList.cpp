@@ -10,7 +10,7 @@
 
 #include "access/ESNList.h"
 #include "app/DataBaseDataModule.h"
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "app/MainWindowRules.h"
 #include "models/UnitListModel.h"
 #include "ui/FrmESNAttr.h"
@@ -148,9 +148,9 @@ void TfrESNList::afterChange()
     showList();
     readOnly_ = units_->IsReadOnly();
     updateCommands();
-    app::TUserEvent event;
+    platform::TUserEvent event;
     event.Sender = this;
-    app::EventSubscriber().FireEvent(app::kEventFrameReadOnlyChanged, event);
+    platform::EventSubscriber().FireEvent(platform::kEventFrameReadOnlyChanged, event);
 }
 
 void TfrESNList::showList()

@@ -17,7 +17,7 @@ class ESNList;
 }
 namespace ovidat::app {
 class TDataBaseDataModule;
-}
+}  // namespace ovidat::app
 namespace ovidat::models {
 class UnitListModel;
 }

@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "reports/Users.h"
-#include "reports/editor/ReportEditorSession.h"
+#include "workflow/editor/ReportEditorSession.h"
 #include "ui/QtUserInteraction.h"
 
 namespace ovidat::ui {
@@ -22,7 +22,7 @@ constexpr const char* kNotice =
 constexpr const char* kAskDelete = "Удалить текущую запись";
 }  // namespace
 
-FrReportPersons::FrReportPersons(reports::TUsers& persons, app::IUserInteraction& ui, QWidget* parent)
+FrReportPersons::FrReportPersons(reports::TUsers& persons, platform::IUserInteraction& ui, QWidget* parent)
     : QWidget(parent), persons_(persons), ui_(ui)
 {
     auto* layout = new QVBoxLayout(this);
@@ -87,7 +87,7 @@ void FrReportPersons::addPerson()
 {
     if (readOnly_) return;
     if (persons_.size() + (persons_.editing() ? 1 : 0) >= 1) {
-        app::showWarning(ui_, reports::kMsgOnePersonOnly);
+        platform::showWarning(ui_, workflow::kMsgOnePersonOnly);
         return;
     }
     persons_.Append();
@@ -98,7 +98,7 @@ void FrReportPersons::addPerson()
 void FrReportPersons::deletePerson()
 {
     if (readOnly_ || grid_->rowCount() == 0) return;
-    if (!app::confirm(ui_, kAskDelete)) return;
+    if (!platform::confirm(ui_, kAskDelete)) return;
     if (persons_.editing() && persons_.current() >= persons_.records().size()) {
         persons_.Cancel();
     } else {

@@ -6,12 +6,12 @@
 class QTableWidget;
 class QPushButton;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 namespace ovidat::reports {
 class TUsers;
-}
+}  // namespace ovidat::reports
 
 namespace ovidat::ui {
 
@@ -23,7 +23,7 @@ class FrReportPersons : public QWidget {
     Q_OBJECT
 
 public:
-    FrReportPersons(reports::TUsers& persons, app::IUserInteraction& ui, QWidget* parent = nullptr);
+    FrReportPersons(reports::TUsers& persons, platform::IUserInteraction& ui, QWidget* parent = nullptr);
 
     void Reload();
     void SetReadOnly(bool readOnly);
@@ -41,7 +41,7 @@ private:
     void fitColumns(bool byValue);
 
     reports::TUsers& persons_;
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     QTableWidget* grid_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* delete_ = nullptr;

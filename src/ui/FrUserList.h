@@ -25,7 +25,7 @@ class QToolButton;
 
 namespace ovidat::app {
 class TDataBaseDataModule;
-}
+}  // namespace ovidat::app
 
 namespace ovidat::models {
 class RecordTableModel;

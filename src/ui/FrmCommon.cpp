@@ -55,12 +55,12 @@ TfrmCommon::TfrmCommon(QWidget* AOwner, const Options& options, const FrameFacto
     if (!options.ANameForm.isEmpty()) ViewState(options.ANameForm.toStdString()).restoreGeometry(*this);
     if (auto* hosted = contract()) readOnly_ = hosted->IsReadOnly();
     updateOkEnabled();
-    app::EventSubscriber().RegisterEventHandler(app::kEventFrameReadOnlyChanged, this);
+    platform::EventSubscriber().RegisterEventHandler(platform::kEventFrameReadOnlyChanged, this);
 }
 
 TfrmCommon::~TfrmCommon()
 {
-    app::EventSubscriber().UnRegisterEventHandler(app::kEventFrameReadOnlyChanged, this);
+    platform::EventSubscriber().UnRegisterEventHandler(platform::kEventFrameReadOnlyChanged, this);
     if (cursorOverridden_) QApplication::restoreOverrideCursor();
 }
 
@@ -118,9 +118,9 @@ void TfrmCommon::updateIndicator()
     indicator_->setToolTip(QStringLiteral("Состояние отчета (модификация, согласование и т.п.)"));
 }
 
-void TfrmCommon::HandleUserEvent(int eventId, const app::TUserEvent&, bool&)
+void TfrmCommon::HandleUserEvent(int eventId, const platform::TUserEvent&, bool&)
 {
-    if (eventId != app::kEventFrameReadOnlyChanged) return;
+    if (eventId != platform::kEventFrameReadOnlyChanged) return;
     if (auto* hosted = contract()) readOnly_ = hosted->IsReadOnly();
     updateIndicator();
     updateOkEnabled();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 
 class QLabel;
 class QPushButton;
@@ -36,7 +36,7 @@ QString HostIconResource(int iconNumber);
 
 // The generic modal host window TfrmCommon: a caption, an icon, OK/Cancel or Close,
 // a remembered position and size, and a read-only indicator around one frame.
-class TfrmCommon : public QDialog, private app::IUserEventHandler {
+class TfrmCommon : public QDialog, private platform::IUserEventHandler {
     Q_OBJECT
 public:
     using FrameFactory = std::function<QWidget*(QWidget* parent)>;
@@ -77,7 +77,7 @@ protected:
     void done(int result) override;
 
 private:
-    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;
+    void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool& finished) override;
     IHostedFrame* contract() const;
     void updateIndicator();
 

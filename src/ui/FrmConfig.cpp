@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/Folders.h"
-#include "app/IniStorage.h"
-#include "app/UserInteraction.h"
+#include "platform/Folders.h"
+#include "platform/IniStorage.h"
+#include "platform/UserInteraction.h"
 #include "ui/QtUserInteraction.h"
 
 namespace ovidat::ui {
@@ -79,7 +79,7 @@ QWidget* withBrowse(QLineEdit* edit, QToolButton*& button, QWidget* parent)
 
 }  // namespace
 
-TfrmConfig::TfrmConfig(app::IUserInteraction& ui, bool personalMode, TestDatabase testDatabase, QWidget* parent)
+TfrmConfig::TfrmConfig(platform::IUserInteraction& ui, bool personalMode, TestDatabase testDatabase, QWidget* parent)
     : QDialog(parent), ui_(ui), personalMode_(personalMode), testDatabase_(std::move(testDatabase))
 {
     setObjectName(QStringLiteral("TfrmConfig"));
@@ -97,7 +97,7 @@ TfrmConfig::TfrmConfig(app::IUserInteraction& ui, bool personalMode, TestDatabas
     layout->addWidget(pages_);
     buildButtons();
 
-    loaded_ = app::LoadConfigValues(app::TIniStorage(&ui_));
+    loaded_ = app::LoadConfigValues(platform::TIniStorage(&ui_));
     load(loaded_);
     connectChanges();
     pages_->setCurrentIndex(0);
@@ -169,7 +169,7 @@ QWidget* TfrmConfig::buildDatabasePage()
         const std::string current = str(dbName_->text());
         const bool exists = !current.empty() && std::filesystem::exists(current);
         browseFile(dbName_, "Файлы баз данных FireBird (*.fdb)|*.fdb|Все файлы (*.*)|*.*", "fdb",
-                   exists ? std::filesystem::path(current).parent_path().string() : app::GetApplicationFolder(),
+                   exists ? std::filesystem::path(current).parent_path().string() : platform::GetApplicationFolder(),
                    exists ? std::filesystem::path(current).filename().string() : "Ovidat.fdb");
     });
     connect(testDatabaseButton_, &QPushButton::clicked, this, [this] {
@@ -342,7 +342,7 @@ app::ConfigPage TfrmConfig::currentPage() const
 void TfrmConfig::applyDefaults()
 {
     app::ConfigValues current = values();
-    app::ApplyPageDefaults(current, currentPage(), app::TIniStorage(&ui_));
+    app::ApplyPageDefaults(current, currentPage(), platform::TIniStorage(&ui_));
     load(current);
     markChanged();
 }
@@ -350,7 +350,7 @@ void TfrmConfig::applyDefaults()
 void TfrmConfig::browseFile(QLineEdit* edit, const std::string& filter, const std::string& extension,
                             const std::string& folder, const std::string& fileName)
 {
-    app::FileDialogRequest request;
+    platform::FileDialogRequest request;
     request.title = "Выбор файла";
     request.filter = filter;
     request.defaultExtension = extension;
@@ -369,10 +369,10 @@ void TfrmConfig::acceptIfValid()
         current, ui_, [this](const std::string& dbName) { return !testDatabase_ || testDatabase_(dbName, false); });
     if (!valid) return;
     try {
-        app::TIniStorage storage(&ui_);
+        platform::TIniStorage storage(&ui_);
         app::SaveConfigValues(current, storage);
     } catch (const std::exception& error) {
-        app::showError(ui_, error.what());
+        platform::showError(ui_, error.what());
         return;
     }
     closingWithOk_ = true;

@@ -23,7 +23,7 @@ public:
     // Tests a database; with show the success is reported too.
     using TestDatabase = std::function<bool(const std::string& dbName, bool show)>;
 
-    TfrmConfig(app::IUserInteraction& ui, bool personalMode, TestDatabase testDatabase, QWidget* parent = nullptr);
+    TfrmConfig(platform::IUserInteraction& ui, bool personalMode, TestDatabase testDatabase, QWidget* parent = nullptr);
 
     // The values as the controls hold them now.
     app::ConfigValues values() const;
@@ -62,7 +62,7 @@ private:
     app::ConfigPage currentPage() const;
     void connectChanges();
 
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     bool personalMode_;
     TestDatabase testDatabase_;
     app::ConfigValues loaded_;

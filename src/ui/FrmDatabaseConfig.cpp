@@ -9,12 +9,12 @@
 #include <QToolButton>
 
 #include "app/ConnectionDialogRules.h"
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "ui/QtUserInteraction.h"
 
 namespace ovidat::ui {
 
-TfrmDatabaseConfig::TfrmDatabaseConfig(app::IUserInteraction& ui, bool embedded, QWidget* parent)
+TfrmDatabaseConfig::TfrmDatabaseConfig(platform::IUserInteraction& ui, bool embedded, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
       embedded_(embedded),
@@ -73,7 +73,7 @@ QString TfrmDatabaseConfig::information() const
 
 void TfrmDatabaseConfig::browse()
 {
-    app::FileDialogRequest request;
+    platform::FileDialogRequest request;
     request.title = app::kConnectionDialogCaption;
     request.filter = "Файлы баз данных FireBird (*.fdb)|*.fdb|Все файлы (*.*)|*.*";
     request.defaultExtension = "fdb";

@@ -9,9 +9,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::ui {
 
@@ -20,7 +20,7 @@ namespace ovidat::ui {
 class TfrmDatabaseConfig : public QDialog {
     Q_OBJECT
 public:
-    TfrmDatabaseConfig(app::IUserInteraction& ui, bool embedded, QWidget* parent = nullptr);
+    TfrmDatabaseConfig(platform::IUserInteraction& ui, bool embedded, QWidget* parent = nullptr);
 
     // Fills the dialog with the default path and the message.
     void prepare(const std::string& defaultPath, const std::string& errorMessage);
@@ -33,7 +33,7 @@ public:
 private:
     void browse();
 
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     bool embedded_;
     QLabel* databaseCaption_;
     QLineEdit* database_;
@@ -46,13 +46,13 @@ private:
 // The dialog as the database service asks for it.
 class DatabaseConfigDialog : public db::IDatabaseConfigDialog {
 public:
-    DatabaseConfigDialog(app::IUserInteraction& ui, bool embedded) : ui_(ui), embedded_(embedded) {}
+    DatabaseConfigDialog(platform::IUserInteraction& ui, bool embedded) : ui_(ui), embedded_(embedded) {}
     bool Execute(const std::string& defaultPath, const std::string& errorMessage) override;
     std::string databaseName() const override { return databaseName_; }
     std::string password() const override { return password_; }
 
 private:
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     bool embedded_;
     std::string databaseName_;
     std::string password_;

@@ -19,8 +19,8 @@
 
 #include "models/InputTableModel.h"
 #include "reports/TemplateHash.h"
-#include "reports/editor/EditorViewRules.h"
-#include "reports/editor/InputTableLink.h"
+#include "workflow/editor/EditorViewRules.h"
+#include "workflow/editor/InputTableLink.h"
 #include "reports/input/InputTable.h"
 #include "ui/FrDI_InputTable.h"
 #include "ui/FrDI_NavPartsAndTables.h"
@@ -36,7 +36,7 @@ constexpr const char* kWindowName = "TfrmEditReport";
 constexpr const char* kView = "View";
 }  // namespace
 
-TfrmEditReport::TfrmEditReport(reports::ReportEditorSession& session, app::TEventSubscriber& bus, QWidget* parent)
+TfrmEditReport::TfrmEditReport(workflow::ReportEditorSession& session, platform::TEventSubscriber& bus, QWidget* parent)
     : QDialog(parent), session_(session), bus_(bus), navigator_(bus)
 {
     setObjectName(kWindowName);
@@ -164,7 +164,7 @@ QWidget* TfrmEditReport::buildInputTable(QWidget* parent)
     inputTable_ = std::make_unique<reports::TInputTable>(session_.data(), session_.templateDocument(),
                                                          session_.newRowIdSource(), session_.ui());
     inputTable_->FVersionFT = reports::GetTemplateVersion(&session_.templateDocument());
-    inputLink_ = std::make_unique<reports::InputTableLink>(*inputTable_, session_);
+    inputLink_ = std::make_unique<workflow::InputTableLink>(*inputTable_, session_);
     inputModel_ = new models::InputTableModel(*inputTable_, this);
     inputFrame_ = new TfrDI_InputTable(*inputModel_, session_.ui(), bus_, parent);
     inputFrame_->SetReadOnly(session_.readOnly());
@@ -187,7 +187,7 @@ void TfrmEditReport::connectInputTable()
 
 void TfrmEditReport::deleteInvalidRowsInAllTables()
 {
-    if (!app::confirm(session_.ui(), reports::kAskDeleteInvalidRows)) return;
+    if (!platform::confirm(session_.ui(), workflow::kAskDeleteInvalidRows)) return;
     const auto remembered = navigator_.focused();
     if (!remembered || !navigator_.FocusFirstTable()) return;
     do {
@@ -236,15 +236,15 @@ void TfrmEditReport::buildStatusBar(QWidget* host)
     auto* layout = new QHBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     fontSize_ = new QSlider(Qt::Horizontal, host);
-    fontSize_->setRange(reports::kFontPositionMin, reports::kFontPositionMax);
-    fontSize_->setValue(reports::kFontPositionDefault);
+    fontSize_->setRange(workflow::kFontPositionMin, workflow::kFontPositionMax);
+    fontSize_->setValue(workflow::kFontPositionDefault);
     fontSize_->setMaximumWidth(120);
-    editMode_ = new QLabel(qs(reports::EditModeText(session_.readOnly())), host);
+    editMode_ = new QLabel(qs(workflow::EditModeText(session_.readOnly())), host);
     editMode_->setToolTip(QStringLiteral("Режим отчета: редактирование или просмотр"));
     autosave_ = new QCheckBox(QStringLiteral("Автосохранение отчета"), host);
     autosaveMinutes_ = new QSpinBox(host);
-    autosaveMinutes_->setRange(reports::kAutosaveMinutesMin, reports::kAutosaveMinutesMax);
-    autosaveMinutes_->setValue(reports::kAutosaveMinutesDefault);
+    autosaveMinutes_->setRange(workflow::kAutosaveMinutesMin, workflow::kAutosaveMinutesMax);
+    autosaveMinutes_->setValue(workflow::kAutosaveMinutesDefault);
     autosaveMinutes_->setToolTip(QStringLiteral("Интервал автосохранения отчета в минутах"));
     layout->addWidget(new QLabel(QStringLiteral("Шрифт"), host));
     layout->addWidget(fontSize_);
@@ -266,7 +266,7 @@ void TfrmEditReport::connectSession()
     connect(actNextTable, &QAction::triggered, this, [this] { navigator_.NextTable(); });
     connect(actShowingTableNav, &QAction::toggled, this, [this](bool shown) {
         navigatorView_->setVisible(shown);
-        actShowingTableNav->setToolTip(qs(reports::TableListHint(shown)));
+        actShowingTableNav->setToolTip(qs(workflow::TableListHint(shown)));
     });
     connect(actDecreaseFont, &QAction::triggered, this, [this] { fontSize_->setValue(fontSize_->value() - 1); });
     connect(actIncreaseFont, &QAction::triggered, this, [this] { fontSize_->setValue(fontSize_->value() + 1); });
@@ -305,14 +305,14 @@ void TfrmEditReport::showFirstTable()
 
 void TfrmEditReport::updateActions()
 {
-    reports::EditorCommandInput input;
+    workflow::EditorCommandInput input;
     input.readOnly = session_.readOnly();
     input.modified = session_.Modified();
     input.isNew = session_.isNew();
     input.controlled = session_.FControlled();
     input.atFirstTable = navigator_.AtFirstTable();
     input.atLastTable = navigator_.AtLastTable();
-    const auto states = reports::EditorCommands(input);
+    const auto states = workflow::EditorCommands(input);
     actSaveReport->setEnabled(states.save);
     actPriorTable->setEnabled(states.priorTable);
     actNextTable->setEnabled(states.nextTable);
@@ -322,17 +322,17 @@ void TfrmEditReport::updateActions()
     if (const auto* table = navigator_.focusedTable()) tableCaption_->setText(qs(table->caption));
 }
 
-void TfrmEditReport::showTab(reports::EditorTab tab)
+void TfrmEditReport::showTab(workflow::EditorTab tab)
 {
     switch (tab) {
-        case reports::EditorTab::Data:
+        case workflow::EditorTab::Data:
             tabs_->setCurrentIndex(0);
             break;
-        case reports::EditorTab::Persons:
+        case workflow::EditorTab::Persons:
             tabs_->setCurrentIndex(1);
             persons_->grid()->setFocus();
             break;
-        case reports::EditorTab::Comment:
+        case workflow::EditorTab::Comment:
             tabs_->setCurrentIndex(2);
             comment_->setFocus();
             break;
@@ -373,13 +373,13 @@ void TfrmEditReport::restartAutosave()
 {
     timer_.stop();
     if (autosave_->isChecked() && !session_.readOnly())
-        timer_.start(reports::AutosaveIntervalMs(autosaveMinutes_->value()));
+        timer_.start(workflow::AutosaveIntervalMs(autosaveMinutes_->value()));
 }
 
 void TfrmEditReport::applyFontSize(int position)
 {
     QFont font = inputFrame_->grid()->font();
-    font.setPointSize(reports::ContentFontPoints(position));
+    font.setPointSize(workflow::ContentFontPoints(position));
     inputFrame_->grid()->setFont(font);
     if (inputFrame_->frozenGrid()) inputFrame_->frozenGrid()->setFont(font);
 }
@@ -405,10 +405,10 @@ void TfrmEditReport::keyPressEvent(QKeyEvent* event)
     const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
     if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0 &&
         inputFrame_->CanChangeCurrentTable(true)) {
-        app::TUserEvent move;
-        move.FirstParam = event->key() == Qt::Key_PageUp ? app::kMovePreviousTable : app::kMoveNextTable;
+        platform::TUserEvent move;
+        move.FirstParam = event->key() == Qt::Key_PageUp ? platform::kMovePreviousTable : platform::kMoveNextTable;
         move.Sender = this;
-        bus_.FireEvent(app::kEventMoveTable, move);
+        bus_.FireEvent(platform::kEventMoveTable, move);
         updateActions();
         return;
     }
@@ -425,7 +425,7 @@ void TfrmEditReport::restoreView()
     state.restoreGeometry(*this);
     actShowingTableNav->setChecked(state.readFlag(kView, "ShowingTableNav", true));
     navigatorView_->setVisible(actShowingTableNav->isChecked());
-    actShowingTableNav->setToolTip(qs(reports::TableListHint(actShowingTableNav->isChecked())));
+    actShowingTableNav->setToolTip(qs(workflow::TableListHint(actShowingTableNav->isChecked())));
     actWordWrapCells->setChecked(state.readFlag(kView, "WordWrapCells", true));
     actFixedStub->setChecked(state.readFlag(kView, "FixedStub", false));
     inputFrame_->setFixedStub(actFixedStub->isChecked());
@@ -434,9 +434,9 @@ void TfrmEditReport::restoreView()
     actRefViewType->setChecked(state.readFlag(kView, "RefViewTree", false));
     inputFrame_->setAutoHeightHeader(actAutoHeightHeader->isChecked());
     inputFrame_->setReferenceMode(actRefViewType->isChecked() ? 2 : 1);
-    fontSize_->setValue(reports::ClampFontPosition(state.readNumber(kView, "FontSize", reports::kFontPositionDefault)));
+    fontSize_->setValue(workflow::ClampFontPosition(state.readNumber(kView, "FontSize", workflow::kFontPositionDefault)));
     applyFontSize(fontSize_->value());
-    autosaveMinutes_->setValue(state.readNumber(kView, "AutoSaveInterval", reports::kAutosaveMinutesDefault));
+    autosaveMinutes_->setValue(state.readNumber(kView, "AutoSaveInterval", workflow::kAutosaveMinutesDefault));
     autosave_->setChecked(state.readFlag(kView, "AutoSave", false));
     const int navigatorWidth = state.readNumber(kView, "NavigatorWidth", 200);
     splitter_->setSizes({navigatorWidth, std::max(400, width() - navigatorWidth)});

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "reports/editor/PartsAndTablesNavigator.h"
-#include "reports/editor/ReportEditorSession.h"
+#include "workflow/editor/PartsAndTablesNavigator.h"
+#include "workflow/editor/ReportEditorSession.h"
 
 class QAction;
 class QCheckBox;
@@ -24,9 +24,12 @@ namespace ovidat::models {
 class InputTableModel;
 }
 namespace ovidat::reports {
-class InputTableLink;
 class TInputTable;
 }  // namespace ovidat::reports
+
+namespace ovidat::workflow {
+class InputTableLink;
+}  // namespace ovidat::workflow
 
 namespace ovidat::ui {
 
@@ -43,14 +46,14 @@ class TfrmEditReport : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmEditReport(reports::ReportEditorSession& session, app::TEventSubscriber& bus, QWidget* parent = nullptr);
+    TfrmEditReport(workflow::ReportEditorSession& session, platform::TEventSubscriber& bus, QWidget* parent = nullptr);
     ~TfrmEditReport() override;
 
     // Focuses the first table of the first part (the input table builds it).
     void showFirstTable();
 
-    reports::ReportEditorSession& session() { return session_; }
-    reports::PartsAndTablesNavigator& navigator() { return navigator_; }
+    workflow::ReportEditorSession& session() { return session_; }
+    workflow::PartsAndTablesNavigator& navigator() { return navigator_; }
     TfrDI_NavPartsAndTables* navigatorView() const { return navigatorView_; }
     QTabWidget* tabs() const { return tabs_; }
     QPlainTextEdit* commentEdit() const { return comment_; }
@@ -104,7 +107,7 @@ private:
     QWidget* buildControlBox();
     void buildStatusBar(QWidget* host);
     void connectSession();
-    void showTab(reports::EditorTab tab);
+    void showTab(workflow::EditorTab tab);
     void restartAutosave();
     void applyFontSize(int position);
     void restoreView();
@@ -112,9 +115,9 @@ private:
     QWidget* buildInputTable(QWidget* parent);
     void connectInputTable();
 
-    reports::ReportEditorSession& session_;
-    app::TEventSubscriber& bus_;
-    reports::PartsAndTablesNavigator navigator_;
+    workflow::ReportEditorSession& session_;
+    platform::TEventSubscriber& bus_;
+    workflow::PartsAndTablesNavigator navigator_;
     QToolBar* bar_ = nullptr;
     QLabel* title_ = nullptr;
     QTabWidget* tabs_ = nullptr;
@@ -122,7 +125,7 @@ private:
     TfrDI_NavPartsAndTables* navigatorView_ = nullptr;
     QWidget* dataPage_ = nullptr;
     std::unique_ptr<reports::TInputTable> inputTable_;
-    std::unique_ptr<reports::InputTableLink> inputLink_;
+    std::unique_ptr<workflow::InputTableLink> inputLink_;
     models::InputTableModel* inputModel_ = nullptr;
     TfrDI_InputTable* inputFrame_ = nullptr;
     QLabel* tableCaption_ = nullptr;

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kWindowName = "TfrmHistoryReport";
 }
 
-TfrmHistoryReport::TfrmHistoryReport(app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui,
+TfrmHistoryReport::TfrmHistoryReport(app::TDataBaseDataModule& dataModule, platform::IUserInteraction& ui,
                                      app::MainWindowCommands& commands, reports::TemplateNames names, QWidget* parent)
     : QDialog(parent),
       dataModule_(dataModule),

@@ -10,8 +10,11 @@ class QAction;
 class QToolBar;
 class QTreeView;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
+}  // namespace ovidat::platform
+
+namespace ovidat::app {
 class MainWindowCommands;
 class TDataBaseDataModule;
 }  // namespace ovidat::app
@@ -24,7 +27,7 @@ namespace ovidat::ui {
 class TfrmHistoryReport : public QDialog {
     Q_OBJECT
 public:
-    TfrmHistoryReport(app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui,
+    TfrmHistoryReport(app::TDataBaseDataModule& dataModule, platform::IUserInteraction& ui,
                       app::MainWindowCommands& commands, reports::TemplateNames names, QWidget* parent = nullptr);
     ~TfrmHistoryReport() override;
 
@@ -46,7 +49,7 @@ private:
     void rebuildToolBar();
 
     app::TDataBaseDataModule& dataModule_;
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     app::MainWindowCommands& commands_;
     reports::TemplateNames names_;
     models::ReportHistoryModel* model_;

@@ -24,7 +24,7 @@ TfrmLoginDialog::TfrmLoginDialog(app::TLoginEvent onLogin, QWidget* parent)
       capsLock_(new QLabel(QStringLiteral("Caps Lock"), this))
 {
     setObjectName(QStringLiteral("TfrmLoginDialog"));
-    setWindowTitle(qs(app::kApplicationTitle));
+    setWindowTitle(qs(platform::kApplicationTitle));
     auto* header = new QLabel(qs(app::kLoginDialogHeader), this);
     QFont headerFont = header->font();
     headerFont.setBold(true);

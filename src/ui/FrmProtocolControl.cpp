@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "controls/ProtocolFile.h"
 #include "ui/QtUserInteraction.h"
 #include "ui/ViewState.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kWindowName = "TfrmProtocolControl";
 }
 
-TfrmProtocolControl::TfrmProtocolControl(app::IUserInteraction& ui, QWidget* owner)
+TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget* owner)
     : QWidget(owner, Qt::Window), ui_(ui)
 {
     setObjectName(kWindowName);
@@ -50,9 +50,9 @@ TfrmProtocolControl::TfrmProtocolControl(app::IUserInteraction& ui, QWidget* own
     connect(bbPrint_, &QAction::triggered, this, &TfrmProtocolControl::print);
     connect(bbSave_, &QAction::triggered, this, &TfrmProtocolControl::save);
     connect(bbDegree_, &QAction::triggered, this,
-            [this](bool on) { controls::FireProtocolToggle(app::kEventRecommendedFormulas, on, this); });
+            [this](bool on) { controls::FireProtocolToggle(platform::kEventRecommendedFormulas, on, this); });
     connect(bbStepByStepOn_, &QAction::triggered, this,
-            [this](bool on) { controls::FireProtocolToggle(app::kEventStepByStepAnalysis, on, this); });
+            [this](bool on) { controls::FireProtocolToggle(platform::kEventStepByStepAnalysis, on, this); });
     resize(760, 560);
     ViewState(kWindowName).restoreGeometry(*this);
 }

@@ -8,9 +8,9 @@ class QCheckBox;
 class QTextBrowser;
 class QToolBar;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::ui {
 
@@ -22,7 +22,7 @@ class TfrmProtocolControl : public QWidget {
     Q_OBJECT
 
 public:
-    TfrmProtocolControl(app::IUserInteraction& ui, QWidget* owner);
+    TfrmProtocolControl(platform::IUserInteraction& ui, QWidget* owner);
     ~TfrmProtocolControl() override;
 
     // Shows a page produced by a control run and keeps its verdict.
@@ -55,7 +55,7 @@ protected:
 private:
     QAction* addAction(const QString& caption, const QString& hint);
 
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     QToolBar* bar_ = nullptr;
     QTextBrowser* browser_ = nullptr;
     QCheckBox* autoRefresh_ = nullptr;

@@ -18,7 +18,7 @@
 #include <map>
 
 #include "access/AccessContext.h"
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 #include "ui/ViewState.h"
 
 namespace ovidat::ui {
@@ -68,13 +68,13 @@ int rowOfId(const QStandardItemModel& model, qlonglong id)
 
 }  // namespace
 
-TfrmRepKeyAttr::TfrmRepKeyAttr(reports::ReportStore& store, reports::IPeriodCache* cache, QWidget* parent)
+TfrmRepKeyAttr::TfrmRepKeyAttr(reports::ReportStore& store, workflow::IPeriodCache* cache, QWidget* parent)
     : QDialog(parent),
       store_(store),
-      logic_(store, cache, [&store] { return app::TIniStorage(&store.context().ui).CheckPeriodIsActive(); })
+      logic_(store, cache, [&store] { return platform::TIniStorage(&store.context().ui).CheckPeriodIsActive(); })
 {
     setObjectName(kViewStateName);
-    setWindowTitle(qs(reports::kCaptionNewReport));
+    setWindowTitle(qs(workflow::kCaptionNewReport));
     buildLayout();
 }
 
@@ -95,9 +95,9 @@ void TfrmRepKeyAttr::buildLayout()
     tvDetailing_->setMinimumHeight(160);
     edtDetailingName_ = new QLineEdit(this);
     edtDetailingName_->setReadOnly(true);
-    actDetailingView_ = new QAction(qs(reports::DetailingViewCaption(false)), this);
+    actDetailingView_ = new QAction(qs(workflow::DetailingViewCaption(false)), this);
     actDetailingView_->setCheckable(true);
-    actDetailingView_->setToolTip(qs(reports::kDetailingViewHint));
+    actDetailingView_->setToolTip(qs(workflow::kDetailingViewHint));
     btnDetailingView_ = new QToolButton(this);
     btnDetailingView_->setDefaultAction(actDetailingView_);
     btnDetailingView_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -115,8 +115,8 @@ void TfrmRepKeyAttr::buildLayout()
     detailingLayout->addLayout(detailingRow);
     detailingLayout->addWidget(edtDetailingName_);
 
-    cbLoadFromFile_ = new QCheckBox(qs(reports::kLoadFromFileCaption), this);
-    cbLoadFromFile_->setToolTip(qs(reports::kLoadFromFileHint));
+    cbLoadFromFile_ = new QCheckBox(qs(workflow::kLoadFromFileCaption), this);
+    cbLoadFromFile_->setToolTip(qs(workflow::kLoadFromFileHint));
 
     auto* buttons = new QDialogButtonBox(this);
     btnOk_ = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
@@ -185,7 +185,7 @@ void TfrmRepKeyAttr::fillPeriods()
     periodModel_->clear();
     periodModel_->setHorizontalHeaderLabels({QStringLiteral("Период"), QStringLiteral("Состояние")});
     for (const auto& period : logic_.periods()) {
-        QList<QStandardItem*> row{cell(period.NAME_P, period.ID_P), cell(reports::PeriodStateText(period.state))};
+        QList<QStandardItem*> row{cell(period.NAME_P, period.ID_P), cell(workflow::PeriodStateText(period.state))};
         if (const auto colour = reports::PeriodStateColour(period.state))
             for (auto* item : row) item->setBackground(QColor::fromRgb(static_cast<QRgb>(*colour)));
         periodModel_->appendRow(row);
@@ -243,7 +243,7 @@ void TfrmRepKeyAttr::showChoice()
 
 void TfrmRepKeyAttr::showDetailingName()
 {
-    const reports::DetailingItem* position = logic_.findDetailing(logic_.IdRefDetailing());
+    const workflow::DetailingItem* position = logic_.findDetailing(logic_.IdRefDetailing());
     const QString name = position ? qs(position->NAME_REF) : QString();
     edtDetailingName_->setText(name);
     edtDetailingName_->setToolTip(name);
@@ -286,7 +286,7 @@ void TfrmRepKeyAttr::detailingTreeChosen()
 
 void TfrmRepKeyAttr::detailingViewToggled(bool checked)
 {
-    actDetailingView_->setText(qs(reports::DetailingViewCaption(checked)));
+    actDetailingView_->setText(qs(workflow::DetailingViewCaption(checked)));
     detailingPages_->setCurrentIndex(checked ? 1 : 0);
     if (!checked) return;
     // The tree opens on the chosen position, or on the root when there is none.

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "reports/RepKeyAttrLogic.h"
+#include "workflow/RepKeyAttrLogic.h"
 #include "reports/ReportStore.h"
 
 class QAction;
@@ -20,12 +20,12 @@ class QTreeView;
 namespace ovidat::ui {
 
 // "Атрибуты нового отчета": the period, the reporting unit and the detailing position of a
-// new report (or only a new detailing position). Draws reports::RepKeyAttrLogic and
+// new report (or only a new detailing position). Draws workflow::RepKeyAttrLogic and
 // forwards the user's choices to it.
 class TfrmRepKeyAttr : public QDialog, public reports::INewReportDialog {
     Q_OBJECT
 public:
-    TfrmRepKeyAttr(reports::ReportStore& store, reports::IPeriodCache* cache, QWidget* parent = nullptr);
+    TfrmRepKeyAttr(reports::ReportStore& store, workflow::IPeriodCache* cache, QWidget* parent = nullptr);
     ~TfrmRepKeyAttr() override;
 
     // Prepare and show modally; empty when cancelled or the dialog could not be opened.
@@ -33,7 +33,7 @@ public:
 
     // Fills the window for a request; false (the error shown) when it cannot be opened.
     bool prepare(const reports::NewReportRequest& request);
-    reports::RepKeyAttrLogic& logic() { return logic_; }
+    workflow::RepKeyAttrLogic& logic() { return logic_; }
 
     // Widgets, for the tests.
     QComboBox* periodBox() const { return cbPeriod_; }
@@ -66,7 +66,7 @@ private:
     void saveViewState();
 
     reports::ReportStore& store_;
-    reports::RepKeyAttrLogic logic_;
+    workflow::RepKeyAttrLogic logic_;
     bool filling_ = false;
     QStandardItemModel* periodModel_ = nullptr;
     QStandardItemModel* unitModel_ = nullptr;

@@ -19,7 +19,7 @@
 
 #include "app/DataBaseDataModule.h"
 #include "app/IStartupHost.h"
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 #include "app/MainWindowCommands.h"
 #include "ui/ESNListCommand.h"
 #include "ui/FrmConfig.h"
@@ -51,7 +51,7 @@ constexpr ReportCommand kReportToolBarOrder[] = {
 
 }  // namespace
 
-TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui, QWidget* parent)
+TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, platform::IUserInteraction& ui, QWidget* parent)
     : QMainWindow(parent),
       dataModule_(dataModule),
       ui_(ui),
@@ -59,7 +59,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IU
       escape_(app::DoubleEscapeRule::Clock::now())
 {
     setObjectName(QString::fromLatin1(kWindowName));
-    setWindowTitle(qs(app::kApplicationTitle));
+    setWindowTitle(qs(platform::kApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/logo.png")));
     showSettings = [this] { openSettings(); };
     showAbout = [this] { openAbout(); };
@@ -115,7 +115,7 @@ QWidget* TfrmTemplateList::buildHeader()
     auto* row = new QHBoxLayout(header);
     auto* logo = new QLabel(header);
     logo->setPixmap(QIcon(QStringLiteral(":/icons/logo.png")).pixmap(40, 40));
-    auto* title = new QLabel(qs(app::kApplicationTitle), header);
+    auto* title = new QLabel(qs(platform::kApplicationTitle), header);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
@@ -348,7 +348,7 @@ void TfrmTemplateList::ApplyCaptionButtons()
 {
     bool captions = true;
     try {
-        captions = app::TIniStorage(&ui_).VisibleCaptionButtons();
+        captions = platform::TIniStorage(&ui_).VisibleCaptionButtons();
     } catch (const std::exception&) {
         captions = true;
     }
@@ -403,7 +403,7 @@ void TfrmTemplateList::showErrorOf(const std::exception& error)
         std::string text;
         dataModule_.errorHandler().ExceptionHandling(error, text, true);
     } catch (const std::exception& general) {
-        app::showError(ui_, general.what());
+        platform::showError(ui_, general.what());
     }
 }
 
@@ -575,7 +575,7 @@ void TfrmTemplateList::exportReport(bool ticket)
 
 void TfrmTemplateList::openSettings()
 {
-    const std::string databaseBefore = app::TIniStorage(&ui_).DBName();
+    const std::string databaseBefore = platform::TIniStorage(&ui_).DBName();
     TfrmConfig dialog(ui_, dataModule_.session().FIsPersonalMode,
                       [this](const std::string& name, bool show) {
                           return dataModule_.databaseService().TestConnectToDatabase(name, show);
@@ -583,7 +583,7 @@ void TfrmTemplateList::openSettings()
                       this);
     if (dialog.exec() != QDialog::Accepted) return;
     ApplyCaptionButtons();
-    const bool databaseChanged = app::TIniStorage(&ui_).DBName() != databaseBefore;
+    const bool databaseChanged = platform::TIniStorage(&ui_).DBName() != databaseBefore;
     if (databaseChanged || !dataModule_.DataBase().isOpen()) {
         currentIdFT_ = 0;
         reportGrid_->clear();
@@ -608,7 +608,7 @@ void TfrmTemplateList::openAbout()
     QMessageBox box(this);
     box.setWindowTitle(qs(app::kAboutCaption));
     box.setIconPixmap(QIcon(QStringLiteral(":/icons/logo.png")).pixmap(48, 48));
-    box.setText(QStringLiteral("<b>%1</b>").arg(qs(app::kApplicationTitle).toHtmlEscaped()));
+    box.setText(QStringLiteral("<b>%1</b>").arg(qs(platform::kApplicationTitle).toHtmlEscaped()));
     box.setInformativeText(aboutText());
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
@@ -628,7 +628,7 @@ void TfrmTemplateList::closeEvent(QCloseEvent* event)
 {
     bool ask = true;
     try {
-        ask = app::TIniStorage(&ui_).AskBeforeExitFromApp();
+        ask = platform::TIniStorage(&ui_).AskBeforeExitFromApp();
     } catch (const std::exception&) {
         ask = true;
     }

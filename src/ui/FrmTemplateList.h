@@ -17,8 +17,11 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
+}  // namespace ovidat::platform
+
+namespace ovidat::app {
 class MainWindowCommands;
 class TDataBaseDataModule;
 }  // namespace ovidat::app
@@ -40,7 +43,7 @@ class TfrmHistoryReport;
 class TfrmTemplateList : public QMainWindow {
     Q_OBJECT
 public:
-    TfrmTemplateList(app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui, QWidget* parent = nullptr);
+    TfrmTemplateList(app::TDataBaseDataModule& dataModule, platform::IUserInteraction& ui, QWidget* parent = nullptr);
     ~TfrmTemplateList() override;
 
     // Forget the selection, re-read the list (opening the database when it is closed),
@@ -129,7 +132,7 @@ private:
     void showErrorOf(const std::exception& error);
 
     app::TDataBaseDataModule& dataModule_;
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     std::unique_ptr<app::MainWindowCommands> commands_;
     reports::TemplateNames names_;
     std::int64_t currentIdFT_ = 0;

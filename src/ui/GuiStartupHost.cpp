@@ -5,7 +5,7 @@
 
 #include "app/DataBaseDataModule.h"
 #include "app/EnvironmentChecks.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "ui/FrmLoginDialog.h"
 #include "ui/FrmTemplateList.h"
 #include "ui/TerminationSignals.h"
@@ -20,7 +20,7 @@ app::ExceptionHandler* GuiStartupHost::ErrorHandler()
     return dataModule_ ? &dataModule_->errorHandler() : nullptr;
 }
 
-void GuiStartupHost::CreateDataModules(app::SessionState& state)
+void GuiStartupHost::CreateDataModules(platform::SessionState& state)
 {
     state_ = &state;
     connectionDialog_ = std::make_unique<DatabaseConfigDialog>(ui_, app::IsEmbeddedServer());

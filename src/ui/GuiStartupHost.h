@@ -9,7 +9,7 @@
 
 namespace ovidat::app {
 class TDataBaseDataModule;
-}
+}  // namespace ovidat::app
 
 namespace ovidat::ui {
 
@@ -22,9 +22,9 @@ public:
     GuiStartupHost();
     ~GuiStartupHost() override;
 
-    app::IUserInteraction& Interaction() override { return ui_; }
+    platform::IUserInteraction& Interaction() override { return ui_; }
     app::ExceptionHandler* ErrorHandler() override;
-    void CreateDataModules(app::SessionState& state) override;
+    void CreateDataModules(platform::SessionState& state) override;
     bool OpenDatabase() override;
     app::ModalResult ShowLoginDialog(app::LoginDialogData& dialog) override;
     void ActivateMainWindow() override;
@@ -39,7 +39,7 @@ private:
     std::unique_ptr<DatabaseConfigDialog> connectionDialog_;
     std::unique_ptr<app::TDataBaseDataModule> dataModule_;
     QPointer<QWidget> activeWindow_;
-    app::SessionState* state_ = nullptr;
+    platform::SessionState* state_ = nullptr;
 };
 
 }  // namespace ovidat::ui

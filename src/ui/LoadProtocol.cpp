@@ -8,10 +8,10 @@
 
 namespace ovidat::ui {
 
-TLoadProtocol::TLoadProtocol(app::IUserInteraction& ui, QWidget* parent) : QDialog(parent), ui_(ui)
+TLoadProtocol::TLoadProtocol(platform::IUserInteraction& ui, QWidget* parent) : QDialog(parent), ui_(ui)
 {
     setObjectName(QStringLiteral("TLoadProtocol"));
-    setWindowTitle(QString::fromUtf8(reports::kCaptionLoadProtocol));
+    setWindowTitle(QString::fromUtf8(workflow::kCaptionLoadProtocol));
     memo_ = new QPlainTextEdit(this);
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -21,7 +21,7 @@ TLoadProtocol::TLoadProtocol(app::IUserInteraction& ui, QWidget* parent) : QDial
     auto* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8(reports::kLoadProtocolLabel), this));
+    layout->addWidget(new QLabel(QString::fromUtf8(workflow::kLoadProtocolLabel), this));
     layout->addWidget(memo_, 1);
     layout->addWidget(buttons);
     resize(640, 420);
@@ -40,7 +40,7 @@ void TLoadProtocol::setProtocol(const std::string& text)
 
 void TLoadProtocol::save()
 {
-    reports::SaveLoadProtocol(ui_, protocol_);
+    workflow::SaveLoadProtocol(ui_, protocol_);
 }
 
 void LoadProtocolWindow::ShowLoadProtocol(const std::string& text)

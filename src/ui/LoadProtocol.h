@@ -3,14 +3,14 @@
 #include <QDialog>
 #include <string>
 
-#include "reports/CsvReportImport.h"
+#include "workflow/CsvReportImport.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::ui {
 
@@ -19,7 +19,7 @@ namespace ovidat::ui {
 class TLoadProtocol : public QDialog {
     Q_OBJECT
 public:
-    explicit TLoadProtocol(app::IUserInteraction& ui, QWidget* parent = nullptr);
+    explicit TLoadProtocol(platform::IUserInteraction& ui, QWidget* parent = nullptr);
 
     void setProtocol(const std::string& text);
     QPlainTextEdit* memo() const { return memo_; }
@@ -30,20 +30,20 @@ public slots:
     void save();
 
 private:
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     std::string protocol_;
     QPlainTextEdit* memo_ = nullptr;
     QPushButton* btnSave_ = nullptr;
 };
 
 // The protocol window of report creation: a modal TLoadProtocol over the given parent.
-class LoadProtocolWindow : public reports::ILoadProtocolWindow {
+class LoadProtocolWindow : public workflow::ILoadProtocolWindow {
 public:
-    LoadProtocolWindow(app::IUserInteraction& ui, QWidget* parent) : ui_(ui), parent_(parent) {}
+    LoadProtocolWindow(platform::IUserInteraction& ui, QWidget* parent) : ui_(ui), parent_(parent) {}
     void ShowLoadProtocol(const std::string& text) override;
 
 private:
-    app::IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     QWidget* parent_;
 };
 

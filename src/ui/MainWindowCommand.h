@@ -6,7 +6,7 @@ class QAction;
 
 namespace ovidat::app {
 class TDataBaseDataModule;
-}
+}  // namespace ovidat::app
 
 namespace ovidat::ui {
 

@@ -4,7 +4,7 @@
 #include <QStyle>
 
 #include "app/DataBaseDataModule.h"
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "app/MainWindowRules.h"
 #include "ui/FrmRepKeyAttr.h"
 #include "ui/FrmTemplateList.h"
@@ -38,13 +38,13 @@ private:
 }  // namespace
 
 NewReportCommands::NewReportCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule,
-                                     app::IUserInteraction& ui)
+                                     platform::IUserInteraction& ui)
     : QObject(&window),
       window_(window),
       dataModule_(dataModule),
       protocol_(ui, &window),
       import_(dataModule.reportStore(), protocol_),
-      editor_(dataModule, app::EventSubscriber(), &window)
+      editor_(dataModule, platform::EventSubscriber(), &window)
 {
     create_ = new QAction(window.style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Создать"), this);
     createLike_ = new QAction(QStringLiteral("Создать на подобие"), this);

@@ -2,14 +2,17 @@
 
 #include <QObject>
 
-#include "reports/CsvReportImport.h"
+#include "workflow/CsvReportImport.h"
 #include "ui/LoadProtocol.h"
 #include "ui/ReportEditorWindow.h"
 
 class QAction;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
+}  // namespace ovidat::platform
+
+namespace ovidat::app {
 class TDataBaseDataModule;
 }  // namespace ovidat::app
 
@@ -23,7 +26,7 @@ class TfrmTemplateList;
 class NewReportCommands : public QObject {
     Q_OBJECT
 public:
-    NewReportCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule, app::IUserInteraction& ui);
+    NewReportCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule, platform::IUserInteraction& ui);
 
     QAction* createAction() const { return create_; }
     QAction* createLikeAction() const { return createLike_; }
@@ -38,7 +41,7 @@ private:
     TfrmTemplateList& window_;
     app::TDataBaseDataModule& dataModule_;
     LoadProtocolWindow protocol_;
-    reports::CsvReportImport import_;
+    workflow::CsvReportImport import_;
     ReportEditorWindow editor_;
     QAction* create_ = nullptr;
     QAction* createLike_ = nullptr;

@@ -11,18 +11,18 @@ namespace ovidat::ui {
 
 namespace {
 
-QMessageBox::Icon boxIcon(app::MessageIcon icon)
+QMessageBox::Icon boxIcon(platform::MessageIcon icon)
 {
     switch (icon) {
-        case app::MessageIcon::Information:
+        case platform::MessageIcon::Information:
             return QMessageBox::Information;
-        case app::MessageIcon::Warning:
+        case platform::MessageIcon::Warning:
             return QMessageBox::Warning;
-        case app::MessageIcon::Error:
+        case platform::MessageIcon::Error:
             return QMessageBox::Critical;
-        case app::MessageIcon::Question:
+        case platform::MessageIcon::Question:
             return QMessageBox::Question;
-        case app::MessageIcon::None:
+        case platform::MessageIcon::None:
             break;
     }
     return QMessageBox::NoIcon;
@@ -34,16 +34,16 @@ QString boxText(const std::string& text)
     return qs(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QMessageBox::StandardButtons standardButtons(app::Buttons buttons)
+QMessageBox::StandardButtons standardButtons(platform::Buttons buttons)
 {
     switch (buttons) {
-        case app::Buttons::Ok:
+        case platform::Buttons::Ok:
             return QMessageBox::Ok;
-        case app::Buttons::OkCancel:
+        case platform::Buttons::OkCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
-        case app::Buttons::YesNo:
+        case platform::Buttons::YesNo:
             return QMessageBox::Yes | QMessageBox::No;
-        case app::Buttons::YesNoCancel:
+        case platform::Buttons::YesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
@@ -58,17 +58,17 @@ void russianButtonTexts(QMessageBox& box)
     }
 }
 
-app::Answer answerOf(int button)
+platform::Answer answerOf(int button)
 {
     switch (button) {
         case QMessageBox::Ok:
-            return app::Answer::Ok;
+            return platform::Answer::Ok;
         case QMessageBox::Yes:
-            return app::Answer::Yes;
+            return platform::Answer::Yes;
         case QMessageBox::No:
-            return app::Answer::No;
+            return platform::Answer::No;
         default:
-            return app::Answer::Cancel;
+            return platform::Answer::Cancel;
     }
 }
 
@@ -79,20 +79,20 @@ QWidget* QtUserInteraction::owner() const
     return owner_ != nullptr ? owner_ : QApplication::activeWindow();
 }
 
-void QtUserInteraction::showMessage(const std::string& text, const std::string& caption, app::MessageIcon icon)
+void QtUserInteraction::showMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon)
 {
     QMessageBox box(boxIcon(icon), qs(caption), boxText(text), QMessageBox::Ok, owner());
     russianButtonTexts(box);
     box.exec();
 }
 
-app::Answer QtUserInteraction::ask(const std::string& text, const std::string& caption, app::Buttons buttons,
-                                   app::MessageIcon icon)
+platform::Answer QtUserInteraction::ask(const std::string& text, const std::string& caption, platform::Buttons buttons,
+                                   platform::MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon == app::MessageIcon::None ? app::MessageIcon::Question : icon), qs(caption),
+    QMessageBox box(boxIcon(icon == platform::MessageIcon::None ? platform::MessageIcon::Question : icon), qs(caption),
                     boxText(text), standardButtons(buttons), owner());
     // Questions default to the cautious answer.
-    if (buttons == app::Buttons::YesNo) box.setDefaultButton(QMessageBox::No);
+    if (buttons == platform::Buttons::YesNo) box.setDefaultButton(QMessageBox::No);
     russianButtonTexts(box);
     return answerOf(box.exec());
 }
@@ -114,7 +114,7 @@ QString QtUserInteraction::qtFilter(const std::string& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> QtUserInteraction::chooseOpenFile(const app::FileDialogRequest& request)
+std::optional<std::string> QtUserInteraction::chooseOpenFile(const platform::FileDialogRequest& request)
 {
     const QString start = QDir(qs(request.initialFolder)).filePath(qs(request.initialFileName));
     const QString name = QFileDialog::getOpenFileName(owner(), qs(request.title), start, qtFilter(request.filter));
@@ -122,7 +122,7 @@ std::optional<std::string> QtUserInteraction::chooseOpenFile(const app::FileDial
     return str(name);
 }
 
-std::optional<std::string> QtUserInteraction::chooseSaveFile(const app::FileDialogRequest& request)
+std::optional<std::string> QtUserInteraction::chooseSaveFile(const platform::FileDialogRequest& request)
 {
     QFileDialog dialog(owner(), qs(request.title), qs(request.initialFolder), qtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 
 class QWidget;
 
@@ -19,16 +19,16 @@ inline std::string str(const QString& text)
 
 // Message boxes and file dialogs of the desktop program. Texts arrive finished
 // (captions and trailing spaces are the core helpers' business).
-class QtUserInteraction : public app::IUserInteraction {
+class QtUserInteraction : public platform::IUserInteraction {
 public:
     // The owner of the dialogs: the active window when none is given.
     void setOwner(QWidget* owner) { owner_ = owner; }
 
-    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon icon) override;
-    app::Answer ask(const std::string& text, const std::string& caption, app::Buttons buttons,
-                    app::MessageIcon icon) override;
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest& request) override;
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest& request) override;
+    void showMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
+    platform::Answer ask(const std::string& text, const std::string& caption, platform::Buttons buttons,
+                    platform::MessageIcon icon) override;
+    std::optional<std::string> chooseOpenFile(const platform::FileDialogRequest& request) override;
+    std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest& request) override;
 
     // "Description|*.ext|Other|*.*" as a Qt filter list ("Description (*.ext);;Other (*.*)").
     static QString qtFilter(const std::string& filter);

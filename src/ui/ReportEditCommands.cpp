@@ -4,7 +4,7 @@
 #include <QStyle>
 
 #include "app/DataBaseDataModule.h"
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "app/MainWindowRules.h"
 #include "ui/FrmHistoryReport.h"
 #include "ui/FrmTemplateList.h"
@@ -12,7 +12,7 @@
 namespace ovidat::ui {
 
 ReportEditCommands::ReportEditCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule)
-    : QObject(&window), window_(window), dataModule_(dataModule), editor_(dataModule, app::EventSubscriber(), &window)
+    : QObject(&window), window_(window), dataModule_(dataModule), editor_(dataModule, platform::EventSubscriber(), &window)
 {
     edit_ =
         new QAction(window.style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Изменить"), this);

@@ -7,8 +7,11 @@
 
 class QAction;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
+}  // namespace ovidat::platform
+
+namespace ovidat::app {
 class TDataBaseDataModule;
 }  // namespace ovidat::app
 

@@ -3,12 +3,12 @@
 #include <QTimer>
 
 #include "app/DataBaseDataModule.h"
-#include "reports/editor/ReportEditorSession.h"
+#include "workflow/editor/ReportEditorSession.h"
 #include "ui/FrmEditReport.h"
 
 namespace ovidat::ui {
 
-ReportEditorWindow::ReportEditorWindow(app::TDataBaseDataModule& dataModule, app::TEventSubscriber& bus, QWidget* owner)
+ReportEditorWindow::ReportEditorWindow(app::TDataBaseDataModule& dataModule, platform::TEventSubscriber& bus, QWidget* owner)
     : dataModule_(dataModule), bus_(bus), owner_(owner)
 {
 }
@@ -16,10 +16,10 @@ ReportEditorWindow::ReportEditorWindow(app::TDataBaseDataModule& dataModule, app
 bool ReportEditorWindow::Execute(const reports::EditorRequest& request)
 {
     auto& store = dataModule_.reportStore();
-    std::unique_ptr<reports::ReportEditorSession> session;
+    std::unique_ptr<workflow::ReportEditorSession> session;
     try {
-        auto templateDocument = reports::LoadStoredTemplate(store, store.currentTemplateId());
-        session = std::make_unique<reports::ReportEditorSession>(store, std::move(templateDocument), bus_);
+        auto templateDocument = workflow::LoadStoredTemplate(store, store.currentTemplateId());
+        session = std::make_unique<workflow::ReportEditorSession>(store, std::move(templateDocument), bus_);
         session->setDatabaseVersion(dataModule_.GetVersionDB());
         session->BuildReport(request);
     } catch (...) {

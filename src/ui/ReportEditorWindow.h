@@ -4,9 +4,12 @@
 
 class QWidget;
 
+namespace ovidat::platform {
+class TEventSubscriber;
+}  // namespace ovidat::platform
+
 namespace ovidat::app {
 class TDataBaseDataModule;
-class TEventSubscriber;
 }  // namespace ovidat::app
 
 namespace ovidat::ui {
@@ -15,7 +18,7 @@ namespace ovidat::ui {
 // the editor session for the request and shows TfrmEditReport modally.
 class ReportEditorWindow : public reports::IReportEditor {
 public:
-    ReportEditorWindow(app::TDataBaseDataModule& dataModule, app::TEventSubscriber& bus, QWidget* owner);
+    ReportEditorWindow(app::TDataBaseDataModule& dataModule, platform::TEventSubscriber& bus, QWidget* owner);
 
     bool Execute(const reports::EditorRequest& request) override;
 
@@ -24,7 +27,7 @@ public:
 
 private:
     app::TDataBaseDataModule& dataModule_;
-    app::TEventSubscriber& bus_;
+    platform::TEventSubscriber& bus_;
     QWidget* owner_;
 };
 

@@ -5,9 +5,9 @@
 
 #include "app/DataBaseDataModule.h"
 #include "app/MainWindowRules.h"
-#include "reports/CoordinationView.h"
-#include "reports/ReportStates.h"
-#include "reports/editor/ReportChecksFactory.h"
+#include "workflow/CoordinationView.h"
+#include "workflow/ReportStates.h"
+#include "workflow/editor/ReportChecksFactory.h"
 #include "ui/FrChangeStateCoordinate.h"
 #include "ui/FrChangeStateReport.h"
 #include "ui/FrCoordinationResult.h"
@@ -54,7 +54,7 @@ void ReportStateCommands::extendHistory(TfrmHistoryReport& history)
         if (!action->isEnabled() || version == nullptr) return;
         const reports::ReportVersionRow chosen = *version;
         const auto results =
-            reports::CoordinationResultsOfVersion(dataModule_.reportStore(), dataModule_.coordination(), chosen);
+            workflow::CoordinationResultsOfVersion(dataModule_.reportStore(), dataModule_.coordination(), chosen);
         if (results) ShowCoordinatingResult(&history, *results);
     });
     history.addAction(app::HistoryCommand::Results, action);
@@ -67,7 +67,7 @@ bool RunChangeStateCommand(QWidget* parent, app::TDataBaseDataModule& dataModule
     if (current == nullptr) return false;
     const auto state = ExecuteStateReportDialog(parent, current->STATE);
     if (!state) return false;
-    reports::ReportStates states(store, dataModule.coordination(), reports::MakeReportChecks(store));
+    workflow::ReportStates states(store, dataModule.coordination(), workflow::MakeReportChecks(store));
     return states.ChangeStateCurrentReport(*state);
 }
 
@@ -84,7 +84,7 @@ bool RunCoordinateCommand(QWidget* parent, app::TDataBaseDataModule& dataModule)
 void RunCoordinationResultsCommand(QWidget* parent, app::TDataBaseDataModule& dataModule)
 {
     const auto results =
-        reports::CoordinationResultsOfCurrentReport(dataModule.reportStore(), dataModule.coordination());
+        workflow::CoordinationResultsOfCurrentReport(dataModule.reportStore(), dataModule.coordination());
     if (results) ShowCoordinatingResult(parent, *results);
 }
 

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace ovidat::app {
 class TDataBaseDataModule;
-}
+}  // namespace ovidat::app
 
 namespace ovidat::ui {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/Folders.h"
-#include "app/IniFile.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
 
 namespace ovidat::ui {
 
@@ -15,7 +15,7 @@ constexpr const char* kGeometryKey = "Geometry";
 ViewState::ViewState(const std::string& componentName)
 {
     try {
-        fileName_ = app::GetConfigFileName(componentName, "ini");
+        fileName_ = platform::GetConfigFileName(componentName, "ini");
     } catch (const std::exception&) {
         fileName_.clear();
     }
@@ -25,7 +25,7 @@ QByteArray ViewState::readBytes(const std::string& section, const std::string& k
 {
     if (fileName_.empty()) return {};
     try {
-        const std::string hex = app::TIniFile(fileName_).ReadString(section, key, "");
+        const std::string hex = platform::TIniFile(fileName_).ReadString(section, key, "");
         return QByteArray::fromHex(QByteArray::fromStdString(hex));
     } catch (const std::exception&) {
         return {};
@@ -36,7 +36,7 @@ void ViewState::writeBytes(const std::string& section, const std::string& key, c
 {
     if (fileName_.empty()) return;
     try {
-        app::TIniFile(fileName_).WriteString(section, key, bytes.toHex().toStdString());
+        platform::TIniFile(fileName_).WriteString(section, key, bytes.toHex().toStdString());
     } catch (const std::exception&) {
         // The state is a convenience: a read-only configuration folder keeps the defaults.
     }
@@ -46,7 +46,7 @@ bool ViewState::readFlag(const std::string& section, const std::string& key, boo
 {
     if (fileName_.empty()) return defaultValue;
     try {
-        return app::TIniFile(fileName_).ReadBool(section, key, defaultValue);
+        return platform::TIniFile(fileName_).ReadBool(section, key, defaultValue);
     } catch (const std::exception&) {
         return defaultValue;
     }
@@ -56,7 +56,7 @@ void ViewState::writeFlag(const std::string& section, const std::string& key, bo
 {
     if (fileName_.empty()) return;
     try {
-        app::TIniFile(fileName_).WriteBool(section, key, value);
+        platform::TIniFile(fileName_).WriteBool(section, key, value);
     } catch (const std::exception&) {
     }
 }
@@ -65,7 +65,7 @@ int ViewState::readNumber(const std::string& section, const std::string& key, in
 {
     if (fileName_.empty()) return defaultValue;
     try {
-        return app::TIniFile(fileName_).ReadInteger(section, key, defaultValue);
+        return platform::TIniFile(fileName_).ReadInteger(section, key, defaultValue);
     } catch (const std::exception&) {
         return defaultValue;
     }
@@ -75,7 +75,7 @@ void ViewState::writeNumber(const std::string& section, const std::string& key, 
 {
     if (fileName_.empty()) return;
     try {
-        app::TIniFile(fileName_).WriteInteger(section, key, value);
+        platform::TIniFile(fileName_).WriteInteger(section, key, value);
     } catch (const std::exception&) {
     }
 }

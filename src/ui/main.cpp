@@ -1,20 +1,20 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "app/StartupSequence.h"
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "ui/GuiStartupHost.h"
 #include "ui/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(ovidat::ui::qs(ovidat::app::kApplicationTitle));
+    QApplication::setApplicationDisplayName(ovidat::ui::qs(ovidat::platform::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.png")));
 
     ovidat::ui::GuiStartupHost host;
-    ovidat::app::SessionState state;
+    ovidat::platform::SessionState state;
     ovidat::app::StartupOptions options;
     for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
     options.isIdentifiedUser = [&host](const std::string& userName, const std::string& password) {

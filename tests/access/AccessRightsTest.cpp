@@ -154,7 +154,7 @@ TEST_F(AccessRightsTest, RefusalShowsTheMessageOnlyWhenAsked)
     EXPECT_EQ(station.ui.messages()[0].text,
               "У Вас нет прав на выполнение данной функции.\r\nОбратитесь к администратору Комплекса.  ");
     EXPECT_EQ(station.ui.messages()[0].caption, "Сообщение");
-    EXPECT_EQ(station.ui.messages()[0].icon, app::MessageIcon::Information);
+    EXPECT_EQ(station.ui.messages()[0].icon, platform::MessageIcon::Information);
     EXPECT_TRUE(station.rights.IsAccessExist(kFuncFormReport, kU1, true, -1, kT1));
     EXPECT_EQ(station.ui.messages().size(), 1U);
 }

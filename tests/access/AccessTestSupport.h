@@ -13,7 +13,7 @@
 #include "access/AccessDialogs.h"
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
 
@@ -52,7 +52,7 @@ class Workstation {
 public:
     ScriptedInteraction ui;
     ScriptedAccessDialogs dialogs;
-    app::SessionState session;
+    platform::SessionState session;
 
 private:
     app::ExceptionHandler handler_;

@@ -195,7 +195,7 @@ TEST_F(ESNListTest, RefusedEditsChangeNothing)
         station.ui.clear();
         answerUnit(c.code, "Новое");
         EXPECT_FALSE(units.EditESNListByCodeESN(c.editCode)) << c.name;
-        EXPECT_EQ(station.lastMessage(), app::messageBoxText(c.expectedMessage)) << c.name;
+        EXPECT_EQ(station.lastMessage(), platform::messageBoxText(c.expectedMessage)) << c.name;
         EXPECT_EQ(nameOf(kUnit), "Первый") << c.name;
         EXPECT_EQ(nameOf(kOther), "Второй") << c.name;
         EXPECT_EQ(unitCount(), 3) << c.name;
@@ -212,7 +212,7 @@ TEST_F(ESNListTest, WithoutFunction2NothingIsAsked)
     EXPECT_FALSE(units.DeleteESNListById(kUnit));
     EXPECT_EQ(station.dialogs.shown, 0);
     EXPECT_TRUE(station.ui.questions().empty());
-    EXPECT_EQ(station.messageTexts(), std::vector<std::string>(2, app::messageBoxText(kMsgNoRights)));
+    EXPECT_EQ(station.messageTexts(), std::vector<std::string>(2, platform::messageBoxText(kMsgNoRights)));
     EXPECT_EQ(unitCount(), 2);
 
     station.session.FIsPersonalMode = true;
@@ -228,29 +228,29 @@ TEST_F(ESNListTest, DeletingRemovesScopeRowsButNotUnitsWithReports)
                     quoted(kOther) + ")");
     addReport(kUnit);
 
-    station.ui.setNextAnswer(app::Answer::No);
+    station.ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(units.DeleteESNListById(kOther));
     ASSERT_EQ(station.ui.questions().size(), 1U);
-    EXPECT_EQ(station.ui.questions()[0].text, app::messageBoxText("Удалить выбранную организацию (подразделение)?"));
+    EXPECT_EQ(station.ui.questions()[0].text, platform::messageBoxText("Удалить выбранную организацию (подразделение)?"));
     EXPECT_EQ(station.ui.questions()[0].caption, "Подтверждение");
     EXPECT_EQ(unitCount(), 3);
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(units.DeleteESNListById(kOther));
     EXPECT_EQ(unitCount(), 2);
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM FTESN_OF_USERRIGHTS WHERE ID_USERRIGHTS = 2"), 0);
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_FALSE(units.DeleteESNListById(kUnit));
     ASSERT_EQ(station.ui.messages().size(), 1U);
-    EXPECT_EQ(station.ui.messages()[0].text, app::messageBoxText("Невозможно завершить операцию.\r\nСуществуют "
+    EXPECT_EQ(station.ui.messages()[0].text, platform::messageBoxText("Невозможно завершить операцию.\r\nСуществуют "
                                                                  "отчёты данной организации (подразделения)."));
     EXPECT_EQ(station.ui.messages()[0].caption, "Ошибка");
     EXPECT_EQ(nameOf(kUnit), "Первый");
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_FALSE(units.DeleteESNListById("100000000009"));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(kMsgRecordNotFound));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(kMsgRecordNotFound));
 }
 
 // Two workstations on the server: the unit being edited on one is locked for the other.
@@ -272,13 +272,13 @@ TEST(ESNListServerTest, AUnitEditedElsewhereIsLocked)
     first.dialogs.onUnit = [&](ESNRecord& record) {
         // While the first dialog is open, the second workstation can neither edit nor delete.
         EXPECT_FALSE(secondUnits.EditESNListByCodeESN(record.CODE_ESN));
-        second.ui.setNextAnswer(app::Answer::Yes);
+        second.ui.setNextAnswer(platform::Answer::Yes);
         EXPECT_FALSE(secondUnits.DeleteESNListById(record.CODE_ESN));
         record.NAME = "Первое имя";
         return true;
     };
     ASSERT_TRUE(firstUnits.EditESNListByCodeESN("100000000001"));
-    EXPECT_EQ(second.messageTexts(), std::vector<std::string>(2, app::messageBoxText(db::kMsgRecordLocked)));
+    EXPECT_EQ(second.messageTexts(), std::vector<std::string>(2, platform::messageBoxText(db::kMsgRecordLocked)));
     EXPECT_EQ(second.dialogs.shown, 0);
     EXPECT_EQ(first.text("SELECT NAME FROM ESN_LIST WHERE CODE_ESN <> 'Все ОКПО'"), "Первое имя");
 

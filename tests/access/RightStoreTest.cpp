@@ -139,12 +139,12 @@ TEST_F(RightStoreTest, AddedFunctionsAndRolesCoverEverythingUntilLimited)
 
     // Nothing more to offer.
     EXPECT_FALSE(rights.AddRolesToUser());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText("Нет ролей, доступных для назначения пользователю."));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText("Нет ролей, доступных для назначения пользователю."));
     station.execute(
         "INSERT INTO USERRIGHTS (ID_USER, ID_FUNCTION, ID) SELECT 7, ID_FUNCTION, 100 + ID_FUNCTION "
         "FROM FUNCTIONS WHERE ID_FUNCTION NOT IN (4, 6)");
     EXPECT_FALSE(rights.AddFunctionsToUser());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText("Нет функций, доступных для назначения пользователю."));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText("Нет функций, доступных для назначения пользователю."));
 }
 
 TEST_F(RightStoreTest, WithoutRolesNoRoleCanBeAdded)
@@ -152,7 +152,7 @@ TEST_F(RightStoreTest, WithoutRolesNoRoleCanBeAdded)
     station.execute("DELETE FROM ROLES");
     rights.RefreshUserRights(kUser);
     EXPECT_FALSE(rights.AddRolesToUser());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText("Не заполнен список ролей."));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText("Не заполнен список ролей."));
     EXPECT_EQ(station.dialogs.shown, 0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(RightStoreTest, AFailedGrantAddsNothing)
     rights.RefreshUserRights(kUser);
     choose({5, 6, 99});  // no function 99: fails after two rights with their scopes
     EXPECT_FALSE(rights.AddFunctionsToUser());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(db::kMsgDependentRecords));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(db::kMsgDependentRecords));
     EXPECT_EQ(rightCount(), 0);
     EXPECT_EQ(scopeCount(), 0);
 
@@ -169,7 +169,7 @@ TEST_F(RightStoreTest, AFailedGrantAddsNothing)
     station.execute("INSERT INTO USERRIGHTS (ID, ID_USER, ID_FUNCTION) VALUES (50, 7, 6)");
     choose({5, 6});
     EXPECT_FALSE(rights.AddFunctionsToUser());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(db::kMsgRecordExists));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(db::kMsgRecordExists));
     EXPECT_EQ(rightCount(), 1);
 }
 
@@ -204,19 +204,19 @@ TEST_F(RightStoreTest, ScopeRowsLimitTheRight)
 
     chooseScope({-1, "100000000002"});  // the same row again
     EXPECT_FALSE(rights.AddScopeRow());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(db::kMsgRecordExists));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(db::kMsgRecordExists));
     EXPECT_EQ(scopeCount(), 2);
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     ASSERT_TRUE(rights.DeleteScopeRow());
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранный объект прав"));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранный объект прав"));
     EXPECT_EQ(scopeCount(), 1);
 
     // A row removed elsewhere meanwhile.
     station.execute("DELETE FROM FTESN_OF_USERRIGHTS");
     chooseScope({-1, kUnit});
     EXPECT_FALSE(rights.EditScopeRow());
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(kMsgRecordNotFound));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(kMsgRecordNotFound));
     EXPECT_TRUE(rights.FTESNQuery().empty());  // re-read
 }
 
@@ -234,9 +234,9 @@ TEST_F(RightStoreTest, DeletingRightsAndTheAdministratorsOwn)
     rights.GrantRight(kUser, RightTarget{std::nullopt, 1}, ScopeRecord{101, kUnit});
     rights.RefreshUserRights(kUser);
     ASSERT_TRUE(rights.focusedNode()->isRoleGroup());
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     ASSERT_TRUE(rights.DeleteFocusedRight());
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранную роль пользователя?"));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранную роль пользователя?"));
     EXPECT_EQ(rightCount(), 0);
     EXPECT_EQ(scopeCount(), 0);
     EXPECT_TRUE(rights.tree().empty());
@@ -286,7 +286,7 @@ TEST(RightStoreServerTest, RightsOfAUserBeingEditedElsewhereAreLocked)
         return true;
     };
     ASSERT_TRUE(firstUsers.EditUserListById(7));
-    EXPECT_EQ(second.lastMessage(), app::messageBoxText(db::kMsgRecordLocked));
+    EXPECT_EQ(second.lastMessage(), platform::messageBoxText(db::kMsgRecordLocked));
     EXPECT_EQ(first.count("SELECT COUNT(*) FROM USERRIGHTS WHERE ID_USER = 7"), 0);
     EXPECT_TRUE(secondRights.AddFunctionsToUser());
 }

@@ -52,13 +52,13 @@ TEST_F(RoleStoreTest, RolesAreAddedEditedAndUniqueWithoutRegardToCase)
         return true;
     };
     EXPECT_FALSE(roles.EditRoleListById(-1));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(db::kMsgRecordExists));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(db::kMsgRecordExists));
     station.dialogs.onRole = [](RoleRecord& record) {
         record.NAME = " ";
         return true;
     };
     EXPECT_FALSE(roles.EditRoleListById(id));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(kMsgRoleNameRequired));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(kMsgRoleNameRequired));
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM ROLES"), 1);
     EXPECT_EQ(station.text("SELECT NAME FROM ROLES"), "Старший контролер");
 }
@@ -84,18 +84,18 @@ TEST_F(RoleStoreTest, FunctionsOfARole)
     };
     EXPECT_FALSE(roles.AddFuncOfRoleById(id));
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     ASSERT_TRUE(roles.DeleteFuncOfRoleById({5, 7}, id));
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранные функции роли?"));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранные функции роли?"));
     EXPECT_EQ(functionsOf(id), 0);
-    station.ui.setNextAnswer(app::Answer::No);
+    station.ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(roles.DeleteFuncOfRoleById({5}, id));
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранную функцию роли?"));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранную функцию роли?"));
 
     station.execute("INSERT INTO FUNCTIONS_OF_ROLES (ID_FUNCTION, ID_ROLE) SELECT ID_FUNCTION, " + std::to_string(id) +
                     " FROM FUNCTIONS");
     EXPECT_FALSE(roles.AddFuncOfRoleById(id));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText("Нет функций, доступных для добавления к роли."));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText("Нет функций, доступных для добавления к роли."));
     EXPECT_EQ(station.ui.messages().back().caption, "Сообщение");
 }
 
@@ -104,7 +104,7 @@ TEST_F(RoleStoreTest, AFailureMidwayAddsOrDeletesNothing)
     const auto id = addRole("Контролер");
     choose({5, 6, 99});  // the third is no function: the insertion fails after two rows
     EXPECT_FALSE(roles.AddFuncOfRoleById(id));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(db::kMsgDependentRecords));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(db::kMsgDependentRecords));
     EXPECT_EQ(functionsOf(id), 0);
 
     const auto second = addRole("Отправитель");
@@ -113,18 +113,18 @@ TEST_F(RoleStoreTest, AFailureMidwayAddsOrDeletesNothing)
     RoleStore otherRoles(other.context(), other.dialogs, other.dialogs);
     other.dialogs.onRole = [&](RoleRecord&) {
         // The second role is being edited elsewhere: deleting both fails after the first.
-        station.ui.setNextAnswer(app::Answer::Yes);
+        station.ui.setNextAnswer(platform::Answer::Yes);
         EXPECT_FALSE(roles.DeleteRoleListById({id, second}));
         return false;
     };
     EXPECT_FALSE(otherRoles.EditRoleListById(second));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(db::kMsgRecordLocked));
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранные роли?"));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(db::kMsgRecordLocked));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранные роли?"));
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM ROLES"), 2);
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(roles.DeleteRoleListById({second}));
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранную роль?"));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранную роль?"));
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM USERRIGHTS WHERE ID = 5"), 0);  // granted roles go with it
 }
 

@@ -20,7 +20,7 @@ protected:
     }
     bool logsIn(const std::string& login, const std::string& password)
     {
-        app::SessionState state;
+        platform::SessionState state;
         return db::IsIdentifiedUser(station.connection(), state, login, password);
     }
     // A new user with the login and password; returns its id.
@@ -116,7 +116,7 @@ TEST_F(UserStoreTest, RefusedEditsChangeNothing)
             return true;
         };
         EXPECT_FALSE(users.EditUserListById(c.user)) << c.name;
-        EXPECT_EQ(station.lastMessage(), app::messageBoxText(c.expected)) << c.name;
+        EXPECT_EQ(station.lastMessage(), platform::messageBoxText(c.expected)) << c.name;
         EXPECT_EQ(station.count("SELECT COUNT(*) FROM USERS"), before) << c.name;
         EXPECT_TRUE(logsIn("petrov", "first")) << c.name;  // the password update was rolled back too
     }
@@ -144,19 +144,19 @@ TEST_F(UserStoreTest, DeletingTakesRightsAlongButNeverTheAdministrator)
     EXPECT_FALSE(users.DeleteUserListById(kBuiltInAdministrator));
     EXPECT_TRUE(station.ui.questions().empty());
 
-    station.ui.setNextAnswer(app::Answer::No);
+    station.ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(users.DeleteUserListById(id));
-    EXPECT_EQ(station.ui.questions().back().text, app::messageBoxText("Удалить выбранного пользователя?"));
+    EXPECT_EQ(station.ui.questions().back().text, platform::messageBoxText("Удалить выбранного пользователя?"));
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(users.DeleteUserListById(id));
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM USERS"), 1);
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM USERRIGHTS WHERE ID = 5"), 0);
     EXPECT_EQ(station.count("SELECT COUNT(*) FROM FTESN_OF_USERRIGHTS"), 0);
 
-    station.ui.setNextAnswer(app::Answer::Yes);
+    station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_FALSE(users.DeleteUserListById(id));
-    EXPECT_EQ(station.lastMessage(), app::messageBoxText(kMsgRecordNotFound));
+    EXPECT_EQ(station.lastMessage(), platform::messageBoxText(kMsgRecordNotFound));
 }
 
 TEST_F(UserStoreTest, CancelKeepsEverythingAndReleasesTheLock)
@@ -186,13 +186,13 @@ TEST(UserStoreServerTest, AUserEditedElsewhereIsLocked)
     UserStore secondUsers(second.context(), second.dialogs);
     first.dialogs.onUser = [&](UserRecord& record, std::optional<std::string>&) {
         EXPECT_FALSE(secondUsers.EditUserListById(7));
-        second.ui.setNextAnswer(app::Answer::Yes);
+        second.ui.setNextAnswer(platform::Answer::Yes);
         EXPECT_FALSE(secondUsers.DeleteUserListById(7));
         record.NAME = "Петров";
         return true;
     };
     ASSERT_TRUE(firstUsers.EditUserListById(7));
-    EXPECT_EQ(second.messageTexts(), std::vector<std::string>(2, app::messageBoxText(db::kMsgRecordLocked)));
+    EXPECT_EQ(second.messageTexts(), std::vector<std::string>(2, platform::messageBoxText(db::kMsgRecordLocked)));
     EXPECT_EQ(first.count("SELECT COUNT(*) FROM USERS WHERE ID_USER = 7 AND NAME = 'Петров'"), 1);
 }
 

@@ -37,7 +37,7 @@ TEST(EnvironmentChecksTest, OSVersionWarnsOnlyWhenAskedAndBelowMinimum)
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, std::string(kOSVersionWarning) + "  ");
     EXPECT_EQ(ui.messages()[0].caption, "Предупреждение");
-    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.messages()[0].icon, platform::MessageIcon::Warning);
     EXPECT_TRUE(CheckOSVersion(ui, true));  // the running system
 }
 
@@ -51,7 +51,7 @@ TEST(EnvironmentChecksTest, ClientLibraryLoadsOrReportsWithTheApplicationTitle)
     EXPECT_FALSE(CheckGDSLibrary(ui, true, "libovidat-no-such-client.so"));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].caption, "АРМ \"Ovidat\"");
-    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.messages()[0].icon, platform::MessageIcon::Error);
     EXPECT_EQ(ui.messages()[0].text,
               "Необходимая для этого приложения клиентская библиотека Firebird SQL Server (libfbclient) не найдена.\r\n"
               "Переустановите приложение или обратитесь к системному администратору.  ");

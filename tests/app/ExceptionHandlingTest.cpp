@@ -82,7 +82,7 @@ TEST(ExceptionHandlingTest, ShowsOnlyWhenAsked)
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, "Сбой 2  ");
     EXPECT_EQ(ui.messages()[0].caption, "Ошибка");
-    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.messages()[0].icon, platform::MessageIcon::Error);
 
     handler.ExceptionHandling(std::exception_ptr(), message, true);
     EXPECT_EQ(message, "");
@@ -107,13 +107,13 @@ TEST(ExceptionHandlingTest, FirstClaimingBranchDecides)
         if (dynamic_cast<const Claimed*>(&error) == nullptr) return std::nullopt;
         ErrorTranslation translation;
         translation.text = std::string("second: ") + error.what();
-        translation.caption = kCaptionWarning;
-        translation.icon = MessageIcon::Warning;
+        translation.caption = platform::kCaptionWarning;
+        translation.icon = platform::MessageIcon::Warning;
         return translation;
     });
     handler.addBranch([&](const std::exception&) -> std::optional<ErrorTranslation> {
         asked.push_back("third");
-        return ErrorTranslation{"third", kCaptionError, MessageIcon::Error, false, false, {}};
+        return ErrorTranslation{"third", platform::kCaptionError, platform::MessageIcon::Error, false, false, {}};
     });
 
     std::string message;
@@ -122,7 +122,7 @@ TEST(ExceptionHandlingTest, FirstClaimingBranchDecides)
     EXPECT_EQ(asked, (std::vector<std::string>{"first", "second"}));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].caption, "Предупреждение");
-    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.messages()[0].icon, platform::MessageIcon::Warning);
 
     handler.ExceptionHandling(Error("y"), message, false);
     EXPECT_EQ(message, "third");
@@ -158,7 +158,7 @@ TEST(ExceptionHandlingTest, NeverShownTextIsOnlyReturned)
     test::ScriptedInteraction ui;
     ExceptionHandler handler(ui);
     handler.addBranch([](const std::exception&) -> std::optional<ErrorTranslation> {
-        return ErrorTranslation{"тихо", kCaptionError, MessageIcon::Error, true, false, {}};
+        return ErrorTranslation{"тихо", platform::kCaptionError, platform::MessageIcon::Error, true, false, {}};
     });
     std::string message;
     handler.ExceptionHandling(Error("e"), message, true);

@@ -176,9 +176,9 @@ TEST(MainWindowRulesTest, ExitQuestion)
     test::ScriptedInteraction ui;
     EXPECT_TRUE(MayCloseMainWindow(ui, false));
     EXPECT_TRUE(ui.questions().empty());
-    ui.setNextAnswer(Answer::No);
+    ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(MayCloseMainWindow(ui, true));
-    ui.setNextAnswer(Answer::Yes);
+    ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(MayCloseMainWindow(ui, true));
     ASSERT_EQ(ui.questions().size(), 2u);
     EXPECT_EQ(ui.questions()[0].text, "Вы действительно хотите выйти из приложения?  ");

@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "ScriptedInteraction.h"
-#include "SettingsEnvironment.h"
+#include "../platform/SettingsEnvironment.h"
 #include "app/ExceptionHandling.h"
-#include "app/IniStorage.h"
-#include "app/SessionState.h"
+#include "platform/IniStorage.h"
+#include "platform/SessionState.h"
 #include "app/StartupSequence.h"
 
 namespace ovidat::app {
@@ -27,9 +27,9 @@ public:
         std::string password;
     };
 
-    explicit ScriptedHost(SessionState& state) : state_(state) {}
+    explicit ScriptedHost(platform::SessionState& state) : state_(state) {}
 
-    IUserInteraction& Interaction() override { return ui; }
+    platform::IUserInteraction& Interaction() override { return ui; }
     ExceptionHandler* ErrorHandler() override { return errorHandler.get(); }
     void StepCompleted(StartupStep step, bool passed) override { steps.emplace_back(step, passed); }
     bool IsSelfRunAsApplication() override
@@ -43,7 +43,7 @@ public:
         return updateStored;
     }
     void ApplyUpdateApplication() override { log("apply-update"); }
-    void CreateDataModules(SessionState&) override { log("create"); }
+    void CreateDataModules(platform::SessionState&) override { log("create"); }
     bool OpenDatabase() override
     {
         log("open");
@@ -96,7 +96,7 @@ public:
     std::optional<MainWindowKind> mainWindow;
 
 private:
-    SessionState& state_;
+    platform::SessionState& state_;
 };
 
 std::string lower(std::string text)
@@ -116,7 +116,7 @@ protected:
         return options(std::move(arguments), state, embedded);
     }
 
-    StartupOptions options(std::vector<std::string> arguments, SessionState& session, bool embedded = false)
+    StartupOptions options(std::vector<std::string> arguments, platform::SessionState& session, bool embedded = false)
     {
         StartupOptions result;
         result.arguments = std::move(arguments);
@@ -151,13 +151,13 @@ protected:
 
     void storeSettings(const std::string& login, const std::string& password)
     {
-        TIniStorage settings;
+        platform::TIniStorage settings;
         settings.setApplicationLoginUser(login);
         settings.setApplicationDaVinci(password);
     }
 
     test::SettingsEnvironment env;
-    SessionState state;
+    platform::SessionState state;
     ScriptedHost host{state};
     std::vector<std::string> identifyCalls;
 };
@@ -180,7 +180,7 @@ TEST_F(StartupSequenceTest, NormalRunInTheFixedOrder)
     EXPECT_EQ(host.mainWindow, MainWindowKind::TemplateList);
     EXPECT_EQ(state.FCurrentUserId, 12);
     EXPECT_TRUE(host.ui.messages().empty());
-    TIniStorage settings;
+    platform::TIniStorage settings;
     EXPECT_EQ(settings.ApplicationLoginUser(), "ivanov");
     EXPECT_FALSE(settings.RunAsUpdateService());
 }
@@ -210,7 +210,7 @@ TEST_F(StartupSequenceTest, LoginMatrix)
         SCOPED_TRACE(c.name);
         test::SettingsEnvironment fresh;
         if (c.stored) storeSettings(c.stored->first, c.stored->second);
-        SessionState session;
+        platform::SessionState session;
         ScriptedHost dialogHost(session);
         session.FIsPersonalMode = c.personal;
         StartupSequence sequence(dialogHost, session, options(c.arguments, session));
@@ -235,14 +235,14 @@ TEST_F(StartupSequenceTest, DialogPresetsLoginAndKeepsAskingUntilAccepted)
     EXPECT_EQ(host.rejectedAttempts, 1);
     EXPECT_EQ(state.FCurrentUserId, 12);
     EXPECT_TRUE(state.FNeedClearAppUpdate);
-    EXPECT_EQ(TIniStorage().ApplicationLoginUser(), "IVANOV");
+    EXPECT_EQ(platform::TIniStorage().ApplicationLoginUser(), "IVANOV");
 }
 
 TEST_F(StartupSequenceTest, StationWithWrongCredentialsGetsTheTemplateList)
 {
     storeSettings("ivanov", "outdated");
     {
-        TIniStorage settings;
+        platform::TIniStorage settings;
         settings.setRunAsUpdateService(true);
     }
     host.attempts = {{"ivanov", "secret"}};
@@ -250,7 +250,7 @@ TEST_F(StartupSequenceTest, StationWithWrongCredentialsGetsTheTemplateList)
     EXPECT_EQ(identifyCalls.front(), "ivanov/outdated");
     EXPECT_FALSE(state.FRunAsUpdateService);
     EXPECT_EQ(host.mainWindow, MainWindowKind::TemplateList);
-    EXPECT_FALSE(TIniStorage().RunAsUpdateService());
+    EXPECT_FALSE(platform::TIniStorage().RunAsUpdateService());
 }
 
 TEST_F(StartupSequenceTest, StationWithGoodCredentialsGetsTheSynchronisationWindow)
@@ -258,7 +258,7 @@ TEST_F(StartupSequenceTest, StationWithGoodCredentialsGetsTheSynchronisationWind
     EXPECT_EQ(run({"kalm4/k4pass", "-AU"}), StartupResult::MainWindowClosed);
     EXPECT_EQ(host.mainWindow, MainWindowKind::SyncFTList);
     EXPECT_FALSE(host.dialogPreset.has_value());
-    EXPECT_TRUE(TIniStorage().RunAsUpdateService());
+    EXPECT_TRUE(platform::TIniStorage().RunAsUpdateService());
 }
 
 TEST_F(StartupSequenceTest, CancelledOrUnconfirmedDialogEndsWithoutMainWindow)
@@ -268,7 +268,7 @@ TEST_F(StartupSequenceTest, CancelledOrUnconfirmedDialogEndsWithoutMainWindow)
     EXPECT_FALSE(std::filesystem::exists(env.settingsFile()));  // nothing remembered
 
     // A dialog that answers OK without OnLogin having accepted anything logs nobody in.
-    SessionState session;
+    platform::SessionState session;
     ScriptedHost lying(session);
     lying.dialogResult = ModalResult::Ok;
     StartupSequence sequence(lying, session, options({}, session));
@@ -307,7 +307,7 @@ TEST_F(StartupSequenceTest, EarlyEndsSkipTheRest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionState session;
+        platform::SessionState session;
         ScriptedHost scripted(session);
         auto o = options({"ivanov/secret"}, session);
         c.arrange(scripted, o);
@@ -326,7 +326,7 @@ TEST_F(StartupSequenceTest, ErrorsAreShown)
     EXPECT_EQ(host.ui.messages()[0].text, "Сбой подключения  ");
     EXPECT_EQ(host.ui.messages()[0].caption, "Ошибка");
 
-    SessionState session;
+    platform::SessionState session;
     ScriptedHost scripted(session);
     auto o = options({"ivanov/secret"}, session);
     o.clientLibrary = "libnone.so.9";
@@ -362,7 +362,7 @@ TEST_F(StartupSequenceTest, UnreadableStoredPasswordIsReportedAndTheDialogAsks)
 
 TEST_F(StartupSequenceTest, WorkingFileFailureIsShownAndStartContinues)
 {
-    const WorkingFile files[] = {{"Absent_xslt", kTransformationDirectory, "Absent", "xslt"}};
+    const platform::WorkingFile files[] = {{"Absent_xslt", platform::kTransformationDirectory, "Absent", "xslt"}};
     auto o = options({"ivanov/secret"});
     o.workingFiles = files;
     StartupSequence sequence(host, state, std::move(o));
@@ -377,7 +377,7 @@ TEST_F(StartupSequenceTest, WorkingFileFailureIsShownAndStartContinues)
 TEST_F(StartupSequenceTest, SecondEmbeddedInstanceActivatesTheFirstAndEnds)
 {
     std::optional<StartupResult> second;
-    SessionState secondState;
+    platform::SessionState secondState;
     ScriptedHost secondHost(secondState);
     host.whileRunning = [&] {
         StartupSequence other(secondHost, secondState, options({"ivanov/secret"}, secondState, true));
@@ -390,7 +390,7 @@ TEST_F(StartupSequenceTest, SecondEmbeddedInstanceActivatesTheFirstAndEnds)
     EXPECT_EQ(secondHost.steps.back(), std::pair(StartupStep::SingleInstance, false));
 
     // The first run has released the lock: the next one starts normally.
-    SessionState thirdState;
+    platform::SessionState thirdState;
     ScriptedHost third(thirdState);
     EXPECT_EQ(StartupSequence(third, thirdState, options({"ivanov/secret"}, thirdState, true)).Run(),
               StartupResult::MainWindowClosed);
@@ -399,7 +399,7 @@ TEST_F(StartupSequenceTest, SecondEmbeddedInstanceActivatesTheFirstAndEnds)
 TEST_F(StartupSequenceTest, ServerModeAllowsSeveralInstances)
 {
     std::optional<StartupResult> second;
-    SessionState secondState;
+    platform::SessionState secondState;
     ScriptedHost secondHost(secondState);
     host.whileRunning = [&] {
         second = StartupSequence(secondHost, secondState, options({"ivanov/secret"}, secondState)).Run();

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "TempDir.h"
-#include "app/IniStorage.h"
-#include "app/SessionState.h"
+#include "platform/IniStorage.h"
+#include "platform/SessionState.h"
 #include "cli/CliApplication.h"
 #include "cli/StartCommand.h"
 
@@ -19,10 +19,10 @@ class FixedDatabase : public IStartDatabase {
 public:
     FixedDatabase(bool opens, bool personal) : opens_(opens), personal_(personal) {}
 
-    bool OpenDatabase(app::IUserInteraction& ui, app::SessionState& state) override
+    bool OpenDatabase(platform::IUserInteraction& ui, platform::SessionState& state) override
     {
         if (!opens_) {
-            app::showError(ui, "Файл базы данных не найден");
+            platform::showError(ui, "Файл базы данных не найден");
             return false;
         }
         state_ = &state;
@@ -41,7 +41,7 @@ public:
 private:
     bool opens_;
     bool personal_;
-    app::SessionState* state_ = nullptr;
+    platform::SessionState* state_ = nullptr;
 };
 
 class StartCommandTest : public ::testing::Test {
@@ -126,7 +126,7 @@ TEST_F(StartCommandTest, PersonalModeRunReportsEveryStep)
     }
     EXPECT_TRUE(contains(result.out, (dir / "app").string()));
     EXPECT_TRUE(contains(result.out, (dir / "config" / "TAVRO" / "Ovidat" / "Ovidat.ini").string()));
-    EXPECT_EQ(app::TIniStorage().ApplicationLoginUser(), "Kalm4");
+    EXPECT_EQ(platform::TIniStorage().ApplicationLoginUser(), "Kalm4");
 }
 
 TEST_F(StartCommandTest, StationInServerMode)
@@ -153,7 +153,7 @@ TEST_F(StartCommandTest, DatabaseFailuresEndTheRun)
 
 TEST_F(StartCommandTest, SecondInstanceInEmbeddedMode)
 {
-    app::InstanceLock running(dir / "run", {1, 20ms});
+    platform::InstanceLock running(dir / "run", {1, 20ms});
     ASSERT_TRUE(running.AcquireInstanceMutex());
     std::atomic<int> activations{0};
     ASSERT_TRUE(running.ListenForActivation([&] { ++activations; }));
@@ -176,7 +176,7 @@ TEST_F(StartCommandTest, OpensTheEmbeddedDefaultDatabase)
     const auto station = run({"start", "--", "-au", "-cu"}, {}, true);  // the same database, opened again
     EXPECT_EQ(station.code, kExitSuccess) << station.out << station.err;
     EXPECT_TRUE(contains(station.out, "Main window: TfrmSyncFTList"));
-    EXPECT_TRUE(app::TIniStorage().RunAsUpdateService());
+    EXPECT_TRUE(platform::TIniStorage().RunAsUpdateService());
 }
 
 TEST_F(StartCommandTest, RegisteredAsDefaultCommand)

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "AdminCommandRun.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "cli/UnitsCommand.h"
 #include "cli/UsersCommand.h"
 #include "common/Resources.h"
@@ -25,7 +25,7 @@ bool logsIn(const std::string& database, const std::string& password, const std:
 {
     db::FirebirdConnection connection({database, "OVIDAT", password});
     connection.open();
-    app::SessionState state;
+    platform::SessionState state;
     return db::IsIdentifiedUser(connection, state, login, typed);
 }
 

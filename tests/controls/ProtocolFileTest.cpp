@@ -2,7 +2,7 @@
 
 #include "ScriptedInteraction.h"
 #include "TempDir.h"
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "controls/ProtocolFile.h"
 
 namespace ovidat::controls {
@@ -39,9 +39,9 @@ TEST(ProtocolFileTest, UnwritableFileIsReported)
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
-struct Recorder : app::IUserEventHandler {
+struct Recorder : platform::IUserEventHandler {
     std::vector<std::pair<int, std::int64_t>> received;
-    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool&) override
+    void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool&) override
     {
         received.emplace_back(eventId, event.FirstParam);
     }
@@ -50,18 +50,18 @@ struct Recorder : app::IUserEventHandler {
 TEST(ProtocolFileTest, TogglesAndRefreshAreEvents)
 {
     Recorder recorder;
-    auto& bus = app::EventSubscriber();
-    for (const int id : {app::kEventRunControl, app::kEventRecommendedFormulas, app::kEventStepByStepAnalysis})
+    auto& bus = platform::EventSubscriber();
+    for (const int id : {platform::kEventRunControl, platform::kEventRecommendedFormulas, platform::kEventStepByStepAnalysis})
         bus.RegisterEventHandler(id, &recorder);
     FireProtocolRefresh(nullptr);
-    FireProtocolToggle(app::kEventRecommendedFormulas, true, nullptr);
-    FireProtocolToggle(app::kEventStepByStepAnalysis, false, nullptr);
-    for (const int id : {app::kEventRunControl, app::kEventRecommendedFormulas, app::kEventStepByStepAnalysis})
+    FireProtocolToggle(platform::kEventRecommendedFormulas, true, nullptr);
+    FireProtocolToggle(platform::kEventStepByStepAnalysis, false, nullptr);
+    for (const int id : {platform::kEventRunControl, platform::kEventRecommendedFormulas, platform::kEventStepByStepAnalysis})
         bus.UnRegisterEventHandler(id, &recorder);
     using Received = std::vector<std::pair<int, std::int64_t>>;
-    EXPECT_EQ(recorder.received, (Received{{app::kEventRunControl, 0},
-                                           {app::kEventRecommendedFormulas, 1},
-                                           {app::kEventStepByStepAnalysis, 0}}));
+    EXPECT_EQ(recorder.received, (Received{{platform::kEventRunControl, 0},
+                                           {platform::kEventRecommendedFormulas, 1},
+                                           {platform::kEventStepByStepAnalysis, 0}}));
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string>
 
-#include "../app/SettingsEnvironment.h"
+#include "../platform/SettingsEnvironment.h"
 #include "ScriptedInteraction.h"
 #include "app/ExceptionHandling.h"
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 #include "common/Errors.h"
 #include "crypto/CryptoErrorMessages.h"
 
@@ -39,7 +39,7 @@ TEST_P(CryptoErrorMessagesTest, ChoosesTheTextAndClearsTheStoreDigestWhereNeeded
     EXPECT_EQ(cleared, GetParam().clearsCertHash ? 1 : 0);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].caption, "Ошибка");
-    EXPECT_EQ(ui.messages()[0].icon, app::MessageIcon::Error);
+    EXPECT_EQ(ui.messages()[0].icon, platform::MessageIcon::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,20 +92,20 @@ TEST(CryptoErrorMessagesBranchTest, ClaimsOnlyCryptoErrors)
 TEST(CryptoErrorMessagesBranchTest, ByDefaultRemovesCertHashFromTheSettingsFile)
 {
     test::SettingsEnvironment env;
-    app::TIniStorage().setCertHash("0a1b2c");
-    app::TIniStorage().setLoginUser("оператор");
-    ASSERT_EQ(app::TIniStorage().CertHash(), "0a1b2c");
+    platform::TIniStorage().setCertHash("0a1b2c");
+    platform::TIniStorage().setLoginUser("оператор");
+    ASSERT_EQ(platform::TIniStorage().CertHash(), "0a1b2c");
 
     test::ScriptedInteraction ui;
     app::ExceptionHandler handler(ui);
     handler.addBranch(std::make_unique<CryptoErrorMessages>());
     std::string message;
     handler.ExceptionHandling(CryptoError(CryptoErrorMessages::kCertificateRevoked, "x"), message, false);
-    EXPECT_EQ(app::TIniStorage().CertHash(), "0a1b2c") << "only the missing-list and missing-issuer rows clear it";
+    EXPECT_EQ(platform::TIniStorage().CertHash(), "0a1b2c") << "only the missing-list and missing-issuer rows clear it";
     handler.ExceptionHandling(CryptoError(CryptoErrorMessages::kIssuerCertificateNotFound, "x"), message, false);
-    EXPECT_EQ(app::TIniStorage().CertHash(), "");
+    EXPECT_EQ(platform::TIniStorage().CertHash(), "");
     EXPECT_EQ(test::readFile(env.settingsFile()).find("CertHash"), std::string::npos);
-    EXPECT_EQ(app::TIniStorage().LoginUser(), "оператор");
+    EXPECT_EQ(platform::TIniStorage().LoginUser(), "оператор");
 }
 
 }  // namespace

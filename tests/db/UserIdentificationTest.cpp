@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DbTestDatabase.h"
-#include "app/SessionState.h"
+#include "platform/SessionState.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/UserIdentification.h"
@@ -13,7 +13,7 @@ class UserIdentificationTest : public ::testing::Test {
 protected:
     test::SchemaDatabase database;
     std::unique_ptr<FirebirdConnection> connection = database.connect();
-    app::SessionState state;
+    platform::SessionState state;
 
     void addUser(std::int64_t id, const std::string& login, const std::string& password)
     {

@@ -47,7 +47,7 @@ TEST_P(RemoteErrorMessagesTest, ChoosesTheTextOfTheFirstMatchingRow)
     ASSERT_TRUE(translation);
     EXPECT_EQ(translation->text, row.text);
     EXPECT_EQ(translation->caption, row.warning ? "Предупреждение" : "Ошибка");
-    EXPECT_EQ(translation->icon, row.warning ? app::MessageIcon::Warning : app::MessageIcon::Error);
+    EXPECT_EQ(translation->icon, row.warning ? platform::MessageIcon::Warning : platform::MessageIcon::Error);
     EXPECT_FALSE(translation->neverShown || translation->raiseInstead || translation->afterChoosing);
 }
 
@@ -112,7 +112,7 @@ TEST(RemoteErrorMessagesBranchTest, HandlerShowsTheMaintenanceTextAsAWarning)
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, message + "  ");
     EXPECT_EQ(ui.messages()[0].caption, "Предупреждение");
-    EXPECT_EQ(ui.messages()[0].icon, app::MessageIcon::Warning);
+    EXPECT_EQ(ui.messages()[0].icon, platform::MessageIcon::Warning);
 }
 
 TEST(RemoteErrorMessagesBranchTest, LowersTheFirstLetter)

@@ -224,9 +224,9 @@ TEST_F(Edit, DeletingARowRemovesItsCellsAndClosesTheGap)
     const std::int64_t deleted = table.Record(find(3531, 2)).IdRow;
     ASSERT_TRUE(report.datasets().cells().FindGraphCell(15, 3432, deleted));
 
-    ui.setNextAnswer(app::Answer::No);
+    ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(table.DeleteRowFromTable(find(3531, 2), true));
-    ui.setNextAnswer(app::Answer::Yes);
+    ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(table.DeleteRowFromTable(find(3531, 2), true));
     EXPECT_EQ(ui.questions().back().text, std::string(kDeleteRowQuestion) + "  ");
     EXPECT_EQ(table.BlockCounter(3531), 4);
@@ -316,30 +316,30 @@ TEST_F(Edit, ReadOnlyTablesNeitherEditNorSave)
 
 TEST_F(Edit, EventsSaveAndShowTablesAndTheModifiedCallbackFires)
 {
-    app::TEventSubscriber events;
+    platform::TEventSubscriber events;
     table.Subscribe(events);
     int modified = 0;
     table.FOnDataModified = [&] { ++modified; };
-    app::TUserEvent show;
+    platform::TUserEvent show;
     show.FirstParam = kIndustryTable;
-    events.FireEvent(app::kEventShowTable, show);
+    events.FireEvent(platform::kEventShowTable, show);
     ASSERT_EQ(table.CurrentTable(), kIndustryTable);
     report.GraphCellDictPrepare(templateDocument);
     table.SetCellText(0, value(0), "7");
     EXPECT_EQ(modified, 1);
     EXPECT_FALSE(report.GraphCellDictPrepared());
-    app::TUserEvent own;
+    platform::TUserEvent own;
     own.Sender = &table;
-    events.FireEvent(app::kEventSaveTable, own);
+    events.FireEvent(platform::kEventSaveTable, own);
     EXPECT_EQ(report.GetValueGraphCellAsString(16, 3401, table.Record(0).IdRow), "0");
-    events.FireEvent(app::kEventSaveTable, app::TUserEvent{});
+    events.FireEvent(platform::kEventSaveTable, platform::TUserEvent{});
     EXPECT_EQ(report.GetValueGraphCellAsString(16, 3401, table.Record(0).IdRow), "7");
     show.FirstParam = kExportTable;
-    events.FireEvent(app::kEventShowTable, show);
+    events.FireEvent(platform::kEventShowTable, show);
     EXPECT_EQ(table.CurrentTable(), kExportTable);
     table.Unsubscribe();
     show.FirstParam = kProductTable;
-    events.FireEvent(app::kEventShowTable, show);
+    events.FireEvent(platform::kEventShowTable, show);
     EXPECT_EQ(table.CurrentTable(), kExportTable);
 }
 

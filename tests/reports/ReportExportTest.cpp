@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../app/SettingsEnvironment.h"
+#include "../platform/SettingsEnvironment.h"
 #include "ReportSamples.h"
 #include "ScriptedInteraction.h"
 #include "app/ExceptionHandling.h"
@@ -55,7 +55,7 @@ TEST(ReportExportNamesTest, TimeStampFollowsTheLocaleFormats)
 
 TEST(ReportExportNamesTest, DialogIsTheSharedXmlSaveDialog)
 {
-    const app::FileDialogRequest request =
+    const platform::FileDialogRequest request =
         PrepareExportDialog("Макет_1 т_версия_1", "/home/u/Documents", "Экспорт макета");
     EXPECT_EQ(request.title, "Экспорт макета");
     EXPECT_EQ(request.filter, "XML документ (*.xml)|*.xml");

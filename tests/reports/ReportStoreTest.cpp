@@ -127,20 +127,20 @@ TEST_F(ReportStoreTest, DeletingOneVersionOrAllOfThem)
     w.station.execute("INSERT INTO COORDINATIONS (ID_RPTI, DATE_RPTI, ID_USER) VALUES (1, " + sqlDate(at(3)) + ", 0)");
     w.store.RefreshReportList(false);
 
-    w.station.ui.setNextAnswer(app::Answer::No);
+    w.station.ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(w.store.DeleteReport(at(2), 1));
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 3);
 
-    w.station.ui.setNextAnswer(app::Answer::Yes);
+    w.station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(w.store.DeleteReport(at(2), 1));
     EXPECT_EQ(w.station.ui.questions().back().text, std::string(kAskDeleteVersion) + "  ");
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 2);
 
-    w.station.ui.setNextAnswer(app::Answer::Yes);
+    w.station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_FALSE(w.store.DeleteReport(at(2), 1));  // already gone
     EXPECT_EQ(w.station.lastMessage(), std::string(access::kMsgRecordNotFound) + "  ");
 
-    w.station.ui.setNextAnswer(app::Answer::Yes);
+    w.station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(w.store.DeleteReport(db::DbTimestamp{}, 1));
     EXPECT_EQ(w.station.ui.questions().back().text, std::string(kAskDeleteAllVersions) + "  ");
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 0);
@@ -151,7 +151,7 @@ TEST_F(ReportStoreTest, DeletingASentReportWarnsFirst)
 {
     w.addReport(1, at(1), 3);
     w.store.RefreshReportList(false);
-    w.station.ui.setNextAnswer(app::Answer::Yes);
+    w.station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_TRUE(w.store.DeleteReport(db::DbTimestamp{}, 1));
     EXPECT_EQ(w.station.messageTexts().at(0), std::string(kWarnDeleteSent) + "  ");
 }
@@ -204,7 +204,7 @@ TEST_F(ReportStoreTest, FailuresMidwayLeaveTheDataUnchanged)
     // Deleting all versions fails at the cascade.
     w.station.execute("CREATE TRIGGER T_FAIL_DELETE FOR COORDINATIONS BEFORE DELETE AS BEGIN EXCEPTION E_TEST; END");
     w.store.RefreshReportList(false);
-    w.station.ui.setNextAnswer(app::Answer::Yes);
+    w.station.ui.setNextAnswer(platform::Answer::Yes);
     EXPECT_THROW(w.store.DeleteReport(db::DbTimestamp{}, 1), Error);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 1);
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM COORDINATIONS"), 1);
@@ -238,13 +238,13 @@ TEST_F(ReportStoreTest, InvalidDetailingPositionMustBeChosenAnew)
     w.store.setTemplateDetailing(&detailing);
     w.addReport(1, at(1), 0, 44);
     w.store.RefreshReportList(false);
-    w.station.ui.setNextAnswer(app::Answer::No);
+    w.station.ui.setNextAnswer(platform::Answer::No);
     EXPECT_FALSE(w.store.EditReport(kUnitA, 44, test::kPeriod, at(1), 1));
     EXPECT_NE(w.station.ui.questions().back().text.find("позиция не найдена в справочнике.\r\nИзменить"),
               std::string::npos);
     EXPECT_TRUE(w.windows.editorRuns.empty());
 
-    w.station.ui.setNextAnswer(app::Answer::Yes);
+    w.station.ui.setNextAnswer(platform::Answer::Yes);
     choose(kUnitA, 46);
     EXPECT_TRUE(w.store.EditReport(kUnitA, 44, test::kPeriod, at(1), 1));
     EXPECT_TRUE(w.windows.dialogRuns.back().detailingOnly);
@@ -360,18 +360,18 @@ TEST_F(ReportStoreServerTest, ReportEditedElsewhereOpensReadOnlyOrNotAtAll)
     first->store.RefreshReportList(false);
     second->store.RefreshReportList(false);
     first->windows.onEditor = [&](const EditorRequest&) {
-        second->station.ui.setNextAnswer(app::Answer::No);
+        second->station.ui.setNextAnswer(platform::Answer::No);
         EXPECT_FALSE(second->store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1));
         EXPECT_EQ(second->station.ui.questions().back().text, std::string(kAskOpenReadOnly) + "  ");
         EXPECT_TRUE(second->windows.editorRuns.empty());
         EXPECT_FALSE(second->station.context().WriteTransaction.isActive());
 
-        second->station.ui.setNextAnswer(app::Answer::Yes);
+        second->station.ui.setNextAnswer(platform::Answer::Yes);
         EXPECT_TRUE(second->store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1));
         EXPECT_TRUE(second->windows.editorRuns.at(0).readOnly);
         EXPECT_EQ(second->windows.editorRuns.at(0).caption, kCaptionViewReport);
 
-        second->station.ui.setNextAnswer(app::Answer::Yes);
+        second->station.ui.setNextAnswer(platform::Answer::Yes);
         EXPECT_FALSE(second->store.DeleteReport(db::DbTimestamp{}, 1));
         EXPECT_EQ(second->station.lastMessage(), std::string(kMsgReportLocked) + "  ");
         return false;

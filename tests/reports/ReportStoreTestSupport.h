@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AccessTestSupport.h"
-#include "reports/Coordination.h"
+#include "workflow/Coordination.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
@@ -18,7 +18,7 @@ inline constexpr std::int64_t kTemplate = 10;
 inline constexpr std::int64_t kPeriod = 7;
 
 // The editor, the attributes dialog and the decision dialog, answered by the test.
-struct ScriptedReportWindows : reports::IReportEditor, reports::INewReportDialog, reports::ICoordinateResultDialog {
+struct ScriptedReportWindows : reports::IReportEditor, reports::INewReportDialog, workflow::ICoordinateResultDialog {
     std::function<bool(const reports::EditorRequest&)> onEditor;
     std::function<std::optional<reports::NewReportChoice>(const reports::NewReportRequest&)> onDialog;
     std::function<bool(int&, std::string&)> onDecision;
@@ -62,7 +62,7 @@ struct StoreStation {
     Workstation station;
     reports::TemplateList templates;
     reports::ReportStore store{station.context(), station.rights, templates};
-    reports::Coordination coordination{store};
+    workflow::Coordination coordination{store};
     ScriptedReportWindows windows;
     int clockSecond = 100;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedInteraction.h"
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "common/XmlDocument.h"
 #include "reports/ReportDescription.h"
 #include "reports/Users.h"
@@ -9,14 +9,14 @@
 namespace ovidat::reports {
 namespace {
 
-class DeletionCounter : public app::IUserEventHandler {
+class DeletionCounter : public platform::IUserEventHandler {
 public:
-    DeletionCounter() { app::EventSubscriber().RegisterEventHandler(app::kEventResponsiblePersonDeleted, this); }
+    DeletionCounter() { platform::EventSubscriber().RegisterEventHandler(platform::kEventResponsiblePersonDeleted, this); }
     ~DeletionCounter() override
     {
-        app::EventSubscriber().UnRegisterEventHandler(app::kEventResponsiblePersonDeleted, this);
+        platform::EventSubscriber().UnRegisterEventHandler(platform::kEventResponsiblePersonDeleted, this);
     }
-    void HandleUserEvent(int, const app::TUserEvent& event, bool&) override
+    void HandleUserEvent(int, const platform::TUserEvent& event, bool&) override
     {
         ++count;
         sender = event.Sender;

@@ -13,13 +13,13 @@ void ScriptedInteraction::clear()
     fileRequests.clear();
 }
 
-void ScriptedInteraction::showMessage(const std::string& text, const std::string& caption, app::MessageIcon icon)
+void ScriptedInteraction::showMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon)
 {
     messages_.push_back({text, caption, icon});
 }
 
-app::Answer ScriptedInteraction::ask(const std::string& text, const std::string& caption, app::Buttons,
-                                     app::MessageIcon icon)
+platform::Answer ScriptedInteraction::ask(const std::string& text, const std::string& caption, platform::Buttons,
+                                     platform::MessageIcon icon)
 {
     questions_.push_back({text, caption, icon});
     if (answers_.empty()) throw std::logic_error("unexpected question: " + text);
@@ -28,7 +28,7 @@ app::Answer ScriptedInteraction::ask(const std::string& text, const std::string&
     return answer;
 }
 
-std::optional<std::string> ScriptedInteraction::chooseOpenFile(const app::FileDialogRequest& request)
+std::optional<std::string> ScriptedInteraction::chooseOpenFile(const platform::FileDialogRequest& request)
 {
     fileRequests.push_back(request);
     if (fileNames_.empty()) throw std::logic_error("unexpected file dialog: " + request.title);
@@ -37,7 +37,7 @@ std::optional<std::string> ScriptedInteraction::chooseOpenFile(const app::FileDi
     return name;
 }
 
-std::optional<std::string> ScriptedInteraction::chooseSaveFile(const app::FileDialogRequest& request)
+std::optional<std::string> ScriptedInteraction::chooseSaveFile(const platform::FileDialogRequest& request)
 {
     return chooseOpenFile(request);
 }

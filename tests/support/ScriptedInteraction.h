@@ -5,36 +5,36 @@
 #include <string>
 #include <vector>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 
 namespace ovidat::test {
 
 // Records every message and answers questions and file dialogs from a script.
-class ScriptedInteraction : public app::IUserInteraction {
+class ScriptedInteraction : public platform::IUserInteraction {
 public:
     struct Shown {
         std::string text;
         std::string caption;
-        app::MessageIcon icon;
+        platform::MessageIcon icon;
     };
 
-    void setNextAnswer(app::Answer answer) { answers_.push_back(answer); }
+    void setNextAnswer(platform::Answer answer) { answers_.push_back(answer); }
     void setNextFileName(std::optional<std::string> name) { fileNames_.push_back(std::move(name)); }
 
     const std::vector<Shown>& messages() const { return messages_; }
     const std::vector<Shown>& questions() const { return questions_; }
     void clear();
 
-    void showMessage(const std::string& text, const std::string& caption, app::MessageIcon icon) override;
-    app::Answer ask(const std::string& text, const std::string& caption, app::Buttons buttons,
-                    app::MessageIcon icon) override;
-    std::optional<std::string> chooseOpenFile(const app::FileDialogRequest& request) override;
-    std::optional<std::string> chooseSaveFile(const app::FileDialogRequest& request) override;
+    void showMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
+    platform::Answer ask(const std::string& text, const std::string& caption, platform::Buttons buttons,
+                    platform::MessageIcon icon) override;
+    std::optional<std::string> chooseOpenFile(const platform::FileDialogRequest& request) override;
+    std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest& request) override;
 
-    std::vector<app::FileDialogRequest> fileRequests;
+    std::vector<platform::FileDialogRequest> fileRequests;
 
 private:
-    std::deque<app::Answer> answers_;
+    std::deque<platform::Answer> answers_;
     std::deque<std::optional<std::string>> fileNames_;
     std::vector<Shown> messages_;
     std::vector<Shown> questions_;

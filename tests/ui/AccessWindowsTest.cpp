@@ -33,7 +33,7 @@
 
 using ovidat::access::RightTarget;
 using ovidat::access::ScopeRecord;
-using ovidat::app::Answer;
+using ovidat::platform::Answer;
 using ovidat::test::UiWorkstation;
 using namespace ovidat::ui;
 

@@ -10,12 +10,12 @@
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "TempDir.h"
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 #include "ui/FrmConfig.h"
 
-using ovidat::app::Answer;
+using ovidat::platform::Answer;
 using ovidat::app::ConfigPage;
-using ovidat::app::TIniStorage;
+using ovidat::platform::TIniStorage;
 using ovidat::test::ScriptedInteraction;
 using ovidat::test::SettingsEnvironment;
 using ovidat::ui::TfrmConfig;

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "SettingsEnvironment.h"
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "ui/FrmCommon.h"
 
 using ovidat::ui::IHostedFrame;
@@ -96,7 +96,7 @@ private slots:
                  QStringLiteral("Состояние отчета (модификация, согласование и т.п.)"));
         QVERIFY(!host.ReadOnly());
         frameOf(host)->readOnly = true;
-        ovidat::app::EventSubscriber().FireEvent(ovidat::app::kEventFrameReadOnlyChanged, {});
+        ovidat::platform::EventSubscriber().FireEvent(ovidat::platform::kEventFrameReadOnlyChanged, {});
         QVERIFY(host.ReadOnly());
         QVERIFY(!host.editModeIndicator()->isEnabled());
         host.setReadOnly(false);

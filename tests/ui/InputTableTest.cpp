@@ -19,7 +19,7 @@
 #include "ui/MergedSpans.h"
 #include "ui/ReferencePicker.h"
 
-using ovidat::app::TUserEvent;
+using ovidat::platform::TUserEvent;
 using ovidat::reports::kFirstValueField;
 using ovidat::ui::TfrDI_InputTable;
 
@@ -32,7 +32,7 @@ constexpr std::int64_t kTable = 3301;
 constexpr int kDeadColumn = kFirstValueField + 3;
 constexpr int kNegativeColumn = kFirstValueField + 4;
 
-class MoveRecorder : public ovidat::app::IUserEventHandler {
+class MoveRecorder : public ovidat::platform::IUserEventHandler {
 public:
     void HandleUserEvent(int, const TUserEvent& event, bool&) override { keys.push_back(event.FirstParam); }
     std::vector<std::int64_t> keys;
@@ -49,13 +49,13 @@ struct Workbench {
     ovidat::test::ScriptedInteraction ui;
     ovidat::reports::TInputTable table{report, templateDocument, [this] { return nextRowId++; }, ui};
     ovidat::models::InputTableModel model{table};
-    ovidat::app::TEventSubscriber bus;
+    ovidat::platform::TEventSubscriber bus;
     TfrDI_InputTable frame{model, ui, bus};
     MoveRecorder moves;
 
     Workbench()
     {
-        bus.RegisterEventHandler(ovidat::app::kEventMoveTable, &moves);
+        bus.RegisterEventHandler(ovidat::platform::kEventMoveTable, &moves);
         frame.resize(1100, 420);
         frame.show();
         frame.activateWindow();
@@ -135,7 +135,7 @@ private slots:
         TUserEvent save;
         save.FirstParam = 3302;
         save.Sender = &navigator;
-        bench.bus.FireEvent(ovidat::app::kEventSaveTable, save);
+        bench.bus.FireEvent(ovidat::platform::kEventSaveTable, save);
         const std::int64_t row = bench.table.Record(0).IdRow;
         QVERIFY(row >= 0);
         QCOMPARE(bench.report.GetValueGraphCellAsString(16, 3401, row), std::string("1234.5"));
@@ -192,12 +192,12 @@ private slots:
 
         // Ctrl+Delete asks first; No keeps the row.
         bench.focus(3, ovidat::reports::fldName);
-        bench.ui.setNextAnswer(ovidat::app::Answer::No);
+        bench.ui.setNextAnswer(ovidat::platform::Answer::No);
         bench.key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(bench.model.rowCount(), 6);
-        bench.ui.setNextAnswer(ovidat::app::Answer::Yes);
+        bench.ui.setNextAnswer(ovidat::platform::Answer::Yes);
         bench.key(Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(bench.ui.questions().back().text, ovidat::app::messageBoxText("Удалить текущую строку?"));
+        QCOMPARE(bench.ui.questions().back().text, ovidat::platform::messageBoxText("Удалить текущую строку?"));
         QCOMPARE(bench.model.rowCount(), 5);
         QCOMPARE(bench.shown(3, 1), QString("Сахар"));
         QCOMPARE(bench.shown(3, 0), QString("1"));
@@ -281,7 +281,7 @@ private slots:
         // A position the block already uses is refused and the editor closed.
         picker->setEditText("Молоко и сливки");
         bench.key(Qt::Key_Return);
-        QCOMPARE(bench.ui.messages().back().text, ovidat::app::messageBoxText(ovidat::reports::kValueNotUnique));
+        QCOMPARE(bench.ui.messages().back().text, ovidat::platform::messageBoxText(ovidat::reports::kValueNotUnique));
         QVERIFY(!bench.frame.grid()->editing());
         QCOMPARE(bench.model.rowCount(), 4);
     }

@@ -17,7 +17,7 @@
 
 #include "TempDir.h"
 #include "UiTestSupport.h"
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "models/ReportListModel.h"
@@ -30,9 +30,9 @@
 #include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
 
-using ovidat::app::Answer;
+using ovidat::platform::Answer;
 using ovidat::app::ReportCommand;
-using ovidat::app::TIniStorage;
+using ovidat::platform::TIniStorage;
 using ovidat::db::DbTimestamp;
 using ovidat::models::ReportListModel;
 using ovidat::test::UiWorkstation;

@@ -18,7 +18,7 @@
 #include "UiTestSupport.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "reports/CsvReportImport.h"
+#include "workflow/CsvReportImport.h"
 #include "ui/FrmRepKeyAttr.h"
 #include "ui/FrmTemplateList.h"
 #include "ui/LoadProtocol.h"
@@ -220,7 +220,7 @@ private slots:
         auto& store = station.dataModule->reportStore();
         TfrmRepKeyAttr dialog(store, nullptr);
         ovidat::ui::LoadProtocolWindow protocolWindow(station.ui, nullptr);
-        ovidat::reports::CsvReportImport import(store, protocolWindow);
+        ovidat::workflow::CsvReportImport import(store, protocolWindow);
         SavingEditor editor;
         editor.store = &store;
         store.setNewReportDialog(&dialog);

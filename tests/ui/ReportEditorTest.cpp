@@ -10,14 +10,14 @@
 
 #include "TempDir.h"
 #include "UiTestSupport.h"
-#include "app/EventSubscriber.h"
-#include "app/IniStorage.h"
+#include "platform/EventSubscriber.h"
+#include "platform/IniStorage.h"
 #include "app/MainWindowRules.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "models/InputTableModel.h"
-#include "reports/editor/ReportEditorSession.h"
-#include "reports/editor/ResponsiblePersonFile.h"
+#include "workflow/editor/ReportEditorSession.h"
+#include "workflow/editor/ResponsiblePersonFile.h"
 #include "reports/input/InputTable.h"
 #include "ui/FrDI_InputTable.h"
 #include "ui/FrDI_NavPartsAndTables.h"
@@ -63,7 +63,7 @@ struct EditorStation {
         dm.templateList().locate(kTemplate);
         dm.session().FIdPeriod = kPeriod;
         dm.reportStore().RefreshReportList(false);
-        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::app::EventSubscriber(), nullptr);
+        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
         editor->onShown = [this](TfrmEditReport& window) {
             ++shown;
             if (drive) drive(window);
@@ -170,13 +170,13 @@ private slots:
         s.drive = [&s](TfrmEditReport& window) {
             window.commentEdit()->setPlainText(QStringLiteral("Первичные данные"));
             typePerson(window);
-            s.station.ui.setNextAnswer(ovidat::app::Answer::Cancel);
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::Cancel);
             window.actClose->trigger();
             QVERIFY(window.isVisible());
             QCOMPARE(QString::fromStdString(s.station.ui.questions().back().caption),
                      QStringLiteral("Сохранить изменения в отчете?"));
             QCOMPARE(window.commentEdit()->toPlainText(), QStringLiteral("Первичные данные"));
-            s.station.ui.setNextAnswer(ovidat::app::Answer::Yes);
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::Yes);
             window.actClose->trigger();
             QVERIFY(!window.isVisible());
         };
@@ -185,7 +185,7 @@ private slots:
 
         s.drive = [&s](TfrmEditReport& window) {
             window.commentEdit()->setPlainText(QStringLiteral("Не сохранять"));
-            s.station.ui.setNextAnswer(ovidat::app::Answer::No);
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::No);
             window.actClose->trigger();
             QVERIFY(!window.isVisible());
         };
@@ -252,7 +252,7 @@ private slots:
         main.reportAction(ReportCommand::Edit)->trigger();
         main.reportAction(ReportCommand::View)->trigger();
         QCOMPARE(opened, (QStringList{"Редактирование отчета", "Просмотр отчета"}));
-        ovidat::app::TIniStorage().setAskBeforeExitFromApp(false);
+        ovidat::platform::TIniStorage().setAskBeforeExitFromApp(false);
     }
 
     void controlRunShowsTheProtocol()

@@ -194,7 +194,7 @@ private slots:
     void resultsWindowShowsTheFocusedComment()
     {
         ovidat::test::SettingsEnvironment environment;
-        const std::vector<ovidat::reports::CoordinationResult> results{
+        const std::vector<ovidat::workflow::CoordinationResult> results{
             {2, "u2", "Согласующий", "Графа 3 не сходится", "Не согласован"},
             {3, "u3", "Второй", "", "Согласован"},
         };

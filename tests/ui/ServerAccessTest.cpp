@@ -13,7 +13,7 @@
 
 #include "DbTestDatabase.h"
 #include "UiTestSupport.h"
-#include "app/IniStorage.h"
+#include "platform/IniStorage.h"
 #include "models/RecordTableModel.h"
 #include "models/RightsTreeModel.h"
 #include "models/UnitListModel.h"
@@ -28,7 +28,7 @@
 #include "ui/FrmRepKeyAttr.h"
 #include "ui/FrmTemplateList.h"
 
-using ovidat::app::Answer;
+using ovidat::platform::Answer;
 using ovidat::app::MainCommand;
 using ovidat::app::ReportCommand;
 using ovidat::test::UiWorkstation;
@@ -282,7 +282,7 @@ private slots:
             QSKIP("no test server (scripts/firebird-server start)");
         server_ = std::make_unique<ovidat::test::ServerSchemaDatabase>();
         station_ = std::make_unique<UiWorkstation>();
-        ovidat::app::TIniStorage settings(&station_->ui);
+        ovidat::platform::TIniStorage settings(&station_->ui);
         settings.setDBName(server_->connectionString());
         settings.setTaimyr(ovidat::test::testServerPassword());
     }
@@ -314,7 +314,7 @@ private slots:
             });
             QVERIFY(unitAdded);
             administerUser();
-            ovidat::app::TIniStorage().setAskBeforeExitFromApp(false);
+            ovidat::platform::TIniStorage().setAskBeforeExitFromApp(false);
         }
         checkUserWindow();
     }

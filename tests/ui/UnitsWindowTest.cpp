@@ -16,7 +16,7 @@
 #include "ui/FrESNList.h"
 #include "ui/FrmESNAttr.h"
 
-using ovidat::app::Answer;
+using ovidat::platform::Answer;
 using ovidat::test::UiWorkstation;
 using ovidat::ui::TfrESNList;
 using ovidat::ui::TfrmCommon;

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "reports/ReportDatasets.h"
 #include "reports/input/InputRecord.h"
 #include "templates/TemplateDatasets.h"
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 namespace ovidat::templates {
 class TemplateDocument;
 }
@@ -109,22 +109,22 @@ enum class TEditStatus {
     Ignored,   // the cell cannot be edited
 };
 
-class TInputTable : public app::IUserEventHandler {
+class TInputTable : public platform::IUserEventHandler {
 public:
     using DataModifiedHandler = std::function<void()>;
 
     // The report, the template and the id source outlive the table; interaction is used
     // for every question and message.
     TInputTable(ReportData& report, const templates::TemplateDocument& templateDocument, RowIdSource newRowId,
-                app::IUserInteraction& ui);
+                platform::IUserInteraction& ui);
     ~TInputTable() override;
     TInputTable(const TInputTable&) = delete;
     TInputTable& operator=(const TInputTable&) = delete;
 
     // Registers for events 1094 (save the current table) and 1095 (show a table).
-    void Subscribe(app::TEventSubscriber& events);
+    void Subscribe(platform::TEventSubscriber& events);
     void Unsubscribe();
-    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool& finished) override;
+    void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool& finished) override;
 
     // Clears and rebuilds the grid for the table; adds the missing fixed rows to the report.
     void BuildTable(std::int64_t idDTable);
@@ -298,8 +298,8 @@ private:
     const templates::TemplateDocument& FTemplate;
     std::shared_ptr<const templates::TemplateDatasets> FData;
     RowIdSource FNewRowId;
-    app::IUserInteraction& FUi;
-    app::TEventSubscriber* FEvents = nullptr;
+    platform::IUserInteraction& FUi;
+    platform::TEventSubscriber* FEvents = nullptr;
 
     std::int64_t FIdDTable = -1;
     std::unique_ptr<TInputTableTemplate> FTable;  // what the build took from the template

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "common/Errors.h"
 #include "reports/ReportData.h"
 #include "reports/input/InputTable.h"
@@ -30,7 +30,7 @@ int widthOr(std::int32_t width, int fallback)
 }  // namespace
 
 TInputTable::TInputTable(ReportData& report, const templates::TemplateDocument& templateDocument, RowIdSource newRowId,
-                         app::IUserInteraction& ui)
+                         platform::IUserInteraction& ui)
     : FReport(report), FTemplate(templateDocument), FNewRowId(std::move(newRowId)), FUi(ui)
 {
 }
@@ -168,7 +168,7 @@ void TInputTable::SetColumnWidth(int column, int width)
     try {
         SaveInputTableLayout(FLayoutFolder + "/" + LayoutFileName(), FVersionFT, layout);
     } catch (const Error& error) {
-        app::showError(FUi, error.what());
+        platform::showError(FUi, error.what());
     }
 }
 

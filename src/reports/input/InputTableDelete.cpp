@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "reports/ReportData.h"
 #include "reports/input/InputTable.h"
 
@@ -19,7 +19,7 @@ bool TInputTable::DeleteRowFromTable(int record, bool confirm)
 {
     if (record == -1) record = FFocused.first;
     if (!CanDeleteRow(record)) return false;
-    if (confirm && !app::confirm(FUi, kDeleteRowQuestion)) return false;
+    if (confirm && !platform::confirm(FUi, kDeleteRowQuestion)) return false;
     DeleteRecordGroup(record);
     SetModified();
     return true;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "app/UserInteraction.h"
+#include "platform/UserInteraction.h"
 #include "reports/ReportData.h"
 #include "reports/input/InputTable.h"
 #include "reports/input/InputTableTemplate.h"
@@ -105,13 +105,13 @@ bool TInputTable::CanPostActiveEdit(int record, int column, const std::string& t
 {
     if (record < 0 || record >= RecordCount() || column < 0 || column >= ColumnCount()) return true;
     const std::string message = ValidateCellText(record, column, text);
-    if (!message.empty() && raiseError) app::showError(FUi, message);
+    if (!message.empty() && raiseError) platform::showError(FUi, message);
     return message.empty();
 }
 
 TEditStatus TInputTable::Refuse(const std::string& message)
 {
-    app::showError(FUi, message);
+    platform::showError(FUi, message);
     return message == kValueNotUnique ? TEditStatus::Closed : TEditStatus::Rejected;
 }
 

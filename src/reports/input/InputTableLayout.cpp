@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace ovidat::reports {
 
@@ -25,13 +25,13 @@ std::optional<TInputTableLayout> LoadInputTableLayout(const std::string& fileNam
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error)) return std::nullopt;
-    const app::TIniFile ini(fileName);
+    const platform::TIniFile ini(fileName);
     const auto version = ini.ReadValue(kChangesSection, kVersionKey);
-    if (!version || app::parseIniInteger(*version) != versionFT) return std::nullopt;
+    if (!version || platform::parseIniInteger(*version) != versionFT) return std::nullopt;
     TInputTableLayout layout;
     for (std::size_t column = 0; column < columnCount; ++column) {
         const auto text = ini.ReadValue(kColumnsSection, columnKey(column));
-        const auto width = text ? app::parseIniInteger(*text) : std::nullopt;
+        const auto width = text ? platform::parseIniInteger(*text) : std::nullopt;
         if (!width || *width < 0 || *width > kMaxWidth) return std::nullopt;
         layout.Widths.push_back(*width);
     }
@@ -40,7 +40,7 @@ std::optional<TInputTableLayout> LoadInputTableLayout(const std::string& fileNam
 
 void SaveInputTableLayout(const std::string& fileName, int versionFT, const TInputTableLayout& layout)
 {
-    app::TIniFile ini(fileName);
+    platform::TIniFile ini(fileName);
     ini.EraseSection(kColumnsSection);
     ini.WriteInteger(kChangesSection, kVersionKey, versionFT);
     for (std::size_t column = 0; column < layout.Widths.size(); ++column)

@@ -1,6 +1,6 @@
 #include "reports/input/InputTableNavigation.h"
 
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 
 namespace ovidat::reports {
 
@@ -103,7 +103,7 @@ NavigationResult InputTableNavigation::tabForward(const NavigationState& state) 
     if (next.valid()) return moveTo(next, post);
     if (state.atLastTable) return withAction(NavigationAction::Consume);
     NavigationResult result = withAction(NavigationAction::LeaveTable);
-    result.moveKey = app::kMoveNextTable;
+    result.moveKey = platform::kMoveNextTable;
     result.postEditor = post;
     return result;
 }
@@ -116,7 +116,7 @@ NavigationResult InputTableNavigation::tabBackward(const NavigationState& state)
     if (previous.valid()) return moveTo(previous, post);
     if (state.atFirstTable) return withAction(NavigationAction::Consume);
     NavigationResult result = withAction(NavigationAction::LeaveTable);
-    result.moveKey = app::kMovePreviousTable;
+    result.moveKey = platform::kMovePreviousTable;
     result.postEditor = post;
     return result;
 }
@@ -187,10 +187,10 @@ NavigationResult InputTableNavigation::handleKey(NavigationKey key, const Naviga
 
 void FireLeaveTable(std::int64_t moveKey, const void* sender)
 {
-    app::TUserEvent event;
+    platform::TUserEvent event;
     event.FirstParam = moveKey;
     event.Sender = sender;
-    app::EventSubscriber().FireEvent(app::kEventMoveTable, event);
+    platform::EventSubscriber().FireEvent(platform::kEventMoveTable, event);
 }
 
 }  // namespace ovidat::reports

@@ -163,28 +163,28 @@ bool TInputTable::RowInvalid(const TInputTableTemplate& lookups, bool unitsFromR
     return std::none_of(units.begin(), units.end(), [&](const auto& u) { return u.IdUOM == unit; });
 }
 
-void TInputTable::Subscribe(app::TEventSubscriber& events)
+void TInputTable::Subscribe(platform::TEventSubscriber& events)
 {
     Unsubscribe();
     FEvents = &events;
-    events.RegisterEventHandler(app::kEventSaveTable, this);
-    events.RegisterEventHandler(app::kEventShowTable, this);
+    events.RegisterEventHandler(platform::kEventSaveTable, this);
+    events.RegisterEventHandler(platform::kEventShowTable, this);
 }
 
 void TInputTable::Unsubscribe()
 {
     if (!FEvents) return;
-    FEvents->UnRegisterEventHandler(app::kEventSaveTable, this);
-    FEvents->UnRegisterEventHandler(app::kEventShowTable, this);
+    FEvents->UnRegisterEventHandler(platform::kEventSaveTable, this);
+    FEvents->UnRegisterEventHandler(platform::kEventShowTable, this);
     FEvents = nullptr;
 }
 
-void TInputTable::HandleUserEvent(int eventId, const app::TUserEvent& event, bool& /*finished*/)
+void TInputTable::HandleUserEvent(int eventId, const platform::TUserEvent& event, bool& /*finished*/)
 {
     if (event.Sender == this) return;
-    if (eventId == app::kEventSaveTable && !FReadOnly) {
+    if (eventId == platform::kEventSaveTable && !FReadOnly) {
         SaveCurrentTable(true);
-    } else if (eventId == app::kEventShowTable) {
+    } else if (eventId == platform::kEventShowTable) {
         // The id comes as low and high halves; a sender may also pass it whole.
         if (event.SecondParam == 0) {
             BuildTable(event.FirstParam);

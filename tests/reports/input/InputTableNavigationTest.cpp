@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EventSubscriber.h"
+#include "platform/EventSubscriber.h"
 #include "reports/input/InputTableNavigation.h"
 
 namespace ovidat::reports {
@@ -223,9 +223,9 @@ TEST(InputTableNavigationTest, EmptyGridHasNoStops)
     EXPECT_EQ(navigation.handleKey(NavigationKey::Down, NavigationState{}), just(NavigationAction::Consume));
 }
 
-class MoveRecorder : public app::IUserEventHandler {
+class MoveRecorder : public platform::IUserEventHandler {
 public:
-    void HandleUserEvent(int eventId, const app::TUserEvent& event, bool&) override
+    void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool&) override
     {
         ids.push_back(eventId);
         keys.push_back(event.FirstParam);
@@ -239,11 +239,11 @@ public:
 TEST(InputTableNavigationTest, LeavingFiresTheTableMoveEvent)
 {
     MoveRecorder recorder;
-    app::EventSubscriber().RegisterEventHandler(app::kEventMoveTable, &recorder);
+    platform::EventSubscriber().RegisterEventHandler(platform::kEventMoveTable, &recorder);
     int sender = 0;
-    FireLeaveTable(app::kMoveNextTable, &sender);
-    FireLeaveTable(app::kMovePreviousTable, &sender);
-    app::EventSubscriber().UnRegisterEventHandler(app::kEventMoveTable, &recorder);
+    FireLeaveTable(platform::kMoveNextTable, &sender);
+    FireLeaveTable(platform::kMovePreviousTable, &sender);
+    platform::EventSubscriber().UnRegisterEventHandler(platform::kEventMoveTable, &recorder);
     EXPECT_EQ(recorder.ids, (std::vector<int>{1101, 1101}));
     EXPECT_EQ(recorder.keys, (std::vector<std::int64_t>{34, 33}));
     EXPECT_EQ(recorder.senders, (std::vector<const void*>{&sender, &sender}));
