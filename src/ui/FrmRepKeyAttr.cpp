@@ -186,7 +186,7 @@ void TfrmRepKeyAttr::fillPeriods()
     periodModel_->setHorizontalHeaderLabels({QStringLiteral("Период"), QStringLiteral("Состояние")});
     for (const auto& period : logic_.periods()) {
         QList<QStandardItem*> row{cell(period.NAME_P, period.ID_P), cell(workflow::PeriodStateText(period.state))};
-        if (const auto colour = reports::PeriodStateColour(period.state))
+        if (const auto colour = workflow::PeriodStateColour(period.state))
             for (auto* item : row) item->setBackground(QColor::fromRgb(static_cast<QRgb>(*colour)));
         periodModel_->appendRow(row);
     }

@@ -106,7 +106,7 @@ TEST_F(CsvReportImportTest, ReportCreationOpensTheEditorOnTheImportedDocument)
     w.windows.onEditor = [](const reports::EditorRequest&) { return false; };
     EXPECT_TRUE(w.store.CreateReport(false));
     ASSERT_EQ(w.windows.editorRuns.size(), 1U);
-    EXPECT_EQ(w.windows.editorRuns[0].creationType, otLoad);
+    EXPECT_EQ(w.windows.editorRuns[0].creationType, reports::otLoad);
     EXPECT_EQ(withoutLayout(w.windows.editorRuns[0].reportXml),
               withoutLayout(test::readFile(folder / "expected-report.xml")));
     EXPECT_EQ(window.shown.size(), 1U);

@@ -96,7 +96,7 @@ protected:
         };
     }
 
-    bool openNew() { return w.store.OpenReport(false, kUnitA, otEmpty, -1, db::DbTimestamp{}, -1); }
+    bool openNew() { return w.store.OpenReport(false, kUnitA, reports::otEmpty, -1, db::DbTimestamp{}, -1); }
     bool openListed(bool readOnly = false)
     {
         const reports::ReportVersionRow row = *w.store.currentReport();
@@ -111,7 +111,7 @@ protected:
             fillValid(s);
             ASSERT_TRUE(s.SaveReport(true));
         };
-        ASSERT_TRUE(w.store.OpenReport(false, kUnitA, otEmpty, idRef, db::DbTimestamp{}, -1));
+        ASSERT_TRUE(w.store.OpenReport(false, kUnitA, reports::otEmpty, idRef, db::DbTimestamp{}, -1));
         inEditor = nullptr;
     }
     std::int64_t versions() { return w.count("SELECT COUNT(*) FROM REPORTS"); }
