@@ -1,6 +1,7 @@
 #include "common/XmlDocument.h"
 
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -16,6 +17,8 @@
 
 namespace ovidat::common {
 namespace {
+
+static_assert(kEntityDeclarationCode == XML_ERR_USER_STOP);
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -39,6 +42,21 @@ void parserErrorHandler(void* context, xmlError* error)
     XmlErrorScope::structuredHandler(parser != nullptr ? parser->_private : nullptr, error);
 }
 
+void stopAtEntityDeclaration(void* context, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxt*>(context);
+    if (XmlErrorScope* scope = XmlErrorScope::current()) {
+        XmlIssue issue;
+        issue.code = static_cast<int>(kEntityDeclarationCode);
+        issue.line = parser != nullptr ? xmlSAX2GetLineNumber(parser) : 0;
+        issue.message = "Документ объявляет сущность \"" +
+                        std::string(name != nullptr ? reinterpret_cast<const char*>(name) : "") +
+                        "\" в DOCTYPE; документы с объявлениями сущностей не принимаются";
+        scope->add(std::move(issue));
+    }
+    if (parser != nullptr) xmlStopParser(parser);
+}
+
 [[noreturn]] void raiseParseError(const XmlErrorScope& scope, int fallbackCode)
 {
     if (const XmlIssue* issue = scope.firstError())
@@ -58,6 +76,7 @@ XmlDocument parseText(std::string_view text, const std::string& url, bool cdataA
     if (!parser) raiseParseError(scope, XML_ERR_NO_MEMORY);
     parser->_private = &scope;
     parser->sax->serror = &parserErrorHandler;
+    refuseEntityDeclarations(*parser->sax);
     xmlCtxtUseOptions(parser.get(), kParseOptions | (cdataAsText ? XML_PARSE_NOCDATA : 0));
     parser->replaceEntities = 0;
     parser->loadsubset = 0;
@@ -97,6 +116,11 @@ std::string readWholeFile(const std::filesystem::path& file)
 void XmlDocument::Deleter::operator()(_xmlDoc* document) const
 {
     xmlFreeDoc(document);
+}
+
+void refuseEntityDeclarations(_xmlSAXHandler& sax)
+{
+    sax.entityDecl = &stopAtEntityDeclaration;
 }
 
 XmlDocument XmlDocument::parse(std::string_view text, bool cdataAsText)

@@ -245,6 +245,7 @@ void installHandlers(xmlSAXHandler& sax)
     sax.processingInstruction = &processingInstruction;
     sax.reference = &reference;
     sax.serror = &errorHandler;
+    common::refuseEntityDeclarations(sax);
 }
 
 }  // namespace
