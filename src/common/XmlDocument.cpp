@@ -1,7 +1,6 @@
 #include "common/XmlDocument.h"
 
 #include <libxml/parser.h>
-#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -13,17 +12,17 @@
 #include <system_error>
 
 #include "common/Errors.h"
+#include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
 
 namespace ovidat::common {
 namespace {
 
-static_assert(kEntityDeclarationCode == XML_ERR_USER_STOP);
-
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // Outside input never reaches beyond its own text: no network, no external
-// entities, no external DTD, no validation against a DTD.
+// entities, no external DTD, no validation against a DTD; a document that
+// declares entities is refused (XmlEntities.h).
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
 const xmlChar* xml(const char* text)
@@ -40,21 +39,6 @@ void parserErrorHandler(void* context, xmlError* error)
 {
     auto* parser = static_cast<xmlParserCtxt*>(context);
     XmlErrorScope::structuredHandler(parser != nullptr ? parser->_private : nullptr, error);
-}
-
-void stopAtEntityDeclaration(void* context, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
-{
-    auto* parser = static_cast<xmlParserCtxt*>(context);
-    if (XmlErrorScope* scope = XmlErrorScope::current()) {
-        XmlIssue issue;
-        issue.code = static_cast<int>(kEntityDeclarationCode);
-        issue.line = parser != nullptr ? xmlSAX2GetLineNumber(parser) : 0;
-        issue.message = "Документ объявляет сущность \"" +
-                        std::string(name != nullptr ? reinterpret_cast<const char*>(name) : "") +
-                        "\" в DOCTYPE; документы с объявлениями сущностей не принимаются";
-        scope->add(std::move(issue));
-    }
-    if (parser != nullptr) xmlStopParser(parser);
 }
 
 [[noreturn]] void raiseParseError(const XmlErrorScope& scope, int fallbackCode)
@@ -116,11 +100,6 @@ std::string readWholeFile(const std::filesystem::path& file)
 void XmlDocument::Deleter::operator()(_xmlDoc* document) const
 {
     xmlFreeDoc(document);
-}
-
-void refuseEntityDeclarations(_xmlSAXHandler& sax)
-{
-    sax.entityDecl = &stopAtEntityDeclaration;
 }
 
 XmlDocument XmlDocument::parse(std::string_view text, bool cdataAsText)

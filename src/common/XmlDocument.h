@@ -8,7 +8,6 @@
 #include "common/XmlNode.h"
 
 struct _xmlDoc;
-struct _xmlSAXHandler;
 
 namespace ovidat::common {
 
@@ -16,10 +15,7 @@ namespace ovidat::common {
 //
 // Parsing never expands external entities, never loads a DTD and never
 // touches the network; a document that is not well-formed raises
-// ovidat::XmlParseError with the parser's message and code. A document whose
-// DOCTYPE declares entities is refused the same way (kEntityDeclarationCode):
-// no document of this system needs one, and expanding them costs time and
-// memory out of all proportion to the text. Saved text is
+// ovidat::XmlParseError with the parser's message and code. Saved text is
 // UTF-8 and always starts with the declaration
 // <?xml version="1.0" encoding="UTF-8"?>.
 //
@@ -58,13 +54,5 @@ private:
     };
     std::unique_ptr<_xmlDoc, Deleter> document_;
 };
-
-// The code of the XmlParseError for a document that declares entities.
-inline constexpr long kEntityDeclarationCode = 111;  // XML_ERR_USER_STOP: the parser is stopped there
-
-// Makes a SAX2 handler stop at the first entity declaration of the internal
-// subset and record the refusal in the thread's current XmlErrorScope; every
-// parser of outside documents (DOM and SAX) installs it.
-void refuseEntityDeclarations(_xmlSAXHandler& sax);
 
 }  // namespace ovidat::common

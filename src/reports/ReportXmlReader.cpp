@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
 #include "reports/ReportDocument.h"
 

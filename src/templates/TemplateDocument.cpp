@@ -13,6 +13,7 @@ TemplateDocument::TemplateDocument() : impl_(std::make_unique<Impl>()) {}
 TemplateDocument::TemplateDocument(common::XmlDocument document) : impl_(std::make_unique<Impl>())
 {
     impl_->document = std::move(document);
+    // Every loader checks the structure before anything walks the template's trees.
     if (impl_->document.isNull()) return;
     auto datasets = projectTemplate(impl_->document.handle());
     CheckTemplateStructure(*datasets);

@@ -14,12 +14,11 @@ namespace ovidat::templates {
 // one projection.
 class TemplateDocument {
 public:
-    // Parses the template text; raises XmlParseError when it is not well-formed XML and
-    // TemplateBuildError when its trees break CheckTemplateStructure.
+    // Parses the template text; raises XmlParseError when it is not well-formed XML.
     static TemplateDocument parse(std::string_view text);
     // Reads and parses a template file.
     static TemplateDocument load(const std::filesystem::path& file);
-    // Takes over a parsed document, projects its datasets and checks them as parse does.
+    // Takes over a parsed document.
     explicit TemplateDocument(common::XmlDocument document);
 
     TemplateDocument();

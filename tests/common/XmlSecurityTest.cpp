@@ -16,6 +16,7 @@
 #include "common/Errors.h"
 #include "common/XPath.h"
 #include "common/XmlDocument.h"
+#include "common/XmlEntities.h"
 #include "common/XmlSchema.h"
 #include "common/XslTransform.h"
 

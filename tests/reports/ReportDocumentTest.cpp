@@ -2,6 +2,7 @@
 
 #include "ReportSamples.h"
 #include "common/Errors.h"
+#include "common/XmlEntities.h"
 #include "reports/ReportDescription.h"
 #include "reports/ReportDocument.h"
 
