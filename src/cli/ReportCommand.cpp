@@ -18,6 +18,7 @@
 #include "cli/InputFile.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
+#include "reports/ReportContentCheck.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportDescription.h"
 #include "reports/ReportValidation.h"
@@ -141,6 +142,10 @@ int ReportCommand::check(CliStreams& streams)
     }
     try {
         reports::ReportDocument document = reports::ReportDocument::parse(text);
+        for (const std::string& message : reports::CheckReportContent(document, *templateDocument.datasets())) {
+            streams.out << message << '\n';
+            passes = false;
+        }
         reports::ReportDatasets datasets;
         datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
         templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/Errors.h"
+#include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
 
 namespace ovidat::common {
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // Outside input never reaches beyond its own text: no network, no external
-// entities, no external DTD, no validation against a DTD.
+// entities, no external DTD, no validation against a DTD; a document that
+// declares entities is refused (XmlEntities.h).
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
 const xmlChar* xml(const char* text)
@@ -58,6 +60,7 @@ XmlDocument parseText(std::string_view text, const std::string& url, bool cdataA
     if (!parser) raiseParseError(scope, XML_ERR_NO_MEMORY);
     parser->_private = &scope;
     parser->sax->serror = &parserErrorHandler;
+    refuseEntityDeclarations(*parser->sax);
     xmlCtxtUseOptions(parser.get(), kParseOptions | (cdataAsText ? XML_PARSE_NOCDATA : 0));
     parser->replaceEntities = 0;
     parser->loadsubset = 0;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
 #include "reports/ReportDocument.h"
 
@@ -245,6 +246,7 @@ void installHandlers(xmlSAXHandler& sax)
     sax.processingInstruction = &processingInstruction;
     sax.reference = &reference;
     sax.serror = &errorHandler;
+    common::refuseEntityDeclarations(sax);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ReportSamples.h"
 #include "common/Errors.h"
+#include "common/XmlEntities.h"
 #include "reports/ReportDescription.h"
 #include "reports/ReportDocument.h"
 
@@ -128,6 +129,33 @@ TEST(ReportDocumentTest, BrokenInputGivesAClearError)
         } catch (const ReportFormatError& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
             EXPECT_NE(std::string(c.expected), "");
+        }
+    }
+}
+
+TEST(ReportDocumentTest, EntityDeclarationsAreRefused)
+{
+    const std::string big(100'000, '7');
+    std::string uses;
+    for (int i = 0; i < 2000; ++i) uses += "&v;";
+    // The DOCTYPE goes after the declaration that withRows writes.
+    const auto withDoctype = [](const std::string& doctype, std::string text) {
+        text.insert(text.find('\n') + 1, doctype);
+        return text;
+    };
+    const std::string cases[] = {
+        withDoctype("<!DOCTYPE REPORT_ROOT [<!ENTITY v \"" + big + "\">]>",
+                    withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\" TYPE_ROW=\"1\"/>",
+                             "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" ID_UOM=\"1\" VALUE_GCELL=\"" + uses + "\"/>")),
+        withDoctype("<!DOCTYPE REPORT_ROOT [<!ENTITY % p \"<!ENTITY v '1'>\"> %p;]>", withRows("")),
+    };
+    for (const std::string& text : cases) {
+        try {
+            ReportDocument::parse(text);
+            ADD_FAILURE() << "no error";
+        } catch (const XmlParseError& e) {
+            EXPECT_EQ(e.code(), common::kEntityDeclarationCode);
+            EXPECT_NE(e.reason().find("объявлениями сущностей"), std::string::npos) << e.reason();
         }
     }
 }

@@ -231,7 +231,10 @@ private:
     // Building (InputTableBuild.cpp).
     void ClearTable();
     void BuildColumns();
-    void BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>& bands);
+    // The graphs of the current table by parent graph (-1 for the top level), by NUMBER_DGP.
+    using GraphChildren = std::unordered_map<std::int64_t, std::vector<const templates::DescriptionGraphPRecord*>>;
+    void BuildGraphBands(const GraphChildren& children, std::int64_t idParent, std::vector<TGraphBand>& bands,
+                         int depth);
     void BuildRecords();
     TInputRecord TemplateRecord(const templates::DescriptionRowRecord& row) const;
     TInputRecord BlockRecord(const TInputRecord& header) const;
