@@ -5,6 +5,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -273,6 +276,20 @@ void TfrmEditReport::connectSession()
     connect(actPriorTable, &QAction::triggered, this, [this] { moveTable(false); });
     connect(actNextTable, &QAction::triggered, this, [this] { moveTable(true); });
     connect(tabs_, &QTabWidget::currentChanged, this, &TfrmEditReport::tabChosen);
+    // Ctrl+Tab switches tabs wherever the keyboard is (the grid, a cell editor, the memo).
+    for (const bool forward : {true, false}) {
+        auto* switchTab = new QAction(this);
+        switchTab->setShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Tab)
+                                       : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+        switchTab->setShortcutContext(Qt::WindowShortcut);
+        addAction(switchTab);
+        connect(switchTab, &QAction::triggered, this, [this, forward] {
+            const int count = tabs_->count();
+            const int next = (tabs_->currentIndex() + (forward ? 1 : count - 1)) % count;
+            if (mayLeaveTab(next)) tabs_->setCurrentIndex(next);
+        });
+    }
+    tabs_->tabBar()->installEventFilter(this);
     connect(actShowingTableNav, &QAction::toggled, this, [this](bool shown) {
         navigatorView_->setVisible(shown);
         actShowingTableNav->setToolTip(qs(reports::TableListHint(shown)));
@@ -438,8 +455,24 @@ void TfrmEditReport::showEvent(QShowEvent* event)
     if (tabs_->currentIndex() == 0) inputFrame_->focusGrid();
 }
 
+// Leaving the data tab posts the open cell editor first; a value that cannot be posted
+// keeps the data tab (asked before the switch: hiding the page would close the editor).
+bool TfrmEditReport::mayLeaveTab(int index)
+{
+    if (tabs_->currentIndex() != 0 || index == 0) return true;
+    bool posted = false;
+    guarded([this, &posted] { posted = inputFrame_->PostOpenEditor(true); });
+    if (!posted) inputFrame_->focusGrid();
+    return posted;
+}
+
 bool TfrmEditReport::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == tabs_->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = tabs_->tabBar()->tabAt(mouse->position().toPoint());
+        if (index >= 0 && !mayLeaveTab(index)) return true;
+    }
     if (watched == comment_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -114,6 +114,7 @@ private:
     QWidget* buildInputTable(QWidget* parent);
     void connectInputTable();
     void tabChosen(int index);
+    bool mayLeaveTab(int index);
     void moveTable(bool forward);
     // Runs the work of a slot; an error is shown through the error handler and never
     // reaches Qt (the window stays open with its data).

@@ -19,6 +19,7 @@ namespace {
 constexpr int kFreeRowNameLength = 1000;
 constexpr const char* kOriginalText = "ovidatOriginalText";
 constexpr const char* kRefused = "ovidatRefused";
+constexpr const char* kPickerLine = "ovidatPickerLine";
 
 // A value cell's text: "," and "." both type the decimal separator (stored as "."), and
 // nothing typed is ever dropped. A text the format does not allow stays in the editor
@@ -66,6 +67,12 @@ QWidget* InputCellDelegate::createPicker(QWidget* parent, int record, int column
     picker->setFrame(false);
     connect(picker, &QComboBox::currentTextChanged, const_cast<InputCellDelegate*>(this),
             &InputCellDelegate::editorEdited);
+    // The picker's own line edit and list take PgUp/PgDn before the picker sees them: the
+    // table's keys are asked first there too.
+    if (QLineEdit* line = picker->lineEdit()) {
+        line->setProperty(kPickerLine, true);
+        line->installEventFilter(const_cast<InputCellDelegate*>(this));
+    }
     return picker;
 }
 
@@ -134,6 +141,13 @@ void InputCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 bool InputCellDelegate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched->property(kPickerLine).toBool()) {
+        if (event->type() != QEvent::KeyPress || !keyHook_) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool pageKey = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        return pageKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+               keyHook_(key->key(), key->modifiers());
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Pickers keep their own keys while their list is open.

@@ -106,7 +106,7 @@ TEST_F(ReportStoreTest, CopyKeepsItsSourceWhenTheListIsReadAgain)
         EXPECT_EQ(w.store.copySource()->ID_RPTI, 1);
         return false;
     };
-    EXPECT_FALSE(w.store.CreateReport(true));
+    EXPECT_TRUE(w.store.CreateReport(true));  // the editor ran
     ASSERT_EQ(w.windows.editorRuns.size(), 1U);
     EXPECT_EQ(w.store.copySource(), nullptr);
 }
@@ -117,17 +117,26 @@ TEST_F(ReportStoreTest, AFailingSaveWritesNothing)
 {
     w.addReport(1, at(1));
     w.store.RefreshReportList(false);
+    // The error handler may raise the translated error instead of showing it: either way
+    // the save failed.
+    const auto save = [&](const std::string& xml, const ReportStore::SaveFields& fields) {
+        try {
+            return w.store.SaveCurrentReport(xml, fields);
+        } catch (const Error&) {
+            return false;
+        }
+    };
     w.windows.onEditor = [&](const EditorRequest&) {
-        EXPECT_TRUE(w.store.SaveCurrentReport("<first/>", ReportStore::SaveFields{"первый", 1, std::nullopt}));
+        EXPECT_TRUE(save("<first/>", ReportStore::SaveFields{"первый", 1, std::nullopt}));
         const auto before = *w.store.currentHeader();
-        EXPECT_FALSE(w.store.SaveCurrentReport("<second/>", ReportStore::SaveFields{std::string(5000, 'x'), 0, std::nullopt}));
+        EXPECT_FALSE(save("<second/>", ReportStore::SaveFields{std::string(5000, 'x'), 0, std::nullopt}));
         EXPECT_EQ(w.store.currentHeader()->DATE_RPTI, before.DATE_RPTI);
         EXPECT_EQ(w.store.currentHeader()->STATUS, 1);
-        EXPECT_FALSE(w.store.SaveCurrentReport("<copy/>", ReportStore::SaveFields{std::string(5000, 'x'), 0, -1}));
+        EXPECT_FALSE(save("<copy/>", ReportStore::SaveFields{std::string(5000, 'x'), 0, -1}));
         EXPECT_EQ(w.store.currentHeader()->DATE_RPTI, before.DATE_RPTI);
         return true;
     };
-    ASSERT_TRUE(w.store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1));
+    ASSERT_TRUE(w.store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1)) << w.station.lastMessage();
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 1);
     EXPECT_EQ(w.station.text("SELECT XML FROM REPORTS"), "<first/>");
     EXPECT_EQ(w.station.text("SELECT COMMENT_RPTI FROM REPORTS"), "первый");

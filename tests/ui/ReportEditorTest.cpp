@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QRegularExpression>
 #include <QCheckBox>
 #include <QLabel>
@@ -304,10 +306,9 @@ private slots:
             typePerson(window);
             window.actSaveReport->trigger();
             QVERIFY(!window.actSaveReport->isEnabled());
-            // The editor opened with the keyboard in the grid's first editable cell.
-            window.tabs()->setCurrentIndex(0);
             const auto [record, column] = window.inputTable().FFirstEditingGC();
             QCOMPARE(window.inputFrame()->grid()->currentIndex(), window.inputModel()->index(record, column));
+            window.inputFrame()->focusGrid();  // back from the person grid, as a click on the cell
             typeKeys(window, QStringLiteral("345"));
             QCOMPARE(cellEditorText(window), QStringLiteral("345"));
             QVERIFY(window.session().Modified());
@@ -358,7 +359,7 @@ private slots:
         QVERIFY(s.open());
         s.drive = [&s](TfrmEditReport& window) {
             typePerson(window);
-            window.tabs()->setCurrentIndex(0);
+            window.inputFrame()->focusGrid();
             typeKeys(window, QStringLiteral("12"));
             pressKey(window, Qt::Key_Return);
             QVERIFY(!window.saveReport());
@@ -391,12 +392,14 @@ private slots:
         s.drive = [&s](TfrmEditReport& window) {
             QCOMPARE(QApplication::focusWidget(), window.inputFrame()->grid());
             const auto first = window.navigator().focused();
-            pressKey(window, Qt::Key_PageDown);
+            const auto [record, column] = window.inputTable().FFirstEditingGC();
+            typeKeys(window, QStringLiteral("5"));
+            pressKey(window, Qt::Key_PageDown);  // from inside the editor: posted, next table
             QVERIFY(window.navigator().focused() != first);
             QCOMPARE(window.inputFrame()->grid()->currentIndex().row(), window.inputTable().FFirstEditingGC().first);
-            typeKeys(window, QStringLiteral("5"));
-            pressKey(window, Qt::Key_PageUp);  // from inside the editor
+            pressKey(window, Qt::Key_PageUp);  // from the grid
             QVERIFY(window.navigator().focused() == first);
+            QCOMPARE(QString::fromStdString(window.inputTable().EditText(record, column)), QStringLiteral("5"));
 
             pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
             QCOMPARE(window.tabs()->currentIndex(), 1);
@@ -413,14 +416,16 @@ private slots:
             pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
             QCOMPARE(window.tabs()->currentIndex(), 0);
 
-            typeKeys(window, QStringLiteral("1.25"));
+            typeKeys(window, QStringLiteral("7ю"));
             const auto messages = s.station.ui.messages().size();
             pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
             QCOMPARE(window.tabs()->currentIndex(), 0);
             QCOMPARE(s.station.ui.messages().size(), messages + 1);
-            QCOMPARE(cellEditorText(window), QStringLiteral("1.25"));
-            window.tabs()->setCurrentIndex(2);  // a click on the tab
+            QCOMPARE(cellEditorText(window), QStringLiteral("7ю"));
+            QTabBar* bar = window.tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(2).center());
             QCOMPARE(window.tabs()->currentIndex(), 0);
+            QCOMPARE(cellEditorText(window), QStringLiteral("7ю"));
             ovidat::test::saveScreenshot(window, "report-editor-refused-value.png");
             QTest::keyClick(keyboard(window), Qt::Key_Escape);
         };
