@@ -46,8 +46,10 @@ std::optional<NavigationKey> navigationKey(int key, Qt::KeyboardModifiers modifi
     const bool control = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
         case Qt::Key_Tab:
+            if (control) return std::nullopt;  // Ctrl+Tab switches the editor's tabs
             return shift ? NavigationKey::BackTab : NavigationKey::Tab;
         case Qt::Key_Backtab:
+            if (control) return std::nullopt;
             return NavigationKey::BackTab;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -187,11 +189,14 @@ void TfrDI_InputTable::createViews()
     header_ = new BandedHeaderView(grid_);
     frozen_ = new InputGridView(this);
     frozenHeader_ = new BandedHeaderView(frozen_);
+    // One delegate per view: a delegate's commit and close signals reach every view it
+    // serves, and a view warns about an editor of another.
     delegate_ = new InputCellDelegate(table_, this);
+    frozenDelegate_ = new InputCellDelegate(table_, this);
     for (InputGridView* view : {grid_, frozen_}) {
         view->setHorizontalHeader(view == grid_ ? header_ : frozenHeader_);
         view->setModel(&model_);
-        view->setItemDelegate(delegate_);
+        view->setItemDelegate(view == grid_ ? delegate_ : frozenDelegate_);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->installEventFilter(this);
     }
@@ -220,7 +225,17 @@ void TfrDI_InputTable::connectViews()
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { spans_->forget(); });
     connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
     connect(&model_, &QAbstractItemModel::dataChanged, this, &TfrDI_InputTable::modelDataChanged);
-    delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });
+    for (InputCellDelegate* delegate : {delegate_, frozenDelegate_}) {
+        delegate->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) {
+            try {
+                return handleKey(key, modifiers);
+            } catch (...) {
+                reportError();
+                return true;
+            }
+        });
+        connect(delegate, &InputCellDelegate::editorEdited, this, &TfrDI_InputTable::editorChanged);
+    }
 }
 
 TfrDI_InputTable::~TfrDI_InputTable()
@@ -235,6 +250,34 @@ TfrDI_InputTable::~TfrDI_InputTable()
 void TfrDI_InputTable::HandleUserEvent(int eventId, const app::TUserEvent& event, bool&)
 {
     if (event.Sender == this) return;
+    try {
+        handleTableEvent(eventId, event);
+    } catch (...) {
+        reportError();
+    }
+}
+
+void TfrDI_InputTable::reportError() noexcept
+{
+    try {
+        if (FOnError) {
+            FOnError();
+            return;
+        }
+        throw;
+    } catch (const std::exception& error) {
+        try {
+            app::showError(ui_, error.what());
+        } catch (...) {
+            // Nothing is left to tell the person with.
+        }
+    } catch (...) {
+        // As above.
+    }
+}
+
+void TfrDI_InputTable::handleTableEvent(int eventId, const app::TUserEvent& event)
+{
     if (eventId == app::kEventSaveTable) {
         if (table_.ReadOnly() || table_.CurrentTable() < 0) return;
         if (grid_->editing() || frozen_->editing()) postOpenEditor();
@@ -417,6 +460,14 @@ void TfrDI_InputTable::currentChanged(const QModelIndex& current, const QModelIn
 
 bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && plain == Qt::NoModifier) {
+        pageTable(key == Qt::Key_PageUp ? app::kMovePreviousTable : app::kMoveNextTable);
+        return true;
+    }
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && plain == Qt::NoModifier && !grid_->editing() &&
+        !frozen_->editing())
+        return clearFocusedCell();
     const std::optional<NavigationKey> mapped = navigationKey(key, modifiers);
     if (!mapped) return false;
     navigationGrid_->refresh();
@@ -430,7 +481,9 @@ bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)
     state.atLastTable = FIsLastTable && FIsLastTable();
     reports::NavigationResult result = navigation_->handleKey(*mapped, state);
     if (result.action == NavigationAction::NotHandled) return false;
-    const bool moves = result.action == NavigationAction::MoveTo || result.action == NavigationAction::LeaveTable;
+    // Tab or Enter in the last cell of the last table moves nowhere but still posts.
+    const bool moves = result.action == NavigationAction::MoveTo || result.action == NavigationAction::LeaveTable ||
+                       (result.action == NavigationAction::Consume && result.postEditor);
     if (moves && state.editorOpen) {
         // Posting may add or remove records: the move is asked again from where the focus is then.
         if (!postOpenEditor()) return true;
@@ -465,6 +518,22 @@ void TfrDI_InputTable::applyNavigation(const reports::NavigationResult& result)
     }
 }
 
+void TfrDI_InputTable::focusGrid()
+{
+    navigationGrid_->refresh();
+    if (!grid_->currentIndex().isValid()) {
+        const GridCell first = navigation_->firstEditableCell();
+        if (first.valid()) focusCell(first.row, navigationGrid_->logical(first.column));
+    }
+    if (QWidget* editor = grid_->editing() ? grid_->openEditor() : frozen_->openEditor()) {
+        editor->setFocus();
+        return;
+    }
+    const QModelIndex current = grid_->currentIndex();
+    const bool inStub = fixedStub_ && current.isValid() && current.column() <= kLastStubField;
+    (inStub ? frozen_ : grid_)->setFocus();
+}
+
 void TfrDI_InputTable::leaveTable(std::int64_t moveKey)
 {
     if (!CanChangeCurrentTable(true)) return;
@@ -480,76 +549,14 @@ bool TfrDI_InputTable::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == grid_ || watched == frozen_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (handleKey(key->key(), key->modifiers())) return true;
+        try {
+            if (handleKey(key->key(), key->modifiers())) return true;
+        } catch (...) {
+            reportError();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// --- editing ---
-
-bool TfrDI_InputTable::postOpenEditor()
-{
-    InputGridView* view = grid_->editing() ? grid_ : (frozen_->editing() ? frozen_ : nullptr);
-    if (view == nullptr) return true;
-    QWidget* editor = view->openEditor();
-    const QModelIndex index = view->currentIndex();
-    if (!InputCellDelegate::editorModified(editor)) {
-        view->cancelEditor();
-        return true;
-    }
-    const QString typed = InputCellDelegate::editorText(editor);
-    postingRecord_ = index.row();
-    model_.setData(index, InputCellDelegate::editorValue(editor), Qt::EditRole);
-    postingRecord_ = -1;
-    const reports::TEditStatus status = model_.lastEditStatus();
-    if (status == reports::TEditStatus::Rejected) {
-        // The model's refresh put the stored value back into the editor: the person keeps
-        // what was typed.
-        if (QWidget* open = view->openEditor()) InputCellDelegate::setEditorText(open, typed);
-        return false;
-    }
-    view->cancelEditor();
-    return status != reports::TEditStatus::Closed;
-}
-
-bool TfrDI_InputTable::CanChangeCurrentTable(bool raiseError)
-{
-    InputGridView* view = grid_->editing() ? grid_ : (frozen_->editing() ? frozen_ : nullptr);
-    if (view == nullptr) return true;
-    QWidget* editor = view->openEditor();
-    if (!InputCellDelegate::editorModified(editor)) return true;
-    const QModelIndex index = view->currentIndex();
-    return table_.CanPostActiveEdit(index.row(), index.column(), InputCellDelegate::editorText(editor).toStdString(),
-                                    raiseError);
-}
-
-bool TfrDI_InputTable::Modified() const
-{
-    const QWidget* editor = grid_->editing() ? grid_->openEditor() : frozen_->openEditor();
-    return table_.Modified() || InputCellDelegate::editorModified(editor);
-}
-
-void TfrDI_InputTable::DeleteRowFromTable(int record, bool confirm)
-{
-    grid_->cancelEditor();
-    frozen_->cancelEditor();
-    const int target = record >= 0 ? record : grid_->currentIndex().row();
-    if (target < 0 || table_.ReadOnly() || !table_.CanDeleteRow(target)) return;
-    table_.SetFocusedCell(target, std::max(0, grid_->currentIndex().column()));
-    if (!model_.deleteRow(target, confirm)) return;
-    const auto [row, column] = table_.FocusedCell();
-    focusCell(row, column);
-}
-
-void TfrDI_InputTable::SetReadOnly(bool readOnly)
-{
-    table_.SetReadOnly(readOnly);
-    const auto triggers = readOnly ? QAbstractItemView::NoEditTriggers
-                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                         QAbstractItemView::AnyKeyPressed;
-    grid_->setEditTriggers(triggers);
-    frozen_->setEditTriggers(triggers);
-    grid_->viewport()->update();
 }
 
 // --- view switches ---
@@ -633,6 +640,7 @@ void TfrDI_InputTable::setWordWrap(bool on)
 void TfrDI_InputTable::setReferenceMode(int mode)
 {
     delegate_->setReferenceMode(mode == 2 ? 2 : 1);
+    frozenDelegate_->setReferenceMode(delegate_->referenceMode());
     table_.FReferenceMode = delegate_->referenceMode();
 }
 

@@ -48,6 +48,13 @@ public:
     // raiseError the validation message is shown).
     bool CanChangeCurrentTable(bool raiseError);
     bool Modified() const;
+    // Posts a modified open cell editor (the commands of the editor window and the
+    // autosave do so first). False, with the editor focused and kept, when its value
+    // cannot be posted; with raiseError the reason is shown.
+    bool PostOpenEditor(bool raiseError);
+    // Gives the keyboard focus to the grid (the open editor, else the focused cell, else
+    // the first editable cell).
+    void focusGrid();
     void DeleteRowFromTable(int record, bool confirm);
 
     // View switches.
@@ -63,6 +70,9 @@ public:
     void setReferenceMode(int mode);
     int referenceMode() const;
 
+    // Called inside the catch block of an error that a slot or event of the table met (the
+    // editor shows it through its error handler); without it the error's text is shown.
+    std::function<void()> FOnError;
     // Run by "Удалить некорректные строки отчета..." (the editor cleans every table).
     std::function<void()> FOnDeleteInvalidRecords;
     // Answers of the editor's navigator: the table shown is the first / last of all.
@@ -80,6 +90,10 @@ public:
     // Handles a key of the grid or its editor as the input table moves; true when used.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
+signals:
+    // The text of an open cell editor changed.
+    void editorChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -87,6 +101,8 @@ protected:
 private:
     class NavigationGrid;
 
+    void handleTableEvent(int eventId, const app::TUserEvent& event);
+    void reportError() noexcept;
     void createLabels();
     void createViews();
     void connectViews();
@@ -104,6 +120,9 @@ private:
     bool postOpenEditor();
     void applyNavigation(const reports::NavigationResult& result);
     void leaveTable(std::int64_t moveKey);
+    void pageTable(std::int64_t moveKey);
+    bool clearFocusedCell();
+    void focusOpenEditor();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous);
     void updateFrozenGeometry();
     void updateFrozenWidth();
@@ -130,6 +149,7 @@ private:
     BandedHeaderView* header_ = nullptr;
     BandedHeaderView* frozenHeader_ = nullptr;
     InputCellDelegate* delegate_ = nullptr;
+    InputCellDelegate* frozenDelegate_ = nullptr;
     QMenu* menu_ = nullptr;
     std::unique_ptr<MergedSpans> spans_;
 

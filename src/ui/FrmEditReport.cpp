@@ -5,10 +5,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -173,6 +177,12 @@ QWidget* TfrmEditReport::buildInputTable(QWidget* parent)
 
 void TfrmEditReport::connectInputTable()
 {
+    // The editor's commands and the autosave see the value typed into the open cell.
+    inputLink_->setOpenEditor({[this](bool raiseError) { return inputFrame_->PostOpenEditor(raiseError); },
+                               [this] { return inputFrame_->Modified(); }});
+    inputModel_->setErrorHandler([this] { session_.ShowCurrentError(); });
+    inputFrame_->FOnError = [this] { session_.ShowCurrentError(); };
+    connect(inputFrame_, &TfrDI_InputTable::editorChanged, this, &TfrmEditReport::updateActions);
     navigator_.setCanChangeTable([this] { return inputFrame_->CanChangeCurrentTable(false); });
     inputFrame_->FIsFirstTable = [this] { return navigator_.AtFirstTable(); };
     inputFrame_->FIsLastTable = [this] { return navigator_.AtLastTable(); };
@@ -205,8 +215,9 @@ QWidget* TfrmEditReport::buildCommentPage()
     comment_ = new QPlainTextEdit(page);
     comment_->setObjectName(QStringLiteral("memComment"));
     comment_->setPlainText(qs(session_.comment()));
+    comment_->setToolTip(QStringLiteral("Используйте комбинацию клавиш Ctrl+Enter для перевода строки"));
+    comment_->installEventFilter(this);
     layout->addWidget(comment_);
-    layout->addWidget(new QLabel(QStringLiteral("Используйте комбинацию клавиш Ctrl+Enter для перевода строки"), page));
     return page;
 }
 
@@ -262,8 +273,23 @@ void TfrmEditReport::connectSession()
     connect(actSaveReport, &QAction::triggered, this, &TfrmEditReport::saveReport);
     connect(actClose, &QAction::triggered, this, &TfrmEditReport::reject);
     connect(actControlReport, &QAction::triggered, this, &TfrmEditReport::runControl);
-    connect(actPriorTable, &QAction::triggered, this, [this] { navigator_.PriorTable(); });
-    connect(actNextTable, &QAction::triggered, this, [this] { navigator_.NextTable(); });
+    connect(actPriorTable, &QAction::triggered, this, [this] { moveTable(false); });
+    connect(actNextTable, &QAction::triggered, this, [this] { moveTable(true); });
+    connect(tabs_, &QTabWidget::currentChanged, this, &TfrmEditReport::tabChosen);
+    // Ctrl+Tab switches tabs wherever the keyboard is (the grid, a cell editor, the memo).
+    for (const bool forward : {true, false}) {
+        auto* switchTab = new QAction(this);
+        switchTab->setShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Tab)
+                                       : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+        switchTab->setShortcutContext(Qt::WindowShortcut);
+        addAction(switchTab);
+        connect(switchTab, &QAction::triggered, this, [this, forward] {
+            const int count = tabs_->count();
+            const int next = (tabs_->currentIndex() + (forward ? 1 : count - 1)) % count;
+            if (mayLeaveTab(next)) tabs_->setCurrentIndex(next);
+        });
+    }
+    tabs_->tabBar()->installEventFilter(this);
     connect(actShowingTableNav, &QAction::toggled, this, [this](bool shown) {
         navigatorView_->setVisible(shown);
         actShowingTableNav->setToolTip(qs(reports::TableListHint(shown)));
@@ -275,7 +301,7 @@ void TfrmEditReport::connectSession()
     connect(autosaveMinutes_, &QSpinBox::valueChanged, this, &TfrmEditReport::restartAutosave);
     connect(&timer_, &QTimer::timeout, this, [this] {
         timer_.stop();
-        session_.Autosave();
+        guarded([this] { session_.Autosave(); });
         restartAutosave();
         updateActions();
     });
@@ -327,6 +353,7 @@ void TfrmEditReport::showTab(reports::EditorTab tab)
     switch (tab) {
         case reports::EditorTab::Data:
             tabs_->setCurrentIndex(0);
+            inputFrame_->focusGrid();
             break;
         case reports::EditorTab::Persons:
             tabs_->setCurrentIndex(1);
@@ -342,7 +369,8 @@ void TfrmEditReport::showTab(reports::EditorTab tab)
 bool TfrmEditReport::saveReport()
 {
     timer_.stop();
-    const bool saved = session_.SaveReport(true);
+    bool saved = false;
+    guarded([this, &saved] { saved = session_.SaveReport(true); });
     if (!saved && session_.refusedTab()) showTab(*session_.refusedTab());
     persons_->Reload();
     restartAutosave();
@@ -358,9 +386,13 @@ void TfrmEditReport::runControl()
     const bool recommended = cbOptionalExpr_->isChecked();
     const bool steps = cbStepByStepFormula_->isChecked();
     actControlReport->setEnabled(false);
-    const auto outcome = session_.RunControl(recommended, steps, levels);
+    std::optional<reports::ReportEditorSession::ControlOutcome> outcome;
+    guarded([&] { outcome = session_.RunControl(recommended, steps, levels); });
     updateActions();
-    if (!outcome) return;
+    if (!outcome) {
+        if (session_.refusedTab()) showTab(*session_.refusedTab());
+        return;
+    }
     if (!protocol_) protocol_ = new TfrmProtocolControl(session_.ui(), this);
     protocol_->setRecommended(recommended);
     protocol_->setStepByStep(steps);
@@ -390,7 +422,9 @@ void TfrmEditReport::reject()
         protocol_->close();
         return;
     }
-    if (!session_.CloseQuery()) {
+    bool mayClose = false;
+    guarded([this, &mayClose] { mayClose = session_.CloseQuery(); });
+    if (!mayClose) {
         if (session_.refusedTab()) showTab(*session_.refusedTab());
         persons_->Reload();
         updateActions();
@@ -403,13 +437,8 @@ void TfrmEditReport::reject()
 void TfrmEditReport::keyPressEvent(QKeyEvent* event)
 {
     const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0 &&
-        inputFrame_->CanChangeCurrentTable(true)) {
-        app::TUserEvent move;
-        move.FirstParam = event->key() == Qt::Key_PageUp ? app::kMovePreviousTable : app::kMoveNextTable;
-        move.Sender = this;
-        bus_.FireEvent(app::kEventMoveTable, move);
-        updateActions();
+    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0) {
+        moveTable(event->key() == Qt::Key_PageDown);
         return;
     }
     if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
@@ -417,6 +446,89 @@ void TfrmEditReport::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TfrmEditReport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Typing starts in the grid, on the first editable cell of the first table.
+    if (tabs_->currentIndex() == 0) inputFrame_->focusGrid();
+}
+
+// Leaving the data tab posts the open cell editor first; a value that cannot be posted
+// keeps the data tab (asked before the switch: hiding the page would close the editor).
+bool TfrmEditReport::mayLeaveTab(int index)
+{
+    if (tabs_->currentIndex() != 0 || index == 0) return true;
+    bool posted = false;
+    guarded([this, &posted] { posted = inputFrame_->PostOpenEditor(true); });
+    if (!posted) inputFrame_->focusGrid();
+    return posted;
+}
+
+bool TfrmEditReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabs_->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = tabs_->tabBar()->tabAt(mouse->position().toPoint());
+        if (index >= 0 && !mayLeaveTab(index)) return true;
+    }
+    if (watched == comment_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers().testFlag(Qt::ControlModifier) && !comment_->isReadOnly()) {
+            comment_->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A chosen tab focuses its grid or memo. Leaving the data tab posts the open cell editor
+// first; a value that cannot be posted keeps the data tab (its message is shown).
+void TfrmEditReport::tabChosen(int index)
+{
+    if (shownTab_ == 0 && index != 0) {
+        bool posted = false;
+        guarded([this, &posted] { posted = inputFrame_->PostOpenEditor(true); });
+        if (!posted) {
+            const QSignalBlocker blocker(tabs_);
+            tabs_->setCurrentIndex(0);
+            inputFrame_->focusGrid();
+            return;
+        }
+    }
+    shownTab_ = index;
+    if (index == 0) inputFrame_->focusGrid();
+    if (index == 1) persons_->grid()->setFocus();
+    if (index == 2) comment_->setFocus();
+    updateActions();
+}
+
+void TfrmEditReport::moveTable(bool forward)
+{
+    guarded([this, forward] {
+        if (!inputFrame_->CanChangeCurrentTable(true)) {
+            inputFrame_->focusGrid();
+            return;
+        }
+        if (forward) {
+            navigator_.NextTable();
+        } else {
+            navigator_.PriorTable();
+        }
+    });
+    updateActions();
+}
+
+template <class Work>
+void TfrmEditReport::guarded(Work&& work)
+{
+    try {
+        work();
+    } catch (...) {
+        session_.ShowCurrentError();
+    }
 }
 
 void TfrmEditReport::restoreView()

@@ -95,6 +95,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* makeAction(const QString& caption, const QString& hint, bool checkable = false);
@@ -111,6 +113,13 @@ private:
     void saveView();
     QWidget* buildInputTable(QWidget* parent);
     void connectInputTable();
+    void tabChosen(int index);
+    bool mayLeaveTab(int index);
+    void moveTable(bool forward);
+    // Runs the work of a slot; an error is shown through the error handler and never
+    // reaches Qt (the window stays open with its data).
+    template <class Work>
+    void guarded(Work&& work);
 
     reports::ReportEditorSession& session_;
     app::TEventSubscriber& bus_;
@@ -138,6 +147,7 @@ private:
     TfrmProtocolControl* protocol_ = nullptr;
     QTimer timer_;
     bool loadingComment_ = false;
+    int shownTab_ = 0;
 };
 
 }  // namespace ovidat::ui

@@ -5,6 +5,7 @@
 #include "app/StartupSequence.h"
 #include "app/UserInteraction.h"
 #include "ui/GuiStartupHost.h"
+#include "ui/KeypadDecimalRule.h"
 #include "ui/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(ovidat::ui::qs(ovidat::app::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.png")));
+    ovidat::ui::KeypadDecimalRule::install();
 
     ovidat::ui::GuiStartupHost host;
     ovidat::app::SessionState state;

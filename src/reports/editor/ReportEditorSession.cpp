@@ -35,6 +35,13 @@ const templates::ReferenceRecord* findPosition(const templates::TemplateDatasets
     return nullptr;
 }
 
+// Characters of a UTF-8 text.
+std::size_t Utf8Length(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 ReportEditorSession::ReportEditorSession(ReportStore& store,
@@ -103,7 +110,7 @@ void ReportEditorSession::loadNewReport(const EditorRequest& request)
     loadDocument(request.reportXml);
     if (request.creationType == otCopy) {
         loadPersonsFromDocument();
-        const ReportVersionRow* source = store_.currentReport();
+        const ReportVersionRow* source = store_.copySource();
         if (source) comment_ = source->COMMENT_RPTI;
     } else {
         persons_.CreateEmptyDS();
@@ -219,7 +226,23 @@ bool ReportEditorSession::checkPersonsAndComment()
         refusedTab_ = EditorTab::Comment;
         return false;
     }
+    const std::size_t length = Utf8Length(comment_);
+    if (length > kCommentLength) {
+        std::string message = kMsgCommentTooLong;
+        message.replace(message.find("%d"), 2, std::to_string(kCommentLength));
+        message.replace(message.find("%d"), 2, std::to_string(length));
+        app::showWarning(ui, message);
+        refusedTab_ = EditorTab::Comment;
+        return false;
+    }
     return true;
+}
+
+bool ReportEditorSession::postOpenEditor(bool raiseError)
+{
+    if (FReadOnly || !inputTable_ || inputTable_->PostOpenEditor(raiseError)) return true;
+    refusedTab_ = EditorTab::Data;
+    return false;
 }
 
 ReportHeader ReportEditorSession::writerHeader() const
@@ -227,55 +250,62 @@ ReportHeader ReportEditorSession::writerHeader() const
     const ReportVersionRow& row = *store_.currentHeader();
     ReportHeader header;
     header.COMMENT_RPTI = comment_;
-    header.ID_REF = row.ID_REF;
+    // A new version takes the detailing position chosen for it.
+    header.ID_REF = isNeedCopyReport_ && requestedIdRef_ != -1 ? requestedIdRef_ : row.ID_REF;
     header.ID_FT = row.ID_FT;
     header.ID_P = row.ID_P;
     header.CODE_ESN = row.CODE_ESN;
     return header;
 }
 
-void ReportEditorSession::writeReport()
+// The document, the comment, the control status and (for a report that left state 0) the
+// new version land together or not at all (ReportStore::SaveCurrentReport).
+bool ReportEditorSession::writeReport()
 {
+    ReportStore::SaveFields fields{comment_, status_, std::nullopt};
     if (isNeedCopyReport_) {
         const auto& header = *store_.currentHeader();
-        store_.CopyReport(requestedIdRef_ != header.ID_REF ? requestedIdRef_ : -1);
-        isNeedCopyReport_ = false;
+        fields.newVersionIdRef = requestedIdRef_ != header.ID_REF ? requestedIdRef_ : -1;
     }
     data_.SaveDataSetToReportXMLDoc(writerHeader(), persons_, writeContext_);
-    if (!store_.SaveCurrentReport(data_.document().toString())) throw UserAbort();
-    // The header's own columns join the saved version.
-    const ReportVersionRow& saved = *store_.currentHeader();
-    store_.SetReportField("COMMENT_RPTI", comment_, saved.DATE_RPTI, saved.ID_RPTI);
-    store_.SetReportField("STATUS", std::int64_t{status_}, saved.DATE_RPTI, saved.ID_RPTI);
-    store_.context().WriteTransaction.commitRetaining();
+    if (!store_.SaveCurrentReport(data_.document().toString(), fields)) return false;
+    isNeedCopyReport_ = false;
     storedStatus_ = status_;
+    return true;
 }
 
 bool ReportEditorSession::SaveReport(bool direct)
 {
     refusedTab_.reset();
     if (FReadOnly || FSaved || (inputTable_ && inputTable_->Saving())) return false;
+    // The value typed into the open cell counts: it is posted first. The autosave passes
+    // over a value that cannot be posted without a message (the person is typing).
+    if (!postOpenEditor(direct)) return false;
     if (!direct && !Modified()) return false;
     FSaved = true;
     struct Guard {
         bool& flag;
         ~Guard() { flag = false; }
     } guard{FSaved};
-    if (!checkBeforeSave()) return false;
-    if (inputTable_) inputTable_->Save(direct);
-    if (!checkPersonsAndComment()) return false;
     try {
-        writeReport();
-    } catch (const UserAbort&) {
-        return false;
+        if (!checkBeforeSave()) return false;
+        if (inputTable_) inputTable_->Save(direct);
+        // A refusal from here on keeps the report modified: its data is in the datasets
+        // but not stored, and closing must still ask.
+        if (!checkPersonsAndComment() || !writeReport()) return false;
     } catch (...) {
         store_.context().showCurrentError();
         return false;
     }
-    ResponsiblePersonFile::Store(store_.currentHeader()->CODE_ESN, persons_.records());
+    if (inputTable_) inputTable_->ClearModified();
     changedReport_ = true;
     FModified = false;
     savedComment_ = comment_;
+    try {
+        ResponsiblePersonFile::Store(store_.currentHeader()->CODE_ESN, persons_.records());
+    } catch (...) {
+        store_.context().showCurrentError();  // the report is stored; only the preset for the next one is not
+    }
     return true;
 }
 
@@ -295,6 +325,7 @@ void ReportEditorSession::postStatusOnClose()
 bool ReportEditorSession::CloseQuery()
 {
     refusedTab_.reset();
+    if (!postOpenEditor(true)) return false;
     if (!Modified()) {
         postStatusOnClose();
         return true;
@@ -324,6 +355,7 @@ std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& pro
                                                         bool stepByStep, const std::vector<int>& listedLevels)
 {
     if (controlled_) return std::nullopt;
+    if (!postOpenEditor(true)) return std::nullopt;
     if (!store_.rights().IsAccessExist(access::kFuncViewReport, codeEsn_, true, -1, idFT())) return std::nullopt;
     controlled_ = true;
     struct Restore {
@@ -355,6 +387,21 @@ std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& pro
     } catch (...) {
         store_.context().showCurrentError();
         return std::nullopt;
+    }
+}
+
+void ReportEditorSession::ShowCurrentError() noexcept
+{
+    try {
+        store_.context().showCurrentError();
+    } catch (const std::exception& error) {
+        try {
+            app::showError(ui(), error.what());
+        } catch (...) {
+            // Nothing is left to tell the person with.
+        }
+    } catch (...) {
+        // As above.
     }
 }
 

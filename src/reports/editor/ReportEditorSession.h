@@ -25,6 +25,9 @@ inline constexpr const char* kAskSaveBeforeClose =
     "Нажмите кнопку \"Отмена\" если хотите продолжить редактирование отчета.";
 inline constexpr const char* kCaptionSaveBeforeClose = "Сохранить изменения в отчете?";
 inline constexpr const char* kAskDeleteInvalidRows = "Удалить некорректные строки?";
+// COMMENT_RPTI holds up to 4000 characters.
+inline constexpr std::size_t kCommentLength = 4000;
+inline constexpr const char* kMsgCommentTooLong = "Комментарий не может быть длиннее %d знаков (сейчас %d).";
 inline constexpr const char* kMsgControlImpossible =
     "Невозможно провести контроль отчета.\r\nВ справочниках макета произошли изменения,\r\nзатрагивающие данные "
     "сформированного отчета.\r\nНеобходимо внести соответствующие корректировки в отчет.\r\nЗа дополнительной "
@@ -34,8 +37,14 @@ inline constexpr const char* kMsgControlImpossible =
 class IEditorInputTable {
 public:
     virtual ~IEditorInputTable() = default;
+    // Posts a modified open cell editor; false (editor kept and focused) when its value
+    // cannot be posted, with the reason shown when raiseError is set.
+    virtual bool PostOpenEditor(bool raiseError) = 0;
     // Writes the table shown into the report datasets (direct: even when not modified).
+    // The modified state stays until the report's document is stored (ClearModified).
     virtual void Save(bool direct) = 0;
+    virtual void ClearModified() = 0;
+    // Changed data of the table, an open editor with a changed value included.
     virtual bool Modified() const = 0;
     // A save of the input table is running.
     virtual bool Saving() const = 0;
@@ -125,6 +134,11 @@ public:
     };
     std::optional<ControlOutcome> RunControl(bool recommended, bool stepByStep, const std::vector<int>& listedLevels);
 
+    // Inside a catch block: shows the error being handled through the error handler (or
+    // its text when the handler raises instead); never throws. Window slots use it so that
+    // no error reaches the event loop and the editor stays open with its data.
+    void ShowCurrentError() noexcept;
+
     // New ID_ROWRPT values for rows the input table adds.
     RowIdSource newRowIdSource();
 
@@ -137,7 +151,8 @@ private:
     void keepOnePerson();
     bool checkBeforeSave();
     bool checkPersonsAndComment();
-    void writeReport();
+    bool postOpenEditor(bool raiseError);
+    bool writeReport();
     ReportHeader writerHeader() const;
     std::int64_t idFT() const;
     void postStatusOnClose();

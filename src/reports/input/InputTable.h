@@ -195,11 +195,14 @@ public:
     void Save(bool isDirect);
 
     bool Modified() const { return FDataModified; }
+    // The report's document was stored: the table's changes are saved.
+    void ClearModified() { FDataModified = false; }
     // Sets the flag, drops the graph-cell index and calls FOnDataModified.
     void SetModified();
     DataModifiedHandler FOnDataModified;
 
     bool ReadOnly() const { return FReadOnly; }
+    app::IUserInteraction& UserInteraction() const { return FUi; }
     void SetReadOnly(bool readOnly);
 
     // Focus: the focused cell, the first editable cell found after a build.
