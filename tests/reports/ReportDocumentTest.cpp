@@ -109,14 +109,11 @@ TEST(ReportDocumentTest, BrokenInputGivesAClearError)
     const BrokenCase cases[] = {
         {"not xml", "<REPORT_ROOT><REPORT>", ""},
         {"text", "report", ""},
-        {"row without id", withRows("<row " + row + "/>"),
-         "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT"},
-        {"row id not a number", withRows("<row ID_ROWRPT=\"1x\" " + row + "/>"), "атрибут ID_ROWRPT"},
+        {"row id not a number", withRows("<row ID_ROWRPT=\"1x\" " + row + "/>"),
+         "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT не является целым числом"},
         {"fractional number", withRows("<row ID_ROWRPT=\"1\" NUMBER_ROW=\"1.5\" " + row + "/>"), "атрибут NUMBER_ROW"},
-        {"type missing", withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\"/>"), "атрибут TYPE_ROW"},
-        {"cell graph", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"\" ID_UOM=\"1\" VALUE_GCELL=\"1\"/>"),
+        {"cell graph", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"2x\" ID_UOM=\"1\" VALUE_GCELL=\"1\"/>"),
          "списка <GRAPH_CELL>: атрибут ID_DGP"},
-        {"cell value", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" ID_UOM=\"1\"/>"), "нет атрибута VALUE_GCELL"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +127,25 @@ TEST(ReportDocumentTest, BrokenInputGivesAClearError)
             EXPECT_NE(std::string(c.expected), "");
         }
     }
+}
+
+// A row or cell without one of its attributes is read with that field empty (NULL); the
+// rest of the report stays readable. The schema check still reports such rows.
+TEST(ReportDocumentTest, MissingAttributesReadAsEmpty)
+{
+    const ReportDocument document = ReportDocument::parse(
+        withRows("<row ID_DTABLE=\"2\" ID_DROW=\"3\" TYPE_ROW=\"1\"/>"
+                 "<row ID_ROWRPT=\"5\" ID_DTABLE=\"2\" ID_DROW=\"4\"/>",
+                 "<row ID_ROWRPT=\"5\" ID_UOM=\"1\" VALUE_GCELL=\"7\"/><row ID_ROWRPT=\"5\" ID_DGP=\"2\"/>"));
+    ASSERT_EQ(document.rows().size(), 2u);
+    EXPECT_TRUE(isNull(document.rows()[0].ID_ROWRPT));
+    EXPECT_EQ(document.rows()[0].ID_DROW, 3);
+    EXPECT_TRUE(isNull(document.rows()[1].TYPE_ROW));
+    ASSERT_EQ(document.cells().size(), 2u);
+    EXPECT_TRUE(isNull(document.cells()[0].ID_DGP));
+    EXPECT_EQ(document.cellValue(document.cells()[0]), "7");
+    EXPECT_EQ(document.cells()[1].ID_DGP, 2);
+    EXPECT_EQ(document.cellValue(document.cells()[1]), "");
 }
 
 TEST(ReportDocumentTest, EmptyOptionalAttributesReadAsAbsent)
