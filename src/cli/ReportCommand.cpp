@@ -141,6 +141,7 @@ int ReportCommand::check(CliStreams& streams)
     }
     try {
         reports::ReportDocument document = reports::ReportDocument::parse(text);
+        for (const std::string& row : reports::IncompleteReportRows(document)) finding(Error(row));
         reports::ReportDatasets datasets;
         datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
         templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));

@@ -1,7 +1,6 @@
 #include "controls/ProtocolHtml.h"
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "common/Errors.h"
@@ -22,7 +21,9 @@ std::optional<std::string> readFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return text;
 }

@@ -77,15 +77,17 @@ TEST_F(ReportCommandTest, CheckReportsEveryFinding)
 }
 
 // A row without one of its attributes is read with that field empty: the report stays
-// readable, and the check lists the row through the schema.
+// readable, and the check lists the row.
 TEST_F(ReportCommandTest, CheckListsARowWithAMissingAttribute)
 {
     const fs::path file = variant({{R"(ID_DROW="5501" TYPE_ROW="1")", R"(ID_DROW="5501")"}});
     const CommandRun run = report("check", file);
     EXPECT_EQ(run.code, kExitFailed);
     EXPECT_TRUE(run.err.empty()) << run.err;
-    EXPECT_NE(run.out.find("Ошибка в XML представлении отчета.\nКод ошибки "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("TYPE_ROW"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Ошибка в XML представлении отчета: строка 9, элемент <row> списка <ROW_REPORT>: нет "
+                           "атрибута TYPE_ROW."),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(ReportCommandTest, UnreadableReportIsAFailureWithItsMessage)

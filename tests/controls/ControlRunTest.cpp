@@ -253,6 +253,7 @@ TEST_F(ControlRunTest, ASumBeyondTheDecimalTypeFailsOnlyItsOwnCheck)
 
     report->cell(a1, 7401, "2", kRubles);
     report->cell(a2, 7401, "3", kRubles);
+    report->cell(report->position(kBlock400, kA, kRubles, 3), 7401, "5", kRubles);  // the filled total
     index.GraphCellDictUnPrepare();  // as the editor does when data changes
     EXPECT_TRUE(runWith(index));
     EXPECT_EQ(entries(), std::vector<std::string>());

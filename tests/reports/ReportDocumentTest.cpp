@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "reports/ReportDescription.h"
 #include "reports/ReportDocument.h"
+#include "reports/ReportValidation.h"
 
 namespace ovidat::reports {
 namespace {
@@ -146,6 +147,14 @@ TEST(ReportDocumentTest, MissingAttributesReadAsEmpty)
     EXPECT_EQ(document.cellValue(document.cells()[0]), "7");
     EXPECT_EQ(document.cells()[1].ID_DGP, 2);
     EXPECT_EQ(document.cellValue(document.cells()[1]), "");
+
+    const std::vector<std::string> findings = IncompleteReportRows(document);
+    ASSERT_EQ(findings.size(), 4u);
+    EXPECT_NE(findings[0].find("элемент <row> списка <ROW_REPORT>: нет атрибута ID_ROWRPT."), std::string::npos);
+    EXPECT_NE(findings[1].find("<ROW_REPORT>: нет атрибута TYPE_ROW."), std::string::npos);
+    EXPECT_NE(findings[2].find("<GRAPH_CELL>: нет атрибута ID_DGP."), std::string::npos);
+    EXPECT_NE(findings[3].find("<GRAPH_CELL>: нет атрибута VALUE_GCELL."), std::string::npos);
+    EXPECT_EQ(findings[0].rfind("Ошибка в XML представлении отчета: строка ", 0), 0u);
 }
 
 TEST(ReportDocumentTest, EmptyOptionalAttributesReadAsAbsent)
