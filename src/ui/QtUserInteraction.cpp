@@ -131,8 +131,7 @@ std::optional<std::string> QtUserInteraction::chooseSaveFile(const app::FileDial
     // own ("1.1-т") would otherwise count as having an extension already.
     QString proposed = qs(request.initialFileName);
     const QString extension = QStringLiteral(".") + qs(request.defaultExtension);
-    if (!request.defaultExtension.empty() && !proposed.isEmpty() &&
-        !proposed.endsWith(extension, Qt::CaseInsensitive))
+    if (!request.defaultExtension.empty() && !proposed.isEmpty() && !proposed.endsWith(extension, Qt::CaseInsensitive))
         proposed += extension;
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -133,10 +133,11 @@ TEST(ProtocolGoldenTest, TheViewIsTheTransformationFoldersStylesheet)
     const ovidat::test::TempDir application;
     const fs::path stylesheet = laidOutStylesheet(application);
     common::XmlDocument protocol = common::XmlDocument::parse("<ProtocolRoot Name=\"N\"/>");
-    ovidat::test::writeFile(stylesheet, R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
-                                        R"(<xsl:output method="text"/><xsl:template match="/">)"
-                                        R"(local <xsl:value-of select="ProtocolRoot/@Name"/></xsl:template>)"
-                                        R"(</xsl:stylesheet>)");
+    ovidat::test::writeFile(stylesheet,
+                            R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+                            R"(<xsl:output method="text"/><xsl:template match="/">)"
+                            R"(local <xsl:value-of select="ProtocolRoot/@Name"/></xsl:template>)"
+                            R"(</xsl:stylesheet>)");
     EXPECT_EQ(ProtocolToHtml(protocol, stylesheet), "local N");
 
     const auto messageFor = [&](const fs::path& file) {
@@ -154,7 +155,8 @@ TEST(ProtocolGoldenTest, TheViewIsTheTransformationFoldersStylesheet)
     EXPECT_EQ(messageFor(stylesheet),
               "Ошибка при трансформации данных с помощью шаблона " + stylesheet.string() + damagedTail);
     const fs::path missing = application.path() / "MapFiles" / "absent.xslt";
-    EXPECT_EQ(messageFor(missing), "Ошибка при трансформации данных с помощью шаблона " + missing.string() + damagedTail);
+    EXPECT_EQ(messageFor(missing),
+              "Ошибка при трансформации данных с помощью шаблона " + missing.string() + damagedTail);
 }
 
 }  // namespace
