@@ -7,11 +7,14 @@
 #pragma GCC diagnostic pop
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "app/Folders.h"
+#include "app/ResourceFiles.h"
 #include "cli/InputFile.h"
 #include "controls/ControlRun.h"
 #include "controls/MandatoryControl.h"
@@ -135,7 +138,14 @@ int ControlCommand::run(CliStreams& streams)
     const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, templateDocument), stepByStep_);
 
     writeFile(protocolFile_, protocol.toString(true));
-    if (!htmlFile_.empty()) writeFile(htmlFile_, controls::ProtocolToHtml(protocol));
+    if (!htmlFile_.empty()) {
+        // As the program does at start: the built-in view is laid out as the transformation
+        // folder's "Protocol.xslt" (unless a file of its size is there), and that file makes the page.
+        app::CreateXSLTFileFromResource(app::GetApplicationFolder(), controls::kProtocolStylesheet, "Protocol");
+        const std::filesystem::path stylesheet =
+            std::filesystem::path(app::GetTransformationFolder()) / controls::kProtocolStylesheetFile;
+        writeFile(htmlFile_, controls::ProtocolToHtml(protocol, stylesheet));
+    }
     streams.out << (verdict ? "Отчет прошел контроль" : "Отчет не прошел контроль") << '\n';
     return verdict ? kExitSuccess : kExitFailed;
 }

@@ -142,6 +142,7 @@ int ReportCommand::check(CliStreams& streams)
     }
     try {
         reports::ReportDocument document = reports::ReportDocument::parse(text);
+        for (const std::string& row : reports::IncompleteReportRows(document)) finding(Error(row));
         for (const std::string& message : reports::CheckReportContent(document, *templateDocument.datasets())) {
             streams.out << message << '\n';
             passes = false;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +68,17 @@ std::string CleanExportFileName(std::string_view name)
     return clean;
 }
 
+std::string WithXmlExtension(const std::string& file)
+{
+    constexpr std::string_view extension = ".xml";
+    if (file.size() >= extension.size()) {
+        std::string tail = file.substr(file.size() - extension.size());
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == extension) return file;
+    }
+    return file + std::string(extension);
+}
+
 std::string ProposedExportName(ExportKind kind, const std::string& codeEsn, const std::string& timeStamp,
                                const std::string& templateIndex, std::int32_t templateVersion)
 {
@@ -130,7 +142,9 @@ ReportExport::ReportExport(app::IUserInteraction& ui, app::ExceptionHandler& err
 
 std::optional<std::string> ReportExport::chooseFile(ExportKind kind, const std::string& proposedName)
 {
-    return ui_.chooseSaveFile(PrepareExportDialog(proposedName, folders_.folder(kind), infoOf(kind).title));
+    auto file = ui_.chooseSaveFile(PrepareExportDialog(proposedName, folders_.folder(kind), infoOf(kind).title));
+    if (file) *file = WithXmlExtension(*file);
+    return file;
 }
 
 void ReportExport::remember(ExportKind kind, const std::string& file)

@@ -92,6 +92,20 @@ TEST_F(ReportCommandTest, CheckFindsCellsAndRowsThatCannotBeRead)
     EXPECT_EQ(run.out.find("Отчет соответствует"), std::string::npos);
 }
 
+// A row without one of its attributes is read with that field empty: the report stays
+// readable, and the check lists the row.
+TEST_F(ReportCommandTest, CheckListsARowWithAMissingAttribute)
+{
+    const fs::path file = variant({{R"(ID_DROW="5501" TYPE_ROW="1")", R"(ID_DROW="5501")"}});
+    const CommandRun run = report("check", file);
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_NE(run.out.find("Ошибка в XML представлении отчета: строка 9, элемент <row> списка <ROW_REPORT>: нет "
+                           "атрибута TYPE_ROW."),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(ReportCommandTest, UnreadableReportIsAFailureWithItsMessage)
 {
     test::writeFile(dir_ / "broken.xml", "<REPORT_ROOT><REPORT>");

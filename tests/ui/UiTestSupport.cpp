@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "TempDir.h"
+#include "app/ResourceFiles.h"
 #include "common/XPath.h"
 #include "common/XmlDocument.h"
 #include "db/Statement.h"
@@ -19,6 +20,8 @@ UiWorkstation::~UiWorkstation()
 
 bool UiWorkstation::open()
 {
+    // As start-up does: the stylesheets and schemas go into the application folder.
+    if (!app::LayOutWorkingFiles(ui, environment.applicationFolder())) return false;
     return dataModule->OpenDatabase();
 }
 

@@ -1,9 +1,11 @@
 #include "reports/editor/ReportEditorSession.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
+#include "app/Folders.h"
 #include "app/SessionState.h"
 #include "app/UserInteraction.h"
 #include "common/Errors.h"
@@ -344,11 +346,8 @@ std::vector<int> ReportEditorSession::FillControlLevelList() const
     controls::TFormulaList list(false);
     list.OpenDataPacket(*template_);
     controls::TControlLevelList levels;
-    list.FillControlLevelList(levels);
-    std::vector<int> result(levels.begin(), levels.end());
-    std::sort(result.begin(), result.end());
-    result.erase(std::unique(result.begin(), result.end()), result.end());
-    return result;
+    list.FillControlLevelList(levels);  // each level once, in the order the formulas first use it
+    return std::vector<int>(levels.begin(), levels.end());
 }
 
 std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& protocol, bool recommended,
@@ -420,7 +419,9 @@ std::optional<ReportEditorSession::ControlOutcome> ReportEditorSession::RunContr
     const auto verdict = CreateProtocol(protocol, recommended, stepByStep, listedLevels);
     if (!verdict) return std::nullopt;
     try {
-        return ControlOutcome{*verdict, controls::ProtocolToHtml(protocol)};
+        const std::filesystem::path stylesheet =
+            std::filesystem::path(app::GetTransformationFolder()) / controls::kProtocolStylesheetFile;
+        return ControlOutcome{*verdict, controls::ProtocolToHtml(protocol, stylesheet)};
     } catch (...) {
         store_.context().showCurrentError();
         return std::nullopt;

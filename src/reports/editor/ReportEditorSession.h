@@ -120,7 +120,8 @@ public:
     // Closing: true when the window may close (asks about unsaved changes).
     bool CloseQuery();
 
-    // Levels above 0 of the template's formulas, each once, ascending.
+    // Levels above 0 of the template's formulas, each once, in the order the formulas (by
+    // ORDER_NUM) first use them.
     std::vector<int> FillControlLevelList() const;
     // The control run (CreateProtocol) into the protocol document; the verdict, or nothing
     // when the run did not take place (no right, invalid rows, an error: shown).
