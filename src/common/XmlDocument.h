@@ -39,9 +39,9 @@ public:
     XmlDocument clone() const;
 
     std::string toString(bool indent = false) const;
-    // Writes the text through writeFileAtomically (AtomicFile.h): a failed
-    // save leaves the old file as it was. Raises ovidat::FileCreateError
-    // (FileWriteError) when the file cannot be written.
+    // Writes the text to a temporary file beside `file` and renames it over
+    // `file`, so a failed save leaves the old file as it was. Raises
+    // ovidat::FileCreateError when the file cannot be written.
     void saveToFile(const std::filesystem::path& file, bool indent = false) const;
 
     _xmlDoc* handle() const { return document_.get(); }

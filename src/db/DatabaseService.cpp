@@ -45,17 +45,19 @@ std::string format(std::string text, const std::string& first, const std::string
     return text;
 }
 
-// An existing file that cannot be a Firebird database: empty, shorter than a
-// page, or without the header page's mark (page type 1, a Firebird on-disk
-// structure version) at its start.
+// A file that was read and cannot be a Firebird database: empty, shorter than
+// a page, or without the header page's mark (page type 1, a Firebird on-disk
+// structure version) at its start. A file that cannot be read is no such case.
 bool isNotADatabase(const std::string& fileName)
 {
     std::error_code ec;
     if (!fs::is_regular_file(fileName, ec)) return false;
     std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) return false;
     unsigned char header[20] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (!in) return true;
+    if (in.bad()) return false;
+    if (in.gcount() < static_cast<std::streamsize>(sizeof header)) return true;
     const unsigned pageSize = header[16] | (header[17] << 8);
     const unsigned ods = header[18] | (header[19] << 8);
     const bool firebirdOds = (ods & 0x8000u) != 0 && (ods & 0x7FFFu) >= 8 && (ods & 0x7FFFu) <= 13;
