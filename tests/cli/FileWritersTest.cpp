@@ -117,12 +117,12 @@ std::vector<Writer> writers()
              cli::WriteOutputFile((d / "out.xml").string(), c);
              return true;
          }},
-        {"update log", [](const fs::path& d) { return d / "OV_DBUpdate7.log"; },
+        {"update log", [](const fs::path& d) { return d / "OV_DBUpdate.log"; },
          [](const fs::path& d, const std::string& c) {
              db::FirebirdConnection connection;
              db::Transaction transaction(connection, db::kReadTransactionParams);
              db::TScriptDB script(connection, transaction, d.string(), [] {});
-             script.LoadScriptText("#UpdateScriptFile\n#UpdateNumber=7\n" + c + "\n");
+             script.LoadScriptText("#UpdateScriptFile\n" + c + "\n");  // no number: OV_DBUpdate.log
              script.SaveToLogFile();
              return true;
          }},

@@ -200,6 +200,7 @@ TEST_F(DatabaseServiceTest, CancelledDialogEndsTheOpening)
     dialog.shown.clear();
     dialog.answer = true;
     dialog.chosenName = (dir / "chosen.fdb").string();
+    ui.setNextAnswer(app::Answer::No);
     ASSERT_TRUE(service.OpenDatabase());
     EXPECT_EQ(settings.name, dialog.chosenName);
     service.CloseDataBase();
