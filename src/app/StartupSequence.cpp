@@ -146,8 +146,8 @@ MainWindowKind StartupSequence::mainWindowKind() const
 bool StartupSequence::Login()
 {
     if (!options_.isIdentifiedUser) throw std::logic_error("StartupSequence: no credential check given");
-    std::string login = commandLine_.Login();
-    std::string password = commandLine_.Password();
+    std::string login = options_.login.value_or(commandLine_.Login());
+    common::SecretString password = options_.password.value_or(commandLine_.Password());
     readStoredCredentials(login, password);
     bool identified = false;
     if (state_.FIsPersonalMode || state_.FRunAsUpdateService || (!login.empty() && !password.empty())) {
@@ -161,7 +161,7 @@ bool StartupSequence::Login()
     return true;
 }
 
-void StartupSequence::readStoredCredentials(std::string& login, std::string& password)
+void StartupSequence::readStoredCredentials(std::string& login, common::SecretString& password)
 {
     if (!login.empty() && !password.empty()) return;
     TIniStorage settings(&host_.Interaction());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/IStartupHost.h"
 #include "app/InstanceLock.h"
 #include "app/ResourceFiles.h"
+#include "common/SecretString.h"
 
 namespace ovidat::app {
 
@@ -33,6 +35,10 @@ struct StartupOptions {
     std::span<const WorkingFile> workingFiles = WorkingFiles();
     ResourceLookup resourceLookup;  // empty: the program's resources
     IdentifyUser isIdentifiedUser;  // required for Login
+    // Credentials given by a safer way than the first argument (a prompt, a file
+    // descriptor, the environment); when set they take its place.
+    std::optional<std::string> login;
+    std::optional<common::SecretString> password;
 };
 
 // How a run of the sequence ended.
@@ -89,7 +95,7 @@ private:
     StartupResult openAndLogIn();
     void shutdown();
     bool step(StartupStep step, bool passed);
-    void readStoredCredentials(std::string& login, std::string& password);
+    void readStoredCredentials(std::string& login, common::SecretString& password);
     bool identifyInDialog(std::string& login);
     void rememberLogin(const std::string& login);
     void reportCurrentError() noexcept;

@@ -10,6 +10,7 @@
 #include "app/IniStorage.h"
 #include "app/SessionState.h"
 #include "app/UserInteraction.h"
+#include "cli/ConsoleWaitNotice.h"
 #include "cli/TerminalInput.h"
 #include "db/DatabaseErrorBranch.h"
 #include "db/DatabaseService.h"
@@ -85,11 +86,15 @@ void AdminOptions::declare(CLI::App& command)
 }
 
 struct AdminSession::State {
-    explicit State(std::ostream& err) : ui(err), dialog(err), handler(ui) {}
+    explicit State(std::ostream& err) : ui(err), dialog(err), handler(ui), notice(err)
+    {
+        connection.params().waitObserver = &notice;
+    }
 
     CommandInteraction ui;
     RefusingDialog dialog;
     app::ExceptionHandler handler;
+    ConsoleWaitNotice notice;
     RunSettings settings;
     app::SessionState session;
     db::FirebirdConnection connection;

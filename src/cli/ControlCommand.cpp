@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "app/Folders.h"
 #include "app/ResourceFiles.h"
 #include "cli/InputFile.h"
+#include "cli/OutputFile.h"
 #include "controls/ControlRun.h"
 #include "controls/MandatoryControl.h"
 #include "controls/ProtocolHtml.h"
@@ -25,14 +25,6 @@
 namespace ovidat::cli {
 
 namespace {
-
-void writeFile(const std::string& name, const std::string& text)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw FileCreateError("Не удалось записать файл \"" + name + "\"");
-}
 
 // "dd.mm.yyyy hh:mm:ss" or "dd.mm.yyyy"; nothing for any other text.
 std::optional<db::DbTimestamp> parseVersionDate(const std::string& text)
@@ -137,14 +129,14 @@ int ControlCommand::run(CliStreams& streams)
     common::XmlDocument protocol;
     const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, templateDocument), stepByStep_);
 
-    writeFile(protocolFile_, protocol.toString(true));
+    WriteOutputFile(protocolFile_, protocol.toString(true));
     if (!htmlFile_.empty()) {
         // As the program does at start: the built-in view is laid out as the transformation
         // folder's "Protocol.xslt" (unless a file of its size is there), and that file makes the page.
         app::CreateXSLTFileFromResource(app::GetApplicationFolder(), controls::kProtocolStylesheet, "Protocol");
         const std::filesystem::path stylesheet =
             std::filesystem::path(app::GetTransformationFolder()) / controls::kProtocolStylesheetFile;
-        writeFile(htmlFile_, controls::ProtocolToHtml(protocol, stylesheet));
+        WriteOutputFile(htmlFile_, controls::ProtocolToHtml(protocol, stylesheet));
     }
     streams.out << (verdict ? "Отчет прошел контроль" : "Отчет не прошел контроль") << '\n';
     return verdict ? kExitSuccess : kExitFailed;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
@@ -153,22 +154,7 @@ std::string XmlDocument::toString(bool indent) const
 
 void XmlDocument::saveToFile(const std::filesystem::path& file, bool indent) const
 {
-    const std::string text = toString(indent);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    std::error_code error;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream) stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (stream) stream.flush();
-        if (!stream) error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    }
-    if (!error) std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw FileCreateError("Cannot create file \"" + file.string() + "\". " + error.message());
-    }
+    writeFileAtomically(file, toString(indent));
 }
 
 }  // namespace ovidat::common

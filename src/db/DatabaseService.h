@@ -63,6 +63,10 @@ inline constexpr const char* kMsgFileExists = "Файл с таким имене
 inline constexpr const char* kMsgNotOwnDatabase =
     "Указанный файл базы данных\r\nне предназначен для использования\r\nс данным программным обеспечением.\r\n"
     "Укажите другой файл и повторите попытку.";
+inline constexpr const char* kMsgNotADatabase =
+    "Файл базы данных\r\n%s\r\nпуст или не является базой данных (возможно, её создание было прервано).\r\n"
+    "Создать новую базу данных? Прежний файл будет сохранён под именем\r\n%s";
+inline constexpr const char* kMsgNotADatabaseKept = "Файл базы данных %s пуст или не является базой данных.";
 inline constexpr const char* kMsgConnected = "Соединение с БД установлено!";
 inline constexpr const char* kCaptionTestConnection = "Проверка соединения с БД";
 
@@ -99,6 +103,7 @@ private:
     enum class OpenStep { Opened, Retry, Failed };
     OpenStep connectOnce();
     bool redirectCreation(const std::string& fileName, bool allowCreateFolders, bool isFallback);
+    OpenStep offerNewDatabase(const std::string& fileName);
     bool createDatabaseFile(const std::string& fullName);
     bool askConnectionDialog(const std::string& message);
 

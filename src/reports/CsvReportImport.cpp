@@ -1,12 +1,12 @@
 #include "reports/CsvReportImport.h"
 
-#include <fstream>
 #include <new>
 
 #include "Version.h"
 #include "access/AccessContext.h"
 #include "app/SessionState.h"
 #include "app/UserInteraction.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "reports/RepKeyAttrLogic.h"
 #include "reports/csv/ARMReportConverter.h"
@@ -97,12 +97,10 @@ bool SaveLoadProtocol(app::IUserInteraction& ui, const std::string& text)
     request.defaultExtension = "txt";
     const auto file = ui.chooseSaveFile(request);
     if (!file) return false;
-    const std::string bytes = withCrLf(text);
-    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-        app::showError(ui, "Не удается записать файл \"" + *file + "\"");
+    try {
+        common::writeFileAtomically(*file, withCrLf(text));
+    } catch (const common::FileWriteError& error) {
+        app::showError(ui, "Не удается записать файл \"" + *file + "\": " + error.reason());
         return false;
     }
     return true;

@@ -1,13 +1,11 @@
 #include "reports/ReportExport.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "app/ExceptionHandling.h"
 #include "app/IniStorage.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 
 namespace ovidat::reports {
@@ -40,18 +38,13 @@ bool forbidden(char c)
     return std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
 }
 
-// Writes the bytes beside the target and renames, so a failed write leaves no half file.
+// Written whole or not at all, so a failed write leaves no half file.
 void writeBytes(const std::string& file, const std::string& bytes)
 {
-    const std::string temporary = file + ".tmp" + std::to_string(::getpid());
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    std::error_code error;
-    if (out) fs::rename(temporary, file, error);
-    if (!out || error) {
-        fs::remove(temporary, error);
-        throw FileCreateError("Не удалось записать файл \"" + file + "\"");
+    try {
+        common::writeFileAtomically(file, bytes);
+    } catch (const common::FileWriteError& error) {
+        throw FileCreateError("Не удалось записать файл \"" + file + "\": " + error.reason());
     }
 }
 

@@ -25,6 +25,7 @@ void GuiStartupHost::CreateDataModules(app::SessionState& state)
     state_ = &state;
     connectionDialog_ = std::make_unique<DatabaseConfigDialog>(ui_, app::IsEmbeddedServer());
     dataModule_ = std::make_unique<app::TDataBaseDataModule>(ui_, *connectionDialog_);
+    dataModule_->DataBase().params().waitObserver = &connectWait_;
     auto& session = dataModule_->session();
     session.FRunAsUpdateService = state.FRunAsUpdateService;
     session.FNeedClearAppUpdate = state.FNeedClearAppUpdate;

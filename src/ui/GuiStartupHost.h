@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/IStartupHost.h"
+#include "ui/ConnectWaitWindow.h"
 #include "ui/FrmDatabaseConfig.h"
 #include "ui/QtUserInteraction.h"
 
@@ -36,6 +37,7 @@ public:
 
 private:
     QtUserInteraction ui_;
+    ConnectWaitWindow connectWait_;
     std::unique_ptr<DatabaseConfigDialog> connectionDialog_;
     std::unique_ptr<app::TDataBaseDataModule> dataModule_;
     QPointer<QWidget> activeWindow_;

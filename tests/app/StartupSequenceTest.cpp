@@ -226,6 +226,34 @@ TEST_F(StartupSequenceTest, LoginMatrix)
     }
 }
 
+// ovidat-cli start passes credentials read from a prompt, a descriptor or the
+// environment; they take the place of the argument's.
+TEST_F(StartupSequenceTest, CredentialsGivenApartFromTheArgumentsTakeItsPlace)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::string> login;
+        std::optional<std::string> password;
+        std::string expected;
+    } cases[] = {
+        {{"nobody/x"}, "ivanov", "secret", "ivanov/secret"},
+        {{"ivanov/wrong"}, std::nullopt, "secret", "ivanov/secret"},
+        {{}, "ivanov", "secret", "ivanov/secret"},
+    };
+    for (const auto& c : cases) {
+        SessionState session;
+        ScriptedHost loginHost(session);
+        StartupOptions given = options(c.arguments, session);
+        given.login = c.login;
+        if (c.password) given.password = common::SecretString(*c.password);
+        StartupSequence sequence(loginHost, session, std::move(given));
+        identifyCalls.clear();
+        EXPECT_TRUE(sequence.Login()) << c.expected;
+        EXPECT_EQ(identifyCalls, std::vector<std::string>{c.expected});
+        EXPECT_EQ(session.FCurrentUserId, 12);
+    }
+}
+
 TEST_F(StartupSequenceTest, DialogPresetsLoginAndKeepsAskingUntilAccepted)
 {
     host.attempts = {{"kalm4", "wrong"}, {"IVANOV", "secret"}};

@@ -1,7 +1,5 @@
 #include "reports/editor/ResponsiblePersonFile.h"
 
-#include <filesystem>
-
 #include "app/Folders.h"
 #include "app/IniFile.h"
 
@@ -50,14 +48,13 @@ std::vector<ResponsiblePerson> ResponsiblePersonFile::Load(const std::string& co
 bool ResponsiblePersonFile::Store(const std::string& codeEsn, const std::vector<ResponsiblePerson>& persons)
 {
     try {
-        const std::string name = FileName(codeEsn);
-        std::error_code ignored;
-        std::filesystem::remove(name, ignored);
-        app::TIniFile file(name);
+        std::vector<app::IniSection> sections;
         for (std::size_t index = 0; index < persons.size(); ++index) {
+            app::IniSection& section = sections.emplace_back(app::IniSection{sectionOf(index), {}});
             for (const auto& field : TUsers::Fields())
-                file.WriteString(sectionOf(index), field.name, oneLine(persons[index].*field.member));
+                section.values.emplace_back(field.name, oneLine(persons[index].*field.member));
         }
+        app::TIniFile(FileName(codeEsn)).ReplaceAll(sections);
         return true;
     } catch (const std::exception&) {
         return false;
