@@ -3,6 +3,7 @@
 #include "cli/CliApplication.h"
 #include "cli/ControlCommand.h"
 #include "cli/DbCommand.h"
+#include "cli/DigestCommand.h"
 #include "cli/FormulaCommand.h"
 #include "cli/ImportCsvCommand.h"
 #include "cli/ReportCommand.h"
@@ -26,6 +27,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<ControlCommand>());
     application.add(std::make_unique<FormulaCommand>());
     application.add(std::make_unique<TemplateCommand>());
+    application.add(std::make_unique<DigestCommand>());
 }
 
 }  // namespace ovidat::cli
