@@ -169,7 +169,7 @@ ProviderHandle& ProviderHandle::operator=(ProviderHandle&& other) noexcept
 
 void ProviderHandle::reset()
 {
-    if (handle_ != nullptr) library_->api().closeHandle(handle_);
+    if (handle_ != nullptr && library_ != nullptr) library_->api().closeHandle(handle_);
     handle_ = nullptr;
 }
 

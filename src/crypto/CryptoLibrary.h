@@ -89,6 +89,7 @@ private:
 // Closes a provider handle when it goes out of scope; errors while closing are ignored.
 class ProviderHandle {
 public:
+    ProviderHandle() = default;  // no library: never holds a handle
     ProviderHandle(const CryptoLibrary& library) : library_(&library) {}
     ProviderHandle(const CryptoLibrary& library, ovcp_handle handle) : library_(&library), handle_(handle) {}
     ~ProviderHandle() { reset(); }
@@ -113,7 +114,7 @@ public:
     explicit operator bool() const { return handle_ != nullptr; }
 
 private:
-    const CryptoLibrary* library_;
+    const CryptoLibrary* library_ = nullptr;
     ovcp_handle handle_ = nullptr;
 };
 
