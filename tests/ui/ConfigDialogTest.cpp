@@ -129,7 +129,7 @@ private slots:
         TIniStorage stored;
         QCOMPARE(stored.ReceivingCenterAddress(), std::string("centre.local"));
         QCOMPARE(stored.DBName(), std::string("/data/other.fdb"));
-        QCOMPARE(stored.CryptoAPIDll(), std::string("/opt/avest/avcryptmail.dll"));
+        QCOMPARE(stored.CryptoAPIDll(), std::string("/opt/ovidat/libovidat-crypto-provider.so"));
     }
 
     void closingWithChangesAsks()
