@@ -378,6 +378,22 @@ bool TCryptMain::CheckXMLDocSignCorrectly(common::XmlDocument& document, std::in
     }
 }
 
+bool TCryptMain::DecryptText(std::string& text, std::string& errMessage)
+{
+    errMessage.clear();
+    try {
+        if (library_->api().decrypt == nullptr) library_->check(OVCP_E_NOT_SUPPORTED);
+        std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        library_->check(library_->api().decrypt(context_.get(), text.data(), text.size(), &data, &size));
+        text = takeBytes(*library_, data, size);
+        return true;
+    } catch (const std::exception& error) {
+        errMessage = error.what();
+        return false;
+    }
+}
+
 bool TCryptMain::TestSign(std::string& errMessage)
 {
     errMessage.clear();

@@ -57,6 +57,8 @@ public:
     bool EncryptText(std::string& text, std::string& errMessage);
     bool CheckXMLDocSignCorrectly(common::XmlDocument& document, std::int16_t& errorCode, std::string& codes,
                                   const std::string& path, std::string& errMessage);
+    // Opens enveloped data with the personal key (the receiving centre's side).
+    bool DecryptText(std::string& text, std::string& errMessage);
     bool TestSign(std::string& errMessage);
     void ImportCERInRepository(const std::string& bytes);
     void ImportCRLInRepository(const std::string& bytes);
