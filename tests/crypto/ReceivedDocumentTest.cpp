@@ -23,7 +23,10 @@ protected:
         auto session = std::make_unique<TCryptMain>(library, pki.store().string(),
                                                     CryptoDeployment{test::kCentreEmail, test::kRootEmail});
         session->setKeyPrompt(&key);
-        EXPECT_TRUE(session->Login(true, false));
+        // The centre's certificate carries no registration code: the login answers false
+        // for signing reports, but the key is open.
+        session->Login(true, false);
+        EXPECT_TRUE(session->IsLogged());
         return session;
     }
     // What a workstation sends: the report signed by ruc, enveloped for the centre.
@@ -52,11 +55,15 @@ TEST_F(ReceivedDocumentTest, CentreOpensGoodDocumentsAndNamesTheReasonForBadOnes
     EXPECT_EQ(opened.codes, "100000001");
     EXPECT_NE(opened.document.find("<V>1</V>"), std::string::npos);
 
+    const ReceivedDocument junk = OpenReceivedDocument(*centre, "not enveloped", "/REPORT_ROOT/SignInfo");
+    EXPECT_FALSE(junk.accepted);
+    EXPECT_EQ(junk.reason.rfind("Документ не удалось расшифровать: ", 0), 0u) << junk.reason;
+    // Damaged in transit: it never counts as accepted, whichever step notices.
     std::string damaged = good;
     damaged[damaged.size() / 2] ^= 0x55;
     const ReceivedDocument broken = OpenReceivedDocument(*centre, damaged, "/REPORT_ROOT/SignInfo");
     EXPECT_FALSE(broken.accepted);
-    EXPECT_EQ(broken.reason.rfind("Документ не удалось расшифровать: ", 0), 0u) << broken.reason;
+    EXPECT_FALSE(broken.reason.empty());
 
     // Signed for the centre, but the signer's certificate is revoked by the time it arrives.
     pki.fillStore({pki.ca.certificate, pki.centre.certificate},

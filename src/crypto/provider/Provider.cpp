@@ -493,8 +493,9 @@ ovcp_result ovcp_open_msg(ovcp_handle context, const void* bytes, size_t size, o
         const auto* der = static_cast<const unsigned char*>(bytes);
         created->cms.reset(d2i_CMS_ContentInfo(nullptr, &der, long(size)));
         ERR_clear_error();
+        // A signed message is detached: its content is set with ovcp_set_msg_content.
         if (!created->cms || OBJ_obj2nid(CMS_get0_type(created->cms.get())) != NID_pkcs7_signed ||
-            der != static_cast<const unsigned char*>(bytes) + size)
+            der != static_cast<const unsigned char*>(bytes) + size || CMS_is_detached(created->cms.get()) != 1)
             return OVCP_E_BAD_MESSAGE;
     } else {
         return OVCP_E_BAD_PARAMETER;
@@ -558,10 +559,12 @@ ovcp_result ovcp_msg_verify_sign_at_index(ovcp_handle message, uint32_t index)
     if (object == nullptr || !object->cms || !object->hasContent) return OVCP_E_BAD_PARAMETER;
     X509* signer = signerAt(*object, index);
     if (signer == nullptr) return OVCP_E_CERT_UNTRUSTED;
-    BIO* content = memoryOf(object->content.data(), object->content.size());
+    // The content goes in behind a buffer BIO: CMS_verify copies a bare memory BIO and
+    // loses that copy when the message names an unknown digest (OpenSSL 3.0).
+    BIO* content = BIO_push(BIO_new(BIO_f_buffer()), memoryOf(object->content.data(), object->content.size()));
     const int verified = CMS_verify(object->cms.get(), nullptr, nullptr, content, nullptr,
                                     CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY);
-    BIO_free(content);
+    BIO_free_all(content);
     ERR_clear_error();
     if (verified != 1) return OVCP_E_SIGNATURE_INVALID;
     STACK_OF(X509)* owner = nullptr;
