@@ -3,9 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 
@@ -39,6 +41,7 @@ void BM_DocumentHash(benchmark::State& state)
     const std::string& file = sampleFile();
     ovidat::crypto::Stb1176Hash::Octets startVector{};
     startVector.fill(0xAA);
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         std::ifstream stream(file, std::ios::binary);
         std::string hash, error;
@@ -46,6 +49,8 @@ void BM_DocumentHash(benchmark::State& state)
         benchmark::DoNotOptimize(hash);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
+    state.counters["cpu_MBps"] = cpu > 0 ? double(kFileSize) / 1e6 / cpu : 0;
 }
 BENCHMARK(BM_DocumentHash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -53,10 +58,20 @@ BENCHMARK(BM_DocumentHash)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Sha256sumSameFile(benchmark::State& state)
 {
     const std::string command = "sha256sum '" + sampleFile() + "' > /dev/null";
+    auto childSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("sha256sum failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
+    // The work happens in the child: its CPU time per iteration, as a rate.
+    const double cpu = (childSeconds() - before) / double(state.iterations());
+    state.counters["child_cpu_MBps"] = cpu > 0 ? double(kFileSize) / 1e6 / cpu : 0;
 }
 BENCHMARK(BM_Sha256sumSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
