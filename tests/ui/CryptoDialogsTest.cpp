@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "UiTestSupport.h"
 #include "ui/AttrCertSelector.h"
 #include "ui/DlgPersonalKey.h"
 
@@ -48,6 +49,7 @@ private slots:
         QCOMPARE(dialog.certificates()->itemText(1), QStringLiteral("190000002 | УП Бета | Бухгалтер"));
         dialog.certificates()->setCurrentIndex(1);
         QVERIFY(dialog.chooseButton()->isEnabled());
+        ovidat::test::saveScreenshot(dialog, "attr-cert-selector.png");
         QTest::mouseClick(dialog.chooseButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.TAttrCertSelector::result().has_value());
@@ -85,6 +87,7 @@ private slots:
         QTest::keyClicks(dialog.keyFileEdit(), QStringLiteral("/home/user/key.p12"));
         QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("пароль"));
         QVERIFY(dialog.okButton()->isEnabled());
+        ovidat::test::saveScreenshot(dialog, "personal-key.png");
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.keyFile(), QStringLiteral("/home/user/key.p12"));
