@@ -60,7 +60,7 @@ std::optional<crypto::SelectedAttributeCertificate> AttrCertChooser::choose(cryp
 {
     TAttrCertSelector dialog(list, allowToNotSelect);
     dialog.exec();
-    return dialog.result();
+    return dialog.choice();
 }
 
 }  // namespace ovidat::ui

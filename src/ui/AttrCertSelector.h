@@ -19,7 +19,7 @@ class TAttrCertSelector : public QDialog {
 public:
     TAttrCertSelector(crypto::TAttrCertList& list, bool allowToNotSelect, QWidget* parent = nullptr);
 
-    std::optional<crypto::SelectedAttributeCertificate> result() const { return result_; }
+    std::optional<crypto::SelectedAttributeCertificate> choice() const { return result_; }
     QComboBox* certificates() const { return certificates_; }
     QPushButton* chooseButton() const { return choose_; }
     QPushButton* notUseButton() const { return notUse_; }

@@ -52,9 +52,9 @@ private slots:
         ovidat::test::saveScreenshot(dialog, "attr-cert-selector.png");
         QTest::mouseClick(dialog.chooseButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(dialog.TAttrCertSelector::result().has_value());
-        QCOMPARE(dialog.TAttrCertSelector::result()->unp, std::string("190000002"));
-        QVERIFY(dialog.TAttrCertSelector::result()->isSelected);
+        QVERIFY(dialog.choice().has_value());
+        QCOMPARE(dialog.choice()->unp, std::string("190000002"));
+        QVERIFY(dialog.choice()->isSelected);
         QCOMPARE(list.size(), std::size_t{1});
         QVERIFY(list.count("0B") == 1);
     }
@@ -66,15 +66,15 @@ private slots:
         declined.show();
         QVERIFY(declined.notUseButton()->isVisible());
         QTest::mouseClick(declined.notUseButton(), Qt::LeftButton);
-        QVERIFY(declined.TAttrCertSelector::result().has_value());
-        QVERIFY(!declined.TAttrCertSelector::result()->isSelected);
+        QVERIFY(declined.choice().has_value());
+        QVERIFY(!declined.choice()->isSelected);
         QCOMPARE(list.size(), std::size_t{2});
 
         TAttrCertSelector cancelled(list, true);
         cancelled.show();
         QTest::keyClick(&cancelled, Qt::Key_Escape);
         QVERIFY(!cancelled.isVisible());
-        QVERIFY(!cancelled.TAttrCertSelector::result().has_value());
+        QVERIFY(!cancelled.choice().has_value());
     }
 
     void keyDialogNeedsAFileAndHidesThePassword()
