@@ -85,13 +85,13 @@ private slots:
         QVERIFY(!dialog.okButton()->isEnabled());
         QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(dialog.keyFileEdit(), QStringLiteral("/home/user/key.p12"));
-        QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("пароль"));
+        QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("s3cret"));
         QVERIFY(dialog.okButton()->isEnabled());
         ovidat::test::saveScreenshot(dialog, "personal-key.png");
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.keyFile(), QStringLiteral("/home/user/key.p12"));
-        QCOMPARE(dialog.password(), QStringLiteral("пароль"));
+        QCOMPARE(dialog.password(), QStringLiteral("s3cret"));
     }
 };
 
