@@ -6,6 +6,8 @@
 #include "app/DeploymentSettings.h"
 #include "app/Folders.h"
 #include "app/IniStorage.h"
+#include "app/UserInteraction.h"
+#include "crypto/CryptoErrorMessages.h"
 #include "db/DatabaseErrorBranch.h"
 #include "db/UserIdentification.h"
 
@@ -65,10 +67,30 @@ TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConf
         });
     errorHandler_.addBranch(std::make_unique<db::DatabaseErrorBranch>(
         [this] { return &databaseService_->currentDataBase(); }));
+    errorHandler_.addBranch(std::make_unique<crypto::CryptoErrorMessages>());
+    crypto_ = std::make_unique<crypto::CryptoService>(cryptoEnvironment());
+}
+
+crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment()
+{
+    crypto::CryptoEnvironment environment;
+    environment.cryptoApiPath = [this] { return TIniStorage(&ui_).CryptoAPIDll(); };
+    environment.forceSelectAttributeCertificate = [this] { return TIniStorage(&ui_).ForceSelectAttributeCertificate(); };
+    environment.certHash = [this] { return TIniStorage(&ui_).CertHash(); };
+    environment.setCertHash = [this](const std::string& value) { TIniStorage(&ui_).setCertHash(value); };
+    environment.handleError = [this](const std::exception& error, std::string& message, bool show) {
+        errorHandler_.ExceptionHandling(error, message, show);
+    };
+    environment.showError = [this](const std::string& text) { showError(ui_, text); };
+    environment.showMessage = [this](const std::string& text) { ui_.showMessage(text, "", MessageIcon::None); };
+    const DeploymentSettings deployment = DeploymentSettings::load();
+    environment.deployment = {deployment.recipientEmails(), deployment.rootAuthorityEmail()};
+    return environment;
 }
 
 TDataBaseDataModule::~TDataBaseDataModule()
 {
+    crypto_->DestroyCryptoAPI();
     if (DataBase_.isOpen()) CloseDataBase();
 }
 

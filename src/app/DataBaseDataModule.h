@@ -7,6 +7,7 @@
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
 #include "app/SessionState.h"
+#include "crypto/CryptoService.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
@@ -45,10 +46,37 @@ public:
     reports::ReportStore& reportStore() { return reportStore_; }
     reports::Coordination& coordination() { return coordination_; }
 
+    // The crypto operations (docs/crypto.md); the data module only owns the service.
+    crypto::CryptoService& crypto() { return *crypto_; }
+    bool CheckInstallAvestDll(std::string& fullNameDll, bool showMessage)
+    {
+        return crypto_->CheckInstallAvestDll(fullNameDll, showMessage);
+    }
+    bool EnsureCryptoApi(bool showMessage) { return crypto_->EnsureCryptoApi(showMessage); }
+    bool LoginCrypto(std::string& errorMsg, bool showMessage, bool needToAuth)
+    {
+        return crypto_->LoginCrypto(errorMsg, showMessage, needToAuth);
+    }
+    bool LogoutCrypto() { return crypto_->LogoutCrypto(); }
+    bool IsLoggedCrypto() const { return crypto_->IsLoggedCrypto(); }
+    void DestroyCryptoAPI() { crypto_->DestroyCryptoAPI(); }
+    std::uint8_t RefreshCertificateStore(crypto::ICertificateSource& storage, bool force, bool showMessage, bool apply,
+                                         std::string& message)
+    {
+        return crypto_->RefreshCertificateStore(storage, force, showMessage, apply, message);
+    }
+    bool CheckSignedXmlText(const std::string& text, std::string& errMessage)
+    {
+        return crypto_->CheckSignedXmlText(text, errMessage);
+    }
+    crypto::TCryptMain* CryptoApi() { return crypto_->CryptoApi(); }
+
     // Where new databases are made when the configured folder is unusable.
     static std::string fallbackDatabaseFolder();
 
 private:
+    crypto::CryptoEnvironment cryptoEnvironment();
+
     IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
     db::Transaction ReadTransaction_{DataBase_, db::kReadTransactionParams};
@@ -62,6 +90,7 @@ private:
     reports::Coordination coordination_{reportStore_};
     std::unique_ptr<db::IDatabaseSettings> databaseSettings_;
     std::unique_ptr<db::DatabaseService> databaseService_;
+    std::unique_ptr<crypto::CryptoService> crypto_;
 };
 
 }  // namespace ovidat::app

@@ -57,10 +57,7 @@ TIniStorage::TIniStorage(IUserInteraction* ui) : TIniFile(GetConfigFileName(kSet
 
 std::string TIniStorage::defaultCryptoLibraryPath()
 {
-    const char* programFiles = std::getenv("PROGRAMFILES");
-    std::string base = programFiles != nullptr && *programFiles != '\0' ? programFiles : "/usr/lib";
-    std::string avest = programFiles != nullptr && *programFiles != '\0' ? "Avest" : "avest";
-    return base + "/" + avest + "/AvPCM_nces/AVCRYPTMAIL.DLL";
+    return GetExecutableFolder() + "/" + kCryptoProviderFileName;
 }
 
 std::string TIniStorage::defaultText(Setting setting) const

@@ -198,7 +198,7 @@ QWidget* TfrmConfig::buildCryptoPage()
     forceAttrCert_ = checkBox("Принудительный выбор атрибутного сертификата", "forceAttrCert", page);
     form->addRow(forceAttrCert_);
     connect(browse, &QToolButton::clicked, this, [this] {
-        browseFile(cryptoDll_, "Файлы библиотек (*.dll)|*.dll|Все файлы (*.*)|*.*", "dll", "", str(cryptoDll_->text()));
+        browseFile(cryptoDll_, "Библиотеки (*.so)|*.so|Все файлы (*.*)|*.*", "so", "", str(cryptoDll_->text()));
     });
     return page;
 }

@@ -31,6 +31,15 @@ void GuiStartupHost::CreateDataModules(app::SessionState& state)
     session.FNeedClearAppUpdate = state.FNeedClearAppUpdate;
     session.FVersionSoftware = state.FVersionSoftware;
     session.FHashSoftware = state.FHashSoftware;
+    keyPrompt_ = std::make_unique<PersonalKeyPrompt>();
+    attrCertChooser_ = std::make_unique<AttrCertChooser>();
+    dataModule_->crypto().setKeyPrompt(keyPrompt_.get());
+    dataModule_->crypto().setChooser(attrCertChooser_.get());
+}
+
+void GuiStartupHost::DestroyCryptoAPI()
+{
+    if (dataModule_) dataModule_->DestroyCryptoAPI();
 }
 
 bool GuiStartupHost::OpenDatabase()

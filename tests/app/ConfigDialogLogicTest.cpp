@@ -5,6 +5,7 @@
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "app/ConfigDialogLogic.h"
+#include "app/Folders.h"
 #include "app/IniStorage.h"
 
 namespace ovidat::app {
@@ -19,7 +20,7 @@ ConfigValues validValues(const SettingsEnvironment& env)
     values.host = "centre";
     values.port = 8020;
     values.dbName = (env.root() / "Ovidat.fdb").string();
-    values.cryptoDll = "/opt/avest/avcryptmail.dll";  // compared upper-cased
+    values.cryptoDll = "/opt/ovidat/libovidat-crypto-provider.so";
     return values;
 }
 
@@ -34,7 +35,8 @@ TEST(ConfigDialogLogicTest, ValidationReportsTheFirstFailureInOrder)
         std::string message;
     };
     const std::string cryptoMessage =
-        "Неправильно указан путь к библиотеке криптопровайдера.\r\nУкажите путь к файлу AVCRYPTMAIL.DLL";
+        "Неправильно указан путь к библиотеке криптопровайдера.\r\nУкажите путь к файлу "
+        "libovidat-crypto-provider.so";
     const std::string viewerMessage =
         "Не найден файл приложения внешнего модуля просмотра отчета.\r\nУкажите правильный путь к файлу или выберите "
         "внутренний механизм просмотра отчета.";
@@ -45,9 +47,11 @@ TEST(ConfigDialogLogicTest, ValidationReportsTheFirstFailureInOrder)
          "Не указан адрес принимающего центра"},
         {"no port", [](ConfigValues& v) { v.port = 0; }, "Не указан порт принимающего центра"},
         {"no database", [](ConfigValues& v) { v.dbName.clear(), v.cryptoDll.clear(); }, "Не указан файл базы данных"},
-        {"other library", [](ConfigValues& v) { v.cryptoDll = "/opt/avest/AvCryptMail.so"; }, cryptoMessage},
-        {"library folder only", [](ConfigValues& v) { v.cryptoDll = "/opt/AVCRYPTMAIL.DLL/"; }, cryptoMessage},
-        {"windows path", [](ConfigValues& v) { v.cryptoDll = "C:\\Avest\\AVCRYPTMAIL.DLL"; }, ""},
+        {"other library", [](ConfigValues& v) { v.cryptoDll = "/opt/avest/AVCRYPTMAIL.DLL"; }, cryptoMessage},
+        {"other case", [](ConfigValues& v) { v.cryptoDll = "/opt/LIBOVIDAT-CRYPTO-PROVIDER.SO"; }, cryptoMessage},
+        {"library folder only", [](ConfigValues& v) { v.cryptoDll = "/opt/libovidat-crypto-provider.so/"; },
+         cryptoMessage},
+        {"bare file name", [](ConfigValues& v) { v.cryptoDll = "libovidat-crypto-provider.so"; }, ""},
         {"viewer missing", [](ConfigValues& v) { v.useOuterPreView = true; }, viewerMessage},
         {"viewer present", [&](ConfigValues& v) { v.useOuterPreView = true, v.outerPreViewExeName = external; }, ""},
         {"viewer path unused", [](ConfigValues& v) { v.outerPreViewExeName = "/missing"; }, ""},
@@ -126,7 +130,7 @@ TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
     ApplyPageDefaults(values, ConfigPage::Interface, storage);
     ApplyPageDefaults(values, ConfigPage::Database, storage);
     expected.proxyLogin = expected.proxyPassword = "";
-    expected.cryptoDll = "/usr/lib/avest/AvPCM_nces/AVCRYPTMAIL.DLL";
+    expected.cryptoDll = GetExecutableFolder() + "/libovidat-crypto-provider.so";
     expected.forceSelectAttributeCertificate = false;
     expected.useOuterPreView = false;
     expected.outerPreViewExeName = "";

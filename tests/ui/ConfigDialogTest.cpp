@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(fixture.ui.messages().back().text, std::string("Не указан файл базы данных  "));
 
         fixture.type("dbName", QStringLiteral("/data/other.fdb"));
-        fixture.type("cryptoDll", QStringLiteral("/opt/avest/avcryptmail.dll"));
+        fixture.type("cryptoDll", QStringLiteral("/opt/ovidat/libovidat-crypto-provider.so"));
         fixture.databaseAnswer = false;
         fixture.dialog->okButton()->click();
         QCOMPARE(fixture.tested.back(), std::make_pair(std::string("/data/other.fdb"), false));
@@ -129,7 +129,7 @@ private slots:
         TIniStorage stored;
         QCOMPARE(stored.ReceivingCenterAddress(), std::string("centre.local"));
         QCOMPARE(stored.DBName(), std::string("/data/other.fdb"));
-        QCOMPARE(stored.CryptoAPIDll(), std::string("/opt/avest/avcryptmail.dll"));
+        QCOMPARE(stored.CryptoAPIDll(), std::string("/opt/ovidat/libovidat-crypto-provider.so"));
     }
 
     void closingWithChangesAsks()
