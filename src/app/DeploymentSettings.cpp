@@ -78,6 +78,11 @@ DeploymentSettings DeploymentSettings::loadFile(const std::string& fileName)
     settings.defaultServicePassword_ = requiredValue(file, "ReceivingCenter", "DefaultServicePassword");
     settings.installationPassword_ = requiredValue(file, "Database", "InstallationPassword");
     settings.passPhrase_ = requiredValue(file, "Protection", "PassPhrase");
+    const std::string scheme = file.ReadString("ReceivingCenter", "CentreScheme", "http");
+    if (scheme != "http" && scheme != "https")
+        throw Error("В файле параметров установки " + fileName + " значение CentreScheme должно быть http или https");
+    settings.centreHttps_ = scheme == "https";
+    settings.centreCaFile_ = file.ReadString("ReceivingCenter", "CentreCaFile", "");
     return settings;
 }
 

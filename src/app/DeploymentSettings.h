@@ -34,6 +34,10 @@ public:
     const std::string& installationPassword() const { return installationPassword_; }
     // Pass phrase mixed into every protected settings value.
     const std::string& passPhrase() const { return passPhrase_; }
+    // The receiving centre is reached over https ("CentreScheme=https"; http by default).
+    bool centreHttps() const { return centreHttps_; }
+    // A CA certificate file to verify an https centre with instead of the system store (may be empty).
+    const std::string& centreCaFile() const { return centreCaFile_; }
 
     static constexpr const char* kFileName = "ovidat-deployment.ini";
     static constexpr const char* kMissingFile = "Не найден файл параметров установки: %s";
@@ -46,6 +50,8 @@ private:
     std::string defaultServicePassword_;
     std::string installationPassword_;
     std::string passPhrase_;
+    bool centreHttps_ = false;
+    std::string centreCaFile_;
 };
 
 }  // namespace ovidat::app

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CentreCommand.h"
 #include "cli/CliApplication.h"
 #include "cli/ControlCommand.h"
 #include "cli/DbCommand.h"
@@ -26,6 +27,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<ControlCommand>());
     application.add(std::make_unique<FormulaCommand>());
     application.add(std::make_unique<TemplateCommand>());
+    application.add(std::make_unique<CentreCommand>());
 }
 
 }  // namespace ovidat::cli
