@@ -113,9 +113,9 @@ void BM_CentreGetServerUTCTime(benchmark::State& state)
     if (state.thread_index() == 0 && centreInstance == nullptr) centreInstance = new InProcessCentre();
     // Wait until the first thread has started the centre.
     while (centreInstance == nullptr) std::this_thread::yield();
-    runSmallCalls(state, centreInstance->port);
+    runSmallCalls(state, centreInstance.load()->port);
     if (state.thread_index() == 0) {
-        delete centreInstance;
+        delete centreInstance.load();
         centreInstance = nullptr;
     }
 }
@@ -126,7 +126,7 @@ void BM_BareHttplibSameBytes(benchmark::State& state)
     if (state.thread_index() == 0 && bareInstance == nullptr) bareInstance = new BareServer();
     while (bareInstance == nullptr) std::this_thread::yield();
     exchange::HttpTransport transport;
-    const std::string url = exchange::centreUrl("127.0.0.1", bareInstance->port);
+    const std::string url = exchange::centreUrl("127.0.0.1", bareInstance.load()->port);
     exchange::wire::Request request;
     request.set_service(std::string(exchange::kReceiveService));
     request.set_operation("GetServerUTCTime");
@@ -135,7 +135,7 @@ void BM_BareHttplibSameBytes(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(transport.post(url, body, {}, nullptr, {}));
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {
-        delete bareInstance;
+        delete bareInstance.load();
         bareInstance = nullptr;
     }
 }
