@@ -4,11 +4,13 @@
 #include <filesystem>
 
 #include "app/DeploymentSettings.h"
+#include "app/EventSubscriber.h"
 #include "app/Folders.h"
 #include "app/IniStorage.h"
 #include "app/UserInteraction.h"
 #include "crypto/CryptoErrorMessages.h"
 #include "db/DatabaseErrorBranch.h"
+#include "exchange/RemoteErrorMessages.h"
 #include "db/UserIdentification.h"
 
 namespace ovidat::app {
@@ -67,8 +69,10 @@ TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConf
         });
     errorHandler_.addBranch(std::make_unique<db::DatabaseErrorBranch>(
         [this] { return &databaseService_->currentDataBase(); }));
+    errorHandler_.addBranch(std::make_unique<exchange::RemoteErrorMessages>());
     errorHandler_.addBranch(std::make_unique<crypto::CryptoErrorMessages>());
     crypto_ = std::make_unique<crypto::CryptoService>(cryptoEnvironment());
+    createCentreConnection();
 }
 
 crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment()
@@ -86,6 +90,58 @@ crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment()
     const DeploymentSettings deployment = DeploymentSettings::load();
     environment.deployment = {deployment.recipientEmails(), deployment.rootAuthorityEmail()};
     return environment;
+}
+
+void TDataBaseDataModule::createCentreConnection()
+{
+    exchange::ConnectionHooks hooks;
+    hooks.handleError = [this](const std::exception& error, bool show) {
+        std::string text;
+        errorHandler_.ExceptionHandling(error, text, show);
+        return text;
+    };
+    hooks.inform = [this](const std::string& text, const std::string& caption) {
+        showInformation(ui_, text, caption);
+    };
+    exchange::CentreEndpoint endpoint;
+    try {
+        const DeploymentSettings deployment = DeploymentSettings::load();
+        endpoint.https = deployment.centreHttps();
+        endpoint.caFile = deployment.centreCaFile();
+    } catch (const std::exception&) {
+        // Without a deployment file the centre is reached the default way; the file's
+        // absence is reported where its other values are needed.
+    }
+    centre_ = std::make_unique<exchange::CentreConnection>(std::move(hooks), &session_.FAbortProcessNeed,
+                                                          std::move(endpoint));
+    centre_->setProgressSink([this](std::int64_t received, std::int64_t total, exchange::TransferStage stage) {
+        if (!session_.FShowLoadProgress) return;
+        TUserEvent event;
+        event.FirstParam = received;
+        event.SecondParam = total;
+        event.ThirdParam = static_cast<std::int64_t>(stage);
+        event.Sender = this;
+        EventSubscriber().FireEvent(kEventDownloadProgress, event);
+    });
+    RestoreConnectParamsFromStorage();
+}
+
+exchange::TConnectParams TDataBaseDataModule::storedConnectParams() const
+{
+    const TIniStorage storage(&ui_);
+    exchange::TConnectParams params;
+    params.Host = storage.ReceivingCenterAddress();
+    params.Port = storage.ReceivingCenterPort();
+    params.Login = storage.LoginUser();
+    params.Password = storage.DaVinci();
+    params.ProxyLogin = storage.ProxyLoginUser();
+    params.ProxyPassword = storage.ProxyLoginPsw();
+    return params;
+}
+
+void TDataBaseDataModule::RestoreConnectParamsFromStorage()
+{
+    centre_->RestoreConnectParamsFromStorage([this] { return storedConnectParams(); });
 }
 
 TDataBaseDataModule::~TDataBaseDataModule()

@@ -11,6 +11,7 @@
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
+#include "exchange/CentreConnection.h"
 #include "reports/Coordination.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
@@ -70,12 +71,25 @@ public:
         return crypto_->CheckSignedXmlText(text, errMessage);
     }
     crypto::TCryptMain* CryptoApi() { return crypto_->CryptoApi(); }
+    // The receiving centre (the connection's logic lives in exchange::CentreConnection).
+    const exchange::TConnectParams& ConnectParams() const { return centre_->ConnectParams(); }
+    void setConnectParams(const exchange::TConnectParams& params) { centre_->setConnectParams(params); }
+    void RestoreConnectParamsFromStorage();
+    bool TestConnectToReceivingCenter(const exchange::TConnectParams& AConnectParams, bool AShowMessage)
+    {
+        return centre_->TestConnectToReceivingCenter(AConnectParams, AShowMessage);
+    }
+    void DisconnectFromReceivingCenter(bool AShowMessage) { centre_->DisconnectFromReceivingCenter(AShowMessage); }
+    exchange::CentreConnection& centre() { return *centre_; }
+    // The connection parameters the settings file holds now.
+    exchange::TConnectParams storedConnectParams() const;
 
     // Where new databases are made when the configured folder is unusable.
     static std::string fallbackDatabaseFolder();
 
 private:
     crypto::CryptoEnvironment cryptoEnvironment();
+    void createCentreConnection();
 
     IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
@@ -91,6 +105,7 @@ private:
     std::unique_ptr<db::IDatabaseSettings> databaseSettings_;
     std::unique_ptr<db::DatabaseService> databaseService_;
     std::unique_ptr<crypto::CryptoService> crypto_;
+    std::unique_ptr<exchange::CentreConnection> centre_;
 };
 
 }  // namespace ovidat::app

@@ -41,6 +41,10 @@ public:
     const std::string& documentHashStartVector() const { return documentHashStartVector_; }
     const std::string& recipientEmails() const { return recipientEmails_; }
     const std::string& rootAuthorityEmail() const { return rootAuthorityEmail_; }
+    // The receiving centre is reached over https ("CentreScheme=https"; http by default).
+    bool centreHttps() const { return centreHttps_; }
+    // A CA certificate file to verify an https centre with instead of the system store (may be empty).
+    const std::string& centreCaFile() const { return centreCaFile_; }
 
     static constexpr const char* kFileName = "ovidat-deployment.ini";
     static constexpr const char* kMissingFile = "Не найден файл параметров установки: %s";
@@ -56,6 +60,8 @@ private:
     std::string documentHashStartVector_;
     std::string recipientEmails_;
     std::string rootAuthorityEmail_;
+    bool centreHttps_ = false;
+    std::string centreCaFile_;
 };
 
 }  // namespace ovidat::app

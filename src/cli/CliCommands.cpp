@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CentreCommand.h"
 #include "cli/CliApplication.h"
 #include "cli/ControlCommand.h"
 #include "cli/CryptoCommands.h"
@@ -32,6 +33,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<SignCommand>());
     application.add(std::make_unique<VerifyCommand>());
     application.add(std::make_unique<EncryptCommand>());
+    application.add(std::make_unique<CentreCommand>());
 }
 
 }  // namespace ovidat::cli
