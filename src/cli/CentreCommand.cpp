@@ -106,7 +106,7 @@ exchange::TConnectParams CentreCommand::connectParams(CliStreams& streams)
     params.Host = host_.empty() ? storage.ReceivingCenterAddress() : host_;
     params.Port = port_ == 0 ? storage.ReceivingCenterPort() : port_;
     params.Login = login_.empty() ? storage.LoginUser() : login_;
-    params.Password = login_.empty() ? storage.DaVinci() : input_.secret("Password: ", streams.err);
+    params.Password = login_.empty() ? storage.DaVinci() : input_.secret("Password: ", streams.err).str();
     params.ProxyLogin = storage.ProxyLoginUser();
     params.ProxyPassword = storage.ProxyLoginPsw();
     return params;
