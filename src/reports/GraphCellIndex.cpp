@@ -412,7 +412,8 @@ void GraphCellIndex::SumChildrenCells(const TGraphCellRecord& key, std::vector<T
         const common::Decimal value = childEntry != nullptr ? childEntry->SelfValue : common::Decimal();
         sum += value;
         const std::int32_t number = (*rows_)[rp].NUMBER_ROW;
-        mine.push_back({isNull(number) ? 0 : number, std::string(child.CODE_REF), valueText(value), false});
+        // A row without a number orders like a child without a row.
+        mine.push_back({isNull(number) ? -1 : number, std::string(child.CODE_REF), valueText(value), false});
     }
     summing_.pop_back();
     entry = dict_->find(key);

@@ -12,6 +12,7 @@
 #include "ui/InputGridView.h"
 #include "ui/MergedSpans.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 
@@ -62,6 +63,22 @@ public:
     // 1 flat list, 2 tree.
     void setReferenceMode(int mode);
     int referenceMode() const;
+    // The fonts of the cells and of the header; value columns and rows follow them.
+    void setFonts(const QFont& content, const QFont& header);
+
+    // The view switches as actions, shared by the context menu and the owner's tool bar:
+    // "Боковик", "Высота заголовка таблицы", "Автоподбор по ширине окна", "Перенос строк",
+    // "Справочник". The frame makes its own; an owner may give its actions instead, and
+    // their checked state then is the one state of the switch.
+    struct ViewActions {
+        QAction* fixedStub = nullptr;
+        QAction* autoHeightHeader = nullptr;
+        QAction* autoWidthTable = nullptr;
+        QAction* wordWrap = nullptr;
+        QAction* referenceTree = nullptr;
+    };
+    void setViewActions(const ViewActions& actions);
+    const ViewActions& viewActions() const { return actions_; }
 
     // Run by "Удалить некорректные строки отчета..." (the editor cleans every table).
     std::function<void()> FOnDeleteInvalidRecords;
@@ -83,6 +100,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class NavigationGrid;
@@ -92,6 +110,12 @@ private:
     void connectViews();
     void buildHeader();
     void applyWidths();
+    void fitValueColumns();
+    int valueColumnWidth(int column, int width);
+    void fitRows();
+    void scrollToFirstColumn();
+    void makeViewActions();
+    static void showChecked(QAction* action, bool checked);
     void applyColumns();
     void applySpans();
     bool mergesColumn(int column) const;
@@ -141,6 +165,8 @@ private:
     bool wordWrap_ = false;
     bool focusLastOnBuild_ = false;
     bool building_ = false;
+    bool sizing_ = false;
+    ViewActions actions_;
 };
 
 }  // namespace ovidat::ui

@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/EventSubscriber.h"
 #include "controls/ProtocolFile.h"
@@ -54,7 +56,9 @@ TfrmProtocolControl::TfrmProtocolControl(app::IUserInteraction& ui, QWidget* own
     connect(bbStepByStepOn_, &QAction::triggered, this,
             [this](bool on) { controls::FireProtocolToggle(app::kEventStepByStepAnalysis, on, this); });
     resize(760, 560);
-    ViewState(kWindowName).restoreGeometry(*this);
+    const ViewState state(kWindowName);
+    restored_ = state.hasGeometry();
+    state.restoreGeometry(*this);
 }
 
 TfrmProtocolControl::~TfrmProtocolControl()
@@ -123,6 +127,31 @@ void TfrmProtocolControl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfrmProtocolControl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    placeOnScreen();
+}
+
+// Over the owner when no place was stored, and always inside the screen's free area
+// (the window frame included).
+void TfrmProtocolControl::placeOnScreen()
+{
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(room.size() - frame));
+    QRect outer = frameGeometry();
+    if (!restored_ && owner != nullptr) outer.moveCenter(owner->frameGeometry().center());
+    outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() - outer.width() + 1)));
+    outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1)));
+    move(outer.topLeft());
 }
 
 void TfrmProtocolControl::closeEvent(QCloseEvent* event)

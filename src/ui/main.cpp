@@ -5,11 +5,13 @@
 #include "app/StartupSequence.h"
 #include "app/UserInteraction.h"
 #include "ui/GuiStartupHost.h"
+#include "ui/QtTranslations.h"
 #include "ui/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    ovidat::ui::InstallQtTranslations(application);
     QApplication::setApplicationDisplayName(ovidat::ui::qs(ovidat::app::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.png")));
 
