@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -145,10 +146,19 @@ void TfrmProtocolControl::placeOnScreen()
     const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
     if (screen == nullptr) return;
     const QRect room = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
+    // Before the window manager framed the window its frame is unknown: room is kept for
+    // one, and the place is checked again once the frame is there.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) {
+        frame = QSize(16, 48);
+        QTimer::singleShot(250, this, [this] {
+            if (frameGeometry().size() != size()) placeOnScreen();
+        });
+    }
     resize(size().boundedTo(room.size() - frame));
-    QRect outer = frameGeometry();
-    if (!restored_ && owner != nullptr) outer.moveCenter(owner->frameGeometry().center());
+    QRect outer(frameGeometry().topLeft(), size() + frame);
+    if (!restored_ && owner != nullptr && !placedOnce_) outer.moveCenter(owner->frameGeometry().center());
+    placedOnce_ = true;
     outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() - outer.width() + 1)));
     outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1)));
     move(outer.topLeft());

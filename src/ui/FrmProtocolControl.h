@@ -72,6 +72,7 @@ private:
     bool verdict_ = false;
     bool restored_ = false;
     bool placed_ = false;
+    bool placedOnce_ = false;
 };
 
 }  // namespace ovidat::ui

@@ -391,6 +391,8 @@ private slots:
         protocol->show();
         QVERIFY(QTest::qWaitForWindowExposed(protocol));
         QCOMPARE(protocol->windowHandle()->transientParent(), owner.windowHandle());
+        QTest::qWait(400);  // a window manager frames the window meanwhile
+        ovidat::test::saveScreenshot(*protocol, "protocol-window.png");
         QVERIFY2(screen.contains(protocol->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                              .arg(protocol->frameGeometry().x())
                                                                              .arg(protocol->frameGeometry().y())
