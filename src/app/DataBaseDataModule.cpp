@@ -5,6 +5,7 @@
 
 #include "app/DeploymentSettings.h"
 #include "app/EventSubscriber.h"
+#include "app/EnvironmentChecks.h"
 #include "app/Folders.h"
 #include "app/IniStorage.h"
 #include "app/UserInteraction.h"
@@ -59,7 +60,8 @@ TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConf
     : ui_(ui), errorHandler_(ui), databaseSettings_(std::make_unique<IniDatabaseSettings>(ui))
 {
     db::DatabaseEnvironment environment{GetApplicationFolder(), fallbackDatabaseFolder(),
-                                        DeploymentSettings::load().installationPassword(), GetApplicationFolder()};
+                                        DeploymentSettings::load().installationPassword(), GetApplicationFolder(),
+                                        IsEmbeddedServer()};
     databaseService_ = std::make_unique<db::DatabaseService>(
         DataBase_, ReadTransaction_, *databaseSettings_, ui, databaseDialog, std::move(environment),
         [this](const std::exception& error, bool show) {

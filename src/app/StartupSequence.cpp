@@ -9,6 +9,7 @@
 #include "app/Folders.h"
 #include "app/IniStorage.h"
 #include "app/SessionState.h"
+#include "db/EmbeddedMode.h"
 
 namespace ovidat::app {
 
@@ -51,7 +52,7 @@ std::optional<StartupResult> StartupSequence::checkEnvironment()
 
 std::optional<StartupResult> StartupSequence::enforceSingleInstance()
 {
-    embedded_ = IsEmbeddedServer(options_.enginePluginFolders);
+    embedded_ = db::IsEmbeddedConnection(databaseName(), IsEmbeddedServer(options_.enginePluginFolders));
     if (!embedded_) {
         step(StartupStep::SingleInstance, true);
         return std::nullopt;
@@ -64,6 +65,17 @@ std::optional<StartupResult> StartupSequence::enforceSingleInstance()
     }
     instanceLock_->ListenForActivation([this] { host_.ActivateMainWindow(); });
     return std::nullopt;
+}
+
+// The database the run will open; a settings file that cannot be read names the default.
+std::string StartupSequence::databaseName() const
+{
+    if (options_.databaseName) return options_.databaseName();
+    try {
+        return TIniStorage(&host_.Interaction()).DBName();
+    } catch (const std::exception&) {
+        return TIniStorage(nullptr).DefaultDBName();
+    }
 }
 
 std::optional<StartupResult> StartupSequence::prepare()

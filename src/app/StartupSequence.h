@@ -39,6 +39,9 @@ struct StartupOptions {
     // descriptor, the environment); when set they take its place.
     std::optional<std::string> login;
     std::optional<common::SecretString> password;
+    // The database the settings name (empty: read from the settings file); with the
+    // engine installed, a local one makes the run embedded (db::IsEmbeddedConnection).
+    std::function<std::string()> databaseName;
 };
 
 // How a run of the sequence ended.
@@ -58,7 +61,8 @@ enum class StartupResult {
 // window's message loop and the shutdown:
 //  - the environment checks (the operating system's result is ignored; a missing
 //    client library or XML services end the run);
-//  - in embedded mode the single-instance lock; when another instance keeps it,
+//  - in embedded mode (the engine installed and the database of the settings a local
+//    path) the single-instance lock; when another instance keeps it,
 //    that instance is activated and the run ends;
 //  - the self-run check of the application update, the working files;
 //  - the session state and data modules; the database; a stored application
@@ -91,6 +95,7 @@ public:
 private:
     std::optional<StartupResult> checkEnvironment();
     std::optional<StartupResult> enforceSingleInstance();
+    std::string databaseName() const;
     std::optional<StartupResult> prepare();
     StartupResult openAndLogIn();
     void shutdown();

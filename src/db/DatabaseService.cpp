@@ -9,6 +9,7 @@
 #include "common/Errors.h"
 #include "common/Resources.h"
 #include "db/DatabaseErrorMessages.h"
+#include "db/EmbeddedMode.h"
 #include "db/FirebirdConnection.h"
 #include "db/ScriptDB.h"
 #include "db/ScriptRunner.h"
@@ -98,7 +99,7 @@ DatabaseService::DatabaseService(FirebirdConnection& database, Transaction& read
 
 bool DatabaseService::isEmbeddedMode() const
 {
-    return !FirebirdConnection::isRemoteName(database_.params().databaseName);
+    return IsEmbeddedConnection(database_.params().databaseName, environment_.embeddedEngine);
 }
 
 void DatabaseService::DataBaseBeforeConnect(FirebirdConnection& connection)

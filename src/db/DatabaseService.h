@@ -41,6 +41,7 @@ struct DatabaseEnvironment {
     std::string fallbackFolder;        // the per-user data folder (TAVRO/Ovidat)
     std::string installationPassword;  // the database user's password given at installation
     std::string logFolder;             // where failed structure updates leave their log
+    bool embeddedEngine = true;        // the embedded engine is installed (see EmbeddedMode.h)
 };
 
 // Texts of opening and creating the database.
@@ -92,7 +93,7 @@ public:
     void SetupUpdates();
 
     bool isPersonalMode() const { return personalMode_; }
-    // True when databases are opened by the embedded engine (no server part in the name).
+    // True when the database is opened by the embedded engine (IsEmbeddedConnection).
     bool isEmbeddedMode() const;
     // The connection that error handling closes on a network failure.
     FirebirdConnection& currentDataBase() { return *currentDataBase_; }

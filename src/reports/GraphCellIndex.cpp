@@ -444,7 +444,8 @@ void GraphCellIndex::addChildren(const TGraphCellRecord& key, std::int64_t refer
         const common::Decimal value = childEntry != nullptr ? childEntry->SelfValue : common::Decimal();
         if (!overflow) guarded([&] { sum += value; });
         const std::int32_t number = (*rows_)[rp].NUMBER_ROW;
-        mine.push_back({isNull(number) ? 0 : number, std::string(child.CODE_REF), valueText(value), false});
+        // A row without a number orders like a child without a row.
+        mine.push_back({isNull(number) ? -1 : number, std::string(child.CODE_REF), valueText(value), false});
     }
 }
 

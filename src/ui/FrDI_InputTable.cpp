@@ -2,16 +2,20 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 
 #include "app/Folders.h"
 #include "app/UserInteraction.h"
+#include "reports/input/ValueColumnWidth.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/InputCellDelegate.h"
 
@@ -169,6 +173,7 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, app::IUserInt
     events_.RegisterEventHandler(app::kEventSaveTable, this);
     events_.RegisterEventHandler(app::kEventShowTable, this);
     table_.FReferenceMode = delegate_->referenceMode();
+    makeViewActions();
 }
 
 void TfrDI_InputTable::createLabels()
@@ -202,6 +207,8 @@ void TfrDI_InputTable::createViews()
     }
     frozen_->setSelectionModel(grid_->selectionModel());
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Wide graph columns scroll by pixels, so the stub stays in view while a column fits.
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The frozen stub gives way when the frame gets narrow; the frame then unfreezes it.
     frozen_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
@@ -305,15 +312,86 @@ void TfrDI_InputTable::BuildTable(std::int64_t idDTable)
     model_.buildTable(idDTable);
     buildHeader();
     applyWidths();
+    fitValueColumns();
     applyColumns();
     applySpans();
     updateLabels();
+    fitRows();
     setUpdatesEnabled(true);
     building_ = false;
     setFixedStub(fixedStub_);
     navigationGrid_->refresh();
     const GridCell focus = focusLastOnBuild_ ? navigation_->lastEditableCell() : navigation_->firstEditableCell();
+    scrollToFirstColumn();
     if (focus.valid()) focusCell(focus.row, navigationGrid_->logical(focus.column));
+}
+
+// A value column shows its header and the widest value its formats allow: a column
+// without a template width gets that width, a template width too narrow for the values
+// grows to it. A layout the person stored is kept (a value that does not fit then shows
+// as "#" marks, never cut).
+void TfrDI_InputTable::fitValueColumns()
+{
+    if (autoWidth_) return;
+    sizing_ = true;
+    for (int column = reports::kFirstValueField; column < table_.ColumnCount(); ++column) {
+        const int width = valueColumnWidth(column, table_.columns()[static_cast<std::size_t>(column)].Width);
+        grid_->setColumnWidth(column, width);
+    }
+    sizing_ = false;
+}
+
+int TfrDI_InputTable::valueColumnWidth(int column, int width)
+{
+    const reports::TInputColumn& field = table_.columns()[static_cast<std::size_t>(column)];
+    if (table_.LayoutRestored()) return width;
+    const int margin = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) + 6;
+    const QFontMetrics values(grid_->font());
+    int needed = 0;
+    for (const std::string& widest : reports::WidestColumnTexts(table_, column))
+        needed = std::max(needed, values.horizontalAdvance(text(widest)) + margin);
+    if (field.WidthGiven) return std::max(width, needed);
+    // The caption wraps in the header: its longest word, and at most three lines.
+    const QFontMetrics caption(header_->font());
+    const QString band = text(field.BandCaption);
+    int longestWord = 0;
+    for (const QString& word : band.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, caption.horizontalAdvance(word));
+    const int threeLines = caption.horizontalAdvance(band) / 3;
+    return std::max({width, needed, longestWord + margin, threeLines + margin});
+}
+
+// With "Перенос строк" the rows are as high as their wrapped texts.
+void TfrDI_InputTable::fitRows()
+{
+    if (wordWrap_) {
+        grid_->resizeRowsToContents();
+    } else {
+        for (int record = 0; record < table_.RecordCount(); ++record)
+            grid_->setRowHeight(record, grid_->verticalHeader()->defaultSectionSize());
+    }
+    updateFrozenGeometry();
+}
+
+// A table opens on its first column; the focused cell is then brought into view from there.
+void TfrDI_InputTable::scrollToFirstColumn()
+{
+    grid_->horizontalScrollBar()->setValue(0);
+    frozen_->horizontalScrollBar()->setValue(0);
+}
+
+void TfrDI_InputTable::setFonts(const QFont& content, const QFont& header)
+{
+    for (InputGridView* view : {grid_, frozen_}) {
+        view->setFont(content);
+        view->verticalHeader()->setDefaultSectionSize(QFontMetrics(content).height() + 8);
+    }
+    header_->setFont(header);
+    frozenHeader_->setFont(header);
+    if (table_.CurrentTable() < 0) return;
+    fitValueColumns();
+    fitRows();
+    updateFrozenWidth();
 }
 
 void TfrDI_InputTable::buildHeader()
@@ -380,6 +458,10 @@ void TfrDI_InputTable::modelDataChanged(const QModelIndex& topLeft, const QModel
         spans_->update(edited, edited);
     else
         spans_->update(topLeft.row(), bottomRight.row());
+    if (!wordWrap_ || building_) return;
+    // A longer name or value may need another line.
+    for (int record = topLeft.row(); record <= bottomRight.row(); ++record) grid_->resizeRowToContents(record);
+    updateFrozenGeometry();
 }
 
 // The focused column shows its records unmerged; the column left behind merges again.
@@ -416,8 +498,7 @@ void TfrDI_InputTable::refreshAfterChange()
     if (building_) return;
     applyColumns();
     applySpans();
-    if (wordWrap_) grid_->resizeRowsToContents();
-    updateFrozenGeometry();
+    fitRows();
     navigationGrid_->refresh();
     // A reset loses the view's focus: the table knows which record had it.
     const auto [record, column] = table_.FocusedCell();
@@ -585,6 +666,7 @@ void TfrDI_InputTable::setFixedStub(bool fixed)
         fixed = false;
     }
     fixedStub_ = fixed;
+    showChecked(actions_.fixedStub, fixed);
     applyColumns();
     frozen_->setVisible(fixed && table_.CurrentTable() >= 0);
     updateFrozenWidth();
@@ -611,6 +693,7 @@ void TfrDI_InputTable::updateFrozenGeometry()
 void TfrDI_InputTable::setAutoHeightHeader(bool on)
 {
     autoHeightHeader_ = on;
+    showChecked(actions_.autoHeightHeader, on);
     header_->setAutoHeight(on);
     frozenHeader_->setAutoHeight(on);
     updateFrozenGeometry();
@@ -619,22 +702,22 @@ void TfrDI_InputTable::setAutoHeightHeader(bool on)
 void TfrDI_InputTable::setAutoWidthTable(bool on)
 {
     autoWidth_ = on;
+    showChecked(actions_.autoWidthTable, on);
     header_->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (!on) applyWidths();
+    if (!on) {
+        applyWidths();
+        fitValueColumns();
+    }
+    if (table_.CurrentTable() >= 0) fitRows();
 }
 
 void TfrDI_InputTable::setWordWrap(bool on)
 {
     wordWrap_ = on;
+    showChecked(actions_.wordWrap, on);
     grid_->setWordWrap(on);
     frozen_->setWordWrap(on);
-    if (on) {
-        grid_->resizeRowsToContents();
-    } else {
-        for (int record = 0; record < table_.RecordCount(); ++record)
-            grid_->setRowHeight(record, grid_->verticalHeader()->defaultSectionSize());
-    }
-    updateFrozenGeometry();
+    fitRows();
 }
 
 void TfrDI_InputTable::setReferenceMode(int mode)
@@ -642,11 +725,23 @@ void TfrDI_InputTable::setReferenceMode(int mode)
     delegate_->setReferenceMode(mode == 2 ? 2 : 1);
     frozenDelegate_->setReferenceMode(delegate_->referenceMode());
     table_.FReferenceMode = delegate_->referenceMode();
+    showChecked(actions_.referenceTree, mode == 2);
 }
 
 int TfrDI_InputTable::referenceMode() const
 {
     return delegate_->referenceMode();
+}
+
+// A table built before the window was laid out (the editor builds its first table before
+// it is shown) may have scrolled towards its first editable cell in a tiny viewport: it
+// opens on its first column, the focused cell brought into view from there.
+void TfrDI_InputTable::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scrollToFirstColumn();
+    const QModelIndex current = grid_->currentIndex();
+    if (current.isValid()) (fixedStub_ && current.column() <= kLastStubField ? frozen_ : grid_)->scrollTo(current);
 }
 
 void TfrDI_InputTable::resizeEvent(QResizeEvent* event)
@@ -659,12 +754,13 @@ void TfrDI_InputTable::resizeEvent(QResizeEvent* event)
 
 void TfrDI_InputTable::columnResized(int column, int size)
 {
-    if (building_ || size <= 0 || autoWidth_) return;
+    if (building_ || sizing_ || size <= 0 || autoWidth_) return;
     // Both views show the stub columns at the same width; the table keeps the layout.
     if (grid_->columnWidth(column) != size && !grid_->isColumnHidden(column)) grid_->setColumnWidth(column, size);
     if (column <= kLastStubField && frozen_->columnWidth(column) != size) frozen_->setColumnWidth(column, size);
     if (table_.columns()[static_cast<std::size_t>(column)].Width != size) table_.SetColumnWidth(column, size);
     if (column <= kLastStubField) updateFrozenWidth();
+    if (wordWrap_) fitRows();
 }
 
 // --- context menu ---
@@ -681,18 +777,57 @@ void TfrDI_InputTable::populateMenu(QMenu& menu)
         });
     }
     menu.addSeparator();
-    const auto addSwitch = [&menu](const QString& caption, bool checked, auto slot) {
-        QAction* action = menu.addAction(caption);
+    menu.addActions({actions_.fixedStub, actions_.autoHeightHeader, actions_.autoWidthTable, actions_.wordWrap,
+                     actions_.referenceTree});
+}
+
+// --- view switches as actions ---
+
+void TfrDI_InputTable::showChecked(QAction* action, bool checked)
+{
+    if (action == nullptr || action->isChecked() == checked) return;
+    const QSignalBlocker blocker(action);
+    action->setChecked(checked);
+}
+
+void TfrDI_InputTable::makeViewActions()
+{
+    const auto make = [this](const char* caption, const char* hint) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setToolTip(QString::fromUtf8(hint));
         action->setCheckable(true);
-        action->setChecked(checked);
-        QObject::connect(action, &QAction::toggled, action, slot);
+        return action;
     };
-    addSwitch(QStringLiteral("Зафиксировать боковик"), fixedStub_, [this](bool on) { setFixedStub(on); });
-    addSwitch(QStringLiteral("Автовысота заголовка"), autoHeightHeader_, [this](bool on) { setAutoHeightHeader(on); });
-    addSwitch(QStringLiteral("Автоподбор по ширине окна"), autoWidth_, [this](bool on) { setAutoWidthTable(on); });
-    addSwitch(QStringLiteral("Перенос по словам"), wordWrap_, [this](bool on) { setWordWrap(on); });
-    addSwitch(QStringLiteral("Выбор из справочника деревом"), referenceMode() == 2,
-              [this](bool on) { setReferenceMode(on ? 2 : 1); });
+    ViewActions own;
+    own.fixedStub = make("Боковик", "Включение (отключение) режима фиксации боковика таблицы");
+    own.autoHeightHeader = make("Высота заголовка таблицы",
+                                "Установка минимальной/заданной по умолчанию высоты заголовка таблицы");
+    own.autoWidthTable = make("Автоподбор по ширине окна", "Автоподбор ширины колонок по ширине окна");
+    own.wordWrap = make("Перенос строк", "Включение/отключение режима переноса строк в ячейках");
+    own.referenceTree = make("Справочник", "Вид отображения справочника (табличный / иерархический)");
+    setViewActions(own);
+}
+
+void TfrDI_InputTable::setViewActions(const ViewActions& actions)
+{
+    for (QAction* action : {actions_.fixedStub, actions_.autoHeightHeader, actions_.autoWidthTable, actions_.wordWrap,
+                            actions_.referenceTree}) {
+        if (action == nullptr) continue;
+        disconnect(action, nullptr, this, nullptr);
+        if (action->parent() == this) action->deleteLater();
+    }
+    actions_ = actions;
+    connect(actions_.fixedStub, &QAction::toggled, this, &TfrDI_InputTable::setFixedStub);
+    connect(actions_.autoHeightHeader, &QAction::toggled, this, &TfrDI_InputTable::setAutoHeightHeader);
+    connect(actions_.autoWidthTable, &QAction::toggled, this, &TfrDI_InputTable::setAutoWidthTable);
+    connect(actions_.wordWrap, &QAction::toggled, this, &TfrDI_InputTable::setWordWrap);
+    connect(actions_.referenceTree, &QAction::toggled, this, [this](bool tree) { setReferenceMode(tree ? 2 : 1); });
+    // The actions show the state the frame has.
+    showChecked(actions_.fixedStub, fixedStub_);
+    showChecked(actions_.autoHeightHeader, autoHeightHeader_);
+    showChecked(actions_.autoWidthTable, autoWidth_);
+    showChecked(actions_.wordWrap, wordWrap_);
+    showChecked(actions_.referenceTree, referenceMode() == 2);
 }
 
 QMenu* TfrDI_InputTable::contextMenu()

@@ -12,6 +12,7 @@
 #include "ui/InputGridView.h"
 #include "ui/MergedSpans.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 
@@ -69,6 +70,22 @@ public:
     // 1 flat list, 2 tree.
     void setReferenceMode(int mode);
     int referenceMode() const;
+    // The fonts of the cells and of the header; value columns and rows follow them.
+    void setFonts(const QFont& content, const QFont& header);
+
+    // The view switches as actions, shared by the context menu and the owner's tool bar:
+    // "Боковик", "Высота заголовка таблицы", "Автоподбор по ширине окна", "Перенос строк",
+    // "Справочник". The frame makes its own; an owner may give its actions instead, and
+    // their checked state then is the one state of the switch.
+    struct ViewActions {
+        QAction* fixedStub = nullptr;
+        QAction* autoHeightHeader = nullptr;
+        QAction* autoWidthTable = nullptr;
+        QAction* wordWrap = nullptr;
+        QAction* referenceTree = nullptr;
+    };
+    void setViewActions(const ViewActions& actions);
+    const ViewActions& viewActions() const { return actions_; }
 
     // Called inside the catch block of an error that a slot or event of the table met (the
     // editor shows it through its error handler); without it the error's text is shown.
@@ -97,6 +114,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class NavigationGrid;
@@ -108,6 +126,12 @@ private:
     void connectViews();
     void buildHeader();
     void applyWidths();
+    void fitValueColumns();
+    int valueColumnWidth(int column, int width);
+    void fitRows();
+    void scrollToFirstColumn();
+    void makeViewActions();
+    static void showChecked(QAction* action, bool checked);
     void applyColumns();
     void applySpans();
     bool mergesColumn(int column) const;
@@ -161,6 +185,8 @@ private:
     bool wordWrap_ = false;
     bool focusLastOnBuild_ = false;
     bool building_ = false;
+    bool sizing_ = false;
+    ViewActions actions_;
 };
 
 }  // namespace ovidat::ui

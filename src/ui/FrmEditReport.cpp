@@ -10,22 +10,27 @@
 #include <QTabBar>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/IniStorage.h"
 #include "models/InputTableModel.h"
 #include "reports/TemplateHash.h"
 #include "reports/editor/EditorViewRules.h"
 #include "reports/editor/InputTableLink.h"
 #include "reports/input/InputTable.h"
+#include "ui/BandedHeaderView.h"
 #include "ui/FrDI_InputTable.h"
 #include "ui/FrDI_NavPartsAndTables.h"
 #include "ui/FrReportPersons.h"
@@ -38,6 +43,21 @@ namespace ovidat::ui {
 namespace {
 constexpr const char* kWindowName = "TfrmEditReport";
 constexpr const char* kView = "View";
+
+// "A" drawn small or large: the two font buttons tell themselves apart with or without captions.
+QIcon letterIcon(int pixelSize)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(pixmap.rect(), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("A"));
+    return QIcon(pixmap);
+}
 }  // namespace
 
 TfrmEditReport::TfrmEditReport(reports::ReportEditorSession& session, app::TEventSubscriber& bus, QWidget* parent)
@@ -68,6 +88,7 @@ TfrmEditReport::TfrmEditReport(reports::ReportEditorSession& session, app::TEven
     persons_->SetReadOnly(session_.readOnly());
     comment_->setReadOnly(session_.readOnly());
     connectSession();
+    applyButtonCaptions();
     resize(1100, 750);
     restoreView();
     navigator_.Build(*session_.templateDocument().datasets());
@@ -101,7 +122,6 @@ QAction* TfrmEditReport::makeAction(const QString& caption, const QString& hint,
 void TfrmEditReport::buildToolBar()
 {
     bar_ = new QToolBar(this);
-    bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actSaveReport = makeAction(QStringLiteral("Сохранить"), QStringLiteral("Сохранить текущий отчет"));
     actPriorTable = makeAction(QStringLiteral("Назад"), QStringLiteral("Переход к предыдущей таблице (PgUp)"));
     actNextTable = makeAction(QStringLiteral("Вперед"), QStringLiteral("Переход к следующей таблице (PgDn)"));
@@ -125,6 +145,26 @@ void TfrmEditReport::buildToolBar()
                                 QStringLiteral("Вид отображения справочника (табличный / иерархический)"), true);
     actClose = makeAction(QStringLiteral("Закрыть"),
                           QStringLiteral("Завершить редактирование отчета и перейти к основной форме"));
+    actAutoWidthTable = new QAction(QStringLiteral("Автоподбор по ширине окна"), this);
+    actAutoWidthTable->setToolTip(QStringLiteral("Автоподбор ширины колонок таблицы по ширине окна"));
+    actAutoWidthTable->setCheckable(true);
+    // Icons from the style: a disabled command draws its icon disabled.
+    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap, nullptr, this); };
+    actSaveReport->setIcon(icon(QStyle::SP_DialogSaveButton));
+    actPriorTable->setIcon(icon(QStyle::SP_ArrowBack));
+    actNextTable->setIcon(icon(QStyle::SP_ArrowForward));
+    actFixedStub->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    actControlReport->setIcon(icon(QStyle::SP_DialogApplyButton));
+    actPrint->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    actExport->setIcon(icon(QStyle::SP_DriveFDIcon));
+    actShowingTableNav->setIcon(icon(QStyle::SP_FileDialogListView));
+    actWordWrapCells->setIcon(icon(QStyle::SP_ToolBarVerticalExtensionButton));
+    actAutoHeightHeader->setIcon(icon(QStyle::SP_TitleBarUnshadeButton));
+    actDecreaseFont->setIcon(letterIcon(12));
+    actIncreaseFont->setIcon(letterIcon(24));
+    actRefViewType->setIcon(icon(QStyle::SP_FileDialogInfoView));
+    actClose->setIcon(icon(QStyle::SP_DialogCloseButton));
+    actAutoWidthTable->setIcon(icon(QStyle::SP_ToolBarHorizontalExtensionButton));
     // The printed copy and the export belong to the printing subsystem, which has no
     // window yet: the commands are shown but stay off.
     actPrint->setVisible(false);
@@ -141,11 +181,11 @@ QWidget* TfrmEditReport::buildDataPage()
     auto* description = new QGroupBox(QStringLiteral("Описание"), right);
     auto* descriptionLayout = new QHBoxLayout(description);
     descriptionLayout->addWidget(new QLabel(QStringLiteral("Код ОКПО: ") + qs(session_.codeEsn()), description));
-    if (session_.hasDetailing()) {
-        const std::string code = session_.detailingCode();
-        auto* detailing = new QLabel(
-            QStringLiteral("Детализация: ") + qs(code.empty() ? std::string() : code + " " + session_.detailingName()),
-            description);
+    // The detailing line only for a detailed template whose position is in its list.
+    if (const std::string code = session_.detailingCode(); session_.hasDetailing() && !code.empty()) {
+        auto* detailing =
+            new QLabel(QStringLiteral("Детализация: ") + qs(code + " " + session_.detailingName()), description);
+        detailing->setObjectName(QStringLiteral("lblDetailing"));
         descriptionLayout->addWidget(detailing);
     }
     descriptionLayout->addStretch();
@@ -172,6 +212,9 @@ QWidget* TfrmEditReport::buildInputTable(QWidget* parent)
     inputModel_ = new models::InputTableModel(*inputTable_, this);
     inputFrame_ = new TfrDI_InputTable(*inputModel_, session_.ui(), bus_, parent);
     inputFrame_->SetReadOnly(session_.readOnly());
+    // One set of view switches: the tool bar, the status bar and the grid's context menu.
+    inputFrame_->setViewActions(
+        {actFixedStub, actAutoHeightHeader, actAutoWidthTable, actWordWrapCells, actRefViewType});
     return inputFrame_;
 }
 
@@ -187,11 +230,6 @@ void TfrmEditReport::connectInputTable()
     inputFrame_->FIsFirstTable = [this] { return navigator_.AtFirstTable(); };
     inputFrame_->FIsLastTable = [this] { return navigator_.AtLastTable(); };
     inputFrame_->FOnDeleteInvalidRecords = [this] { deleteInvalidRowsInAllTables(); };
-    connect(actFixedStub, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setFixedStub);
-    connect(actWordWrapCells, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setWordWrap);
-    connect(actAutoHeightHeader, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setAutoHeightHeader);
-    connect(actRefViewType, &QAction::toggled, inputFrame_,
-            [this](bool tree) { inputFrame_->setReferenceMode(tree ? 2 : 1); });
     connect(inputModel_, &QAbstractItemModel::dataChanged, this, [this] { updateActions(); });
 }
 
@@ -257,6 +295,11 @@ void TfrmEditReport::buildStatusBar(QWidget* host)
     autosaveMinutes_->setRange(reports::kAutosaveMinutesMin, reports::kAutosaveMinutesMax);
     autosaveMinutes_->setValue(reports::kAutosaveMinutesDefault);
     autosaveMinutes_->setToolTip(QStringLiteral("Интервал автосохранения отчета в минутах"));
+    auto* autoWidth = new QToolButton(host);
+    autoWidth->setObjectName(QStringLiteral("btnAutoWidthTable"));
+    autoWidth->setDefaultAction(actAutoWidthTable);
+    autoWidth->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(autoWidth);
     layout->addWidget(new QLabel(QStringLiteral("Шрифт"), host));
     layout->addWidget(fontSize_);
     layout->addStretch();
@@ -410,10 +453,30 @@ void TfrmEditReport::restartAutosave()
 
 void TfrmEditReport::applyFontSize(int position)
 {
-    QFont font = inputFrame_->grid()->font();
-    font.setPointSize(reports::ContentFontPoints(position));
-    inputFrame_->grid()->setFont(font);
-    if (inputFrame_->frozenGrid()) inputFrame_->frozenGrid()->setFont(font);
+    QFont content = inputFrame_->grid()->font();
+    content.setPointSize(reports::ContentFontPoints(position));
+    QFont header = inputFrame_->header()->font();
+    header.setPointSize(reports::HeaderFontPoints(position));
+    inputFrame_->setFonts(content, header);
+}
+
+// "VisibleCaptionButtons": buttons with their caption under the icon (65 by 55) or the
+// icon alone (40 by 40).
+void TfrmEditReport::applyButtonCaptions()
+{
+    bool captions = true;
+    try {
+        captions = app::TIniStorage(&session_.ui()).VisibleCaptionButtons();
+    } catch (const std::exception&) {
+        captions = true;
+    }
+    const auto geometry = reports::EditorButtonGeometry(captions);
+    bar_->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    bar_->setIconSize(QSize(24, 24));
+    for (QAction* action : bar_->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(action)))
+            button->setFixedSize(geometry.width, geometry.height);
+    }
 }
 
 void TfrmEditReport::reject()
@@ -543,6 +606,7 @@ void TfrmEditReport::restoreView()
     inputFrame_->setFixedStub(actFixedStub->isChecked());
     inputFrame_->setWordWrap(actWordWrapCells->isChecked());
     actAutoHeightHeader->setChecked(state.readFlag(kView, "AutoHeightHeader", false));
+    actAutoWidthTable->setChecked(state.readFlag(kView, "AutoWidthTable", false));
     actRefViewType->setChecked(state.readFlag(kView, "RefViewTree", false));
     inputFrame_->setAutoHeightHeader(actAutoHeightHeader->isChecked());
     inputFrame_->setReferenceMode(actRefViewType->isChecked() ? 2 : 1);
@@ -562,6 +626,7 @@ void TfrmEditReport::saveView()
     state.writeFlag(kView, "WordWrapCells", actWordWrapCells->isChecked());
     state.writeFlag(kView, "FixedStub", actFixedStub->isChecked());
     state.writeFlag(kView, "AutoHeightHeader", actAutoHeightHeader->isChecked());
+    state.writeFlag(kView, "AutoWidthTable", actAutoWidthTable->isChecked());
     state.writeFlag(kView, "RefViewTree", actRefViewType->isChecked());
     state.writeNumber(kView, "FontSize", fontSize_->value());
     state.writeNumber(kView, "AutoSaveInterval", autosaveMinutes_->value());

@@ -86,6 +86,8 @@ public:
     QAction* actDecreaseFont = nullptr;
     QAction* actIncreaseFont = nullptr;
     QAction* actRefViewType = nullptr;
+    // "Автоподбор по ширине окна" of the status bar.
+    QAction* actAutoWidthTable = nullptr;
 
 public slots:
     bool saveReport();
@@ -105,6 +107,7 @@ private:
     QWidget* buildCommentPage();
     QWidget* buildControlBox();
     void buildStatusBar(QWidget* host);
+    void applyButtonCaptions();
     void connectSession();
     void showTab(reports::EditorTab tab);
     void restartAutosave();

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QToolTip>
+#include <QStyle>
+#include <algorithm>
 
 #include "reports/input/NumberFormat.h"
 #include "ui/ReferencePicker.h"
@@ -197,6 +199,20 @@ bool InputCellDelegate::editorModified(const QWidget* editor)
     return editor != nullptr && editorText(editor) != editor->property(kOriginalText).toString();
 }
 
+// A number wider than its cell shows as "#" marks: a cut number ("123 4…") reads as
+// another number.
+void InputCellDelegate::markNumberTooWide(QStyleOptionViewItem& option)
+{
+    if (option.text.isEmpty() || option.rect.width() <= 0) return;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : nullptr;
+    const int margin = style != nullptr ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1 : 3;
+    const int room = option.rect.width() - 2 * margin;
+    if (option.fontMetrics.horizontalAdvance(option.text) <= room) return;
+    const int mark = std::max(1, option.fontMetrics.horizontalAdvance(QLatin1Char('#')));
+    option.text = QString(std::max(1, room / mark), QLatin1Char('#'));
+}
+
 void InputCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -204,7 +220,10 @@ void InputCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     const int column = index.column();
     if (record < 0 || record >= table_.RecordCount()) return;
     const reports::TInputRecord& row = table_.records()[static_cast<std::size_t>(record)];
-    if (column >= reports::kFirstValueField) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (column >= reports::kFirstValueField) {
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        markNumberTooWide(*option);
+    }
     if (row.Invalid) {
         option->backgroundBrush = colours_.invalid;
     } else if (row.isBlockHeader()) {

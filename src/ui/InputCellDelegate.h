@@ -50,6 +50,8 @@ public:
     void setReferenceMode(int mode) { referenceMode_ = mode; }
     int referenceMode() const { return referenceMode_; }
     const InputCellColours& colours() const { return colours_; }
+    // A number wider than its cell is drawn as "#" marks.
+    static void markNumberTooWide(QStyleOptionViewItem& option);
 
 signals:
     // The text of an open editor changed (the editor's modified state may have changed).

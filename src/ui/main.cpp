@@ -6,11 +6,13 @@
 #include "app/UserInteraction.h"
 #include "ui/GuiStartupHost.h"
 #include "ui/KeypadDecimalRule.h"
+#include "ui/QtTranslations.h"
 #include "ui/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    ovidat::ui::InstallQtTranslations(application);
     QApplication::setApplicationDisplayName(ovidat::ui::qs(ovidat::app::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.png")));
     ovidat::ui::KeypadDecimalRule::install();

@@ -552,19 +552,23 @@ private slots:
     void columnWidthsAreKeptPerTemplateVersion()
     {
         Workbench bench;
-        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);  // WIDTH_GRAPH
+        // WIDTH_GRAPH 100, grown to the widest value of the format "12.1".
+        QVERIFY(bench.frame.grid()->columnWidth(kFirstValueField) >= 100);
         bench.frame.grid()->setColumnWidth(kFirstValueField, 177);
         bench.frame.BuildTable(3302);
         bench.frame.BuildTable(kTable);
         QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 177);
         // The parent band follows its columns.
         for (const auto& band : bench.frame.header()->bandRects()) {
-            if (band.band->caption == "Из графы 1") QCOMPARE(band.width, 180);
+            if (band.band->caption == "Из графы 1")
+                QCOMPARE(band.width, bench.frame.grid()->columnWidth(kFirstValueField + 2) +
+                                         bench.frame.grid()->columnWidth(kFirstValueField + 3));
         }
-        // A layout stored for another template version is not used.
+        // A layout stored for another template version is not used: the template width again.
         bench.table.FVersionFT = 7;
         bench.frame.BuildTable(kTable);
-        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);
+        QVERIFY(bench.frame.grid()->columnWidth(kFirstValueField) != 177);
+        QVERIFY(bench.frame.grid()->columnWidth(kFirstValueField) >= 100);
     }
 
     void viewSwitchesWrapFitAndGrowTheHeader()

@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
 
 #include "TempDir.h"
 #include "app/ResourceFiles.h"
@@ -65,12 +68,25 @@ void UiWorkstation::insertTemplate(const std::string& name, std::int64_t idFT, c
     guard.commit();
 }
 
+// Offscreen the widget draws itself; on a real X server (scripts/screenshots) the picture
+// is taken from the screen, with the window manager's frame and title.
 std::filesystem::path saveScreenshot(QWidget& widget, const std::string& fileName)
 {
     const std::filesystem::path folder(OVIDAT_ARTIFACT_DIR);
     std::filesystem::create_directories(folder);
     const auto file = folder / fileName;
-    widget.grab().save(QString::fromStdString(file.string()), "PNG");
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && widget.isVisible()) {
+        QWidget* window = widget.window();
+        window->raise();
+        window->activateWindow();
+        QTest::qWait(300);
+        const QRect frame = window->frameGeometry();
+        if (QScreen* screen = window->screen())
+            picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    }
+    if (picture.isNull()) picture = widget.grab();
+    picture.save(QString::fromStdString(file.string()), "PNG");
     return file;
 }
 

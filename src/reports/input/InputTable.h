@@ -64,6 +64,9 @@ struct TInputColumn {
     std::string BandCaption;  // band of a fixed field (NAME_HEADER_GRAPH, "Код", "Ед.изм.")
     int Width = 50;
     bool Visible = false;
+    // The width came from the template (WIDTH_GRAPH of a leaf, the stub widths of the table)
+    // or from the person's stored layout; otherwise the grid may size the column itself.
+    bool WidthGiven = false;
 };
 
 // One band of the graph header: a graph with its caption (", " + unit name for a leaf

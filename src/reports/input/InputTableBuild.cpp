@@ -125,7 +125,8 @@ void TInputTable::BuildGraphBands(const GraphChildren& children, std::int64_t id
                 FHaveGraphPrographWithoutUOM = true;
             }
             band.Column = static_cast<int>(FColumns.size());
-            FColumns.push_back({std::to_string(FGraphs.size() + 1), band.Caption, band.Width, true});
+            FColumns.push_back(
+                {std::to_string(FGraphs.size() + 1), band.Caption, band.Width, true, !isEmpty(graph->WIDTH_GRAPH)});
             FGraphs.push_back({graph->ID_DGP, unit > 0 ? unit : -1, std::string(graph->FORMAT_UOM)});
         } else if (graph->ID_DGP > 0) {
             BuildGraphBands(children, graph->ID_DGP, band.Children, depth + 1);
@@ -144,7 +145,10 @@ void TInputTable::RestoreLayout()
     if (FLayoutFolder.empty()) return;
     const auto layout = LoadInputTableLayout(FLayoutFolder + "/" + LayoutFileName(), FVersionFT, FColumns.size());
     if (!layout) return;
-    for (std::size_t column = 0; column < FColumns.size(); ++column) FColumns[column].Width = layout->Widths[column];
+    for (std::size_t column = 0; column < FColumns.size(); ++column) {
+        FColumns[column].Width = layout->Widths[column];
+        FColumns[column].WidthGiven = true;
+    }
     UpdateBandWidths(FBands);
     FLayoutRestored = true;
 }
@@ -168,6 +172,7 @@ void TInputTable::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= ColumnCount() || width < 0) return;
     FColumns[static_cast<std::size_t>(column)].Width = width;
+    FColumns[static_cast<std::size_t>(column)].WidthGiven = true;
     UpdateBandWidths(FBands);
     if (FLayoutFolder.empty()) return;
     TInputTableLayout layout;
