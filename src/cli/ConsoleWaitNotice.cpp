@@ -8,8 +8,17 @@ namespace {
 
 std::string consoleLines(std::string text)
 {
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.replace(at, 2, " ");
-    return text;
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            lines += ' ';
+            ++i;
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
 }
 
 }  // namespace
