@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "SettingsEnvironment.h"
 #include "UiTestSupport.h"
 #include "app/IniStorage.h"
+#include "app/ResourceFiles.h"
 #include "common/XmlDocument.h"
 #include "controls/ProtocolHtml.h"
 #include "db/Statement.h"
@@ -126,7 +128,13 @@ std::string protocolHtml()
     </ReportError>
   </ReportErrorList>
 </ProtocolRoot>)");
-    return ovidat::controls::ProtocolToHtml(document);
+    // The page is made by the transformation folder's stylesheet, laid out as start-up does.
+    static QTemporaryDir application;
+    ovidat::app::CreateXSLTFileFromResource(application.path().toStdString(),
+                                            ovidat::controls::kProtocolStylesheet, "Protocol");
+    return ovidat::controls::ProtocolToHtml(
+        document, std::filesystem::path(application.path().toStdString()) / "MapFiles" /
+                      ovidat::controls::kProtocolStylesheetFile);
 }
 
 // Where the text starts and ends on the screen of a text browser.
