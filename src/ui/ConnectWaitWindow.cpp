@@ -41,7 +41,8 @@ void ConnectWaitWindow::stillConnecting(const std::string& databaseName, std::ch
     QString text = qs(db::connectWaitText(databaseName, waited));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text_->setText(text);
-    if (!window_->isVisible()) window_->show();
+    QDialog* window = window_.data();
+    if (window != nullptr && !window->isVisible()) window->show();
     QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

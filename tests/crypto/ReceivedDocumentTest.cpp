@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(library);
         pki.fillUsualStore();
     }
-    std::unique_ptr<TCryptMain> login(const PkiIssuer::Issued& holder, FixedKey& key)
+    std::unique_ptr<TCryptMain> login([[maybe_unused]] const PkiIssuer::Issued& holder, FixedKey& key)
     {
         auto session = std::make_unique<TCryptMain>(library, pki.store().string(),
                                                     CryptoDeployment{test::kCentreEmail, test::kRootEmail});

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 std::string readFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    std::ostringstream bytes;
+    if (file) bytes << file.rdbuf();
+    return bytes.str();
 }
 
 template <typename T>
