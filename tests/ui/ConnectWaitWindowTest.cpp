@@ -1,69 +1,15 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <mutex>
-#include <thread>
 
+#include "SilentServer.h"
 #include "common/Errors.h"
 #include "db/FirebirdConnection.h"
 #include "ui/ConnectWaitWindow.h"
 
-namespace {
-
-// A database server that accepts the connection and never answers, until it hangs up.
-class SilentServer {
-public:
-    SilentServer() : listener_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(listener_, 4);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] {
-            for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0;) {
-                std::lock_guard<std::mutex> guard(mutex_);
-                clients_.push_back(client);
-            }
-        });
-    }
-    ~SilentServer()
-    {
-        hangUp();
-        thread_.join();
-        ::close(listener_);
-    }
-    void hangUp()
-    {
-        ::shutdown(listener_, SHUT_RDWR);
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (int client : clients_) {
-            ::shutdown(client, SHUT_RDWR);
-            ::close(client);
-        }
-        clients_.clear();
-    }
-    int port() const { return port_; }
-
-private:
-    int listener_;
-    int port_ = 0;
-    std::mutex mutex_;
-    std::vector<int> clients_;
-    std::thread thread_;
-};
-
-}  // namespace
+using ovidat::test::SilentServer;
 
 class ConnectWaitWindowTest : public QObject {
     Q_OBJECT
