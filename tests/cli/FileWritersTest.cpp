@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ScriptedInteraction.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "app/ExceptionHandling.h"
 #include "app/IniFile.h"
@@ -32,28 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 struct ExportFolders : reports::IExportFolders {
     std::string folder(reports::ExportKind) override { return {}; }

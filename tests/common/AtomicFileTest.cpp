@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "common/AtomicFile.h"
 
@@ -25,30 +26,7 @@ mode_t modeOf(const fs::path& file)
     return info.st_mode & 07777;
 }
 
-// Files of this process cannot grow beyond `bytes` while it lives: a write that
-// passes the limit fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST(AtomicFileTest, ReplacesTheFileWholeAndKeepsItsPermissions)
 {
