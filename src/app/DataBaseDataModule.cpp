@@ -59,8 +59,10 @@ std::string TDataBaseDataModule::fallbackDatabaseFolder()
 TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
     : ui_(ui), errorHandler_(ui), databaseSettings_(std::make_unique<IniDatabaseSettings>(ui))
 {
+    // The deployment values are read once here and handed to the services that need them.
+    const DeploymentSettings deployment = DeploymentSettings::load();
     db::DatabaseEnvironment environment{GetApplicationFolder(), fallbackDatabaseFolder(),
-                                        DeploymentSettings::load().installationPassword(), GetApplicationFolder(),
+                                        deployment.installationPassword(), GetApplicationFolder(),
                                         IsEmbeddedServer()};
     databaseService_ = std::make_unique<db::DatabaseService>(
         DataBase_, ReadTransaction_, *databaseSettings_, ui, databaseDialog, std::move(environment),
@@ -73,11 +75,11 @@ TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConf
         [this] { return &databaseService_->currentDataBase(); }));
     errorHandler_.addBranch(std::make_unique<exchange::RemoteErrorMessages>());
     errorHandler_.addBranch(std::make_unique<crypto::CryptoErrorMessages>());
-    crypto_ = std::make_unique<crypto::CryptoService>(cryptoEnvironment());
-    createCentreConnection();
+    crypto_ = std::make_unique<crypto::CryptoService>(cryptoEnvironment(deployment));
+    createCentreConnection(deployment);
 }
 
-crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment()
+crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment(const DeploymentSettings& deployment)
 {
     crypto::CryptoEnvironment environment;
     environment.cryptoApiPath = [this] { return TIniStorage(&ui_).CryptoAPIDll(); };
@@ -89,12 +91,11 @@ crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment()
     };
     environment.showError = [this](const std::string& text) { showError(ui_, text); };
     environment.showMessage = [this](const std::string& text) { ui_.showMessage(text, "", MessageIcon::None); };
-    const DeploymentSettings deployment = DeploymentSettings::load();
     environment.deployment = {deployment.recipientEmails(), deployment.rootAuthorityEmail()};
     return environment;
 }
 
-void TDataBaseDataModule::createCentreConnection()
+void TDataBaseDataModule::createCentreConnection(const DeploymentSettings& deployment)
 {
     exchange::ConnectionHooks hooks;
     hooks.handleError = [this](const std::exception& error, bool show) {
@@ -106,14 +107,8 @@ void TDataBaseDataModule::createCentreConnection()
         showInformation(ui_, text, caption);
     };
     exchange::CentreEndpoint endpoint;
-    try {
-        const DeploymentSettings deployment = DeploymentSettings::load();
-        endpoint.https = deployment.centreHttps();
-        endpoint.caFile = deployment.centreCaFile();
-    } catch (const std::exception&) {
-        // Without a deployment file the centre is reached the default way; the file's
-        // absence is reported where its other values are needed.
-    }
+    endpoint.https = deployment.centreHttps();
+    endpoint.caFile = deployment.centreCaFile();
     centre_ = std::make_unique<exchange::CentreConnection>(std::move(hooks), &session_.FAbortProcessNeed,
                                                           std::move(endpoint));
     centre_->setProgressSink([this](std::int64_t received, std::int64_t total, exchange::TransferStage stage) {

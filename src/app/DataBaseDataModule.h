@@ -18,6 +18,7 @@
 
 namespace ovidat::app {
 
+class DeploymentSettings;
 class IUserInteraction;
 
 // The central data module: owns the database connection with its two
@@ -88,8 +89,8 @@ public:
     static std::string fallbackDatabaseFolder();
 
 private:
-    crypto::CryptoEnvironment cryptoEnvironment();
-    void createCentreConnection();
+    crypto::CryptoEnvironment cryptoEnvironment(const DeploymentSettings& deployment);
+    void createCentreConnection(const DeploymentSettings& deployment);
 
     IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
