@@ -2,13 +2,8 @@
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOVIDAT_FUZZ=ON
 #   cmake --build build-fuzz --target fuzz_provider_message fuzz_signature_element
 #   build-fuzz/bin/fuzz_provider_message -max_total_time=600 fuzz/corpus/provider-message
-option(OVIDAT_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
-if(NOT OVIDAT_FUZZ)
-  return()
-endif()
-if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  message(FATAL_ERROR "OVIDAT_FUZZ needs clang (CC=clang CXX=clang++)")
-endif()
+# Included from the top-level CMakeLists.txt when OVIDAT_FUZZ is on (clang checked there);
+# docs/fuzzing.md has the run commands.
 
 # The provider's message, certificate, list and enveloped-data parsers, linked in directly.
 add_executable(fuzz_provider_message

@@ -1,5 +1,5 @@
 # Fuzz targets of the exchange (libFuzzer; clang only). Included from the top-level
-# CMakeLists.txt when OVIDAT_FUZZ is on; docs/fuzzing-exchange.md has the run commands.
+# CMakeLists.txt when OVIDAT_FUZZ is on; docs/fuzzing.md has the run commands.
 function(ovidat_add_exchange_fuzzer name source)
   add_executable(${name} "${CMAKE_CURRENT_LIST_DIR}/${source}")
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
