@@ -21,9 +21,9 @@
           .delim { width: 50%; border: none; border-top: 1px dashed #000000; text-align: left; margin-left: 0; }
           .mandatory { font-weight: bold; color: #FF0000; }
           table.exec { width: 100%; border-collapse: collapse; }
-          td.where { width: 25%; vertical-align: top; white-space: pre; }
-          table.steps { margin-left: 25%; border-collapse: collapse; }
-          table.steps td { padding-right: 12pt; }
+          td.where { width: 25%; vertical-align: top; white-space: pre; padding-right: 12pt; }
+          td.value { vertical-align: top; padding-right: 12pt; }
+          td.step { vertical-align: top; padding-right: 24pt; }
         </style>
       </head>
       <body>
@@ -66,19 +66,25 @@
     <xsl:apply-templates select="FormulaExec"/>
   </xsl:template>
 
+  <!-- One table a place: the place in the first quarter, the values beside it, and the steps
+       under the values with the difference in a column of its own. The widths are written as
+       attributes as well, for viewers that read no style sheet. -->
   <xsl:template match="FormulaExec">
-    <table class="exec">
+    <xsl:variable name="steps" select="$detailed and Step"/>
+    <table class="exec" width="100%" cellspacing="0" cellpadding="2">
       <tr>
-        <td class="where"><xsl:value-of select="@NumberRes"/></td>
-        <td><xsl:value-of select="StepRes/@FValue"/></td>
+        <td class="where" width="25%" style="white-space: pre"><xsl:value-of select="@NumberRes"/></td>
+        <td class="value">
+          <xsl:if test="$steps"><xsl:attribute name="colspan">2</xsl:attribute></xsl:if>
+          <xsl:value-of select="StepRes/@FValue"/>
+        </td>
       </tr>
-    </table>
-    <xsl:if test="$detailed and Step">
-      <table class="steps">
+      <xsl:if test="$steps">
         <xsl:for-each select="Step">
           <tr>
-            <td><xsl:value-of select="@FormulaExpr"/></td>
-            <td>
+            <td width="25%"></td>
+            <td class="step"><xsl:value-of select="@FormulaExpr"/></td>
+            <td class="step">
               <xsl:if test="@Result = 'False' or @Result = 'false' or @Result = '0'">
                 <xsl:text>Разница = </xsl:text>
                 <xsl:value-of select="@Delta"/>
@@ -86,7 +92,7 @@
             </td>
           </tr>
         </xsl:for-each>
-      </table>
-    </xsl:if>
+      </xsl:if>
+    </table>
   </xsl:template>
 </xsl:stylesheet>

@@ -4,9 +4,14 @@
 #include <filesystem>
 
 #include "platform/DeploymentSettings.h"
+#include "platform/EventSubscriber.h"
+#include "app/EnvironmentChecks.h"
 #include "platform/Folders.h"
 #include "platform/IniStorage.h"
+#include "platform/UserInteraction.h"
+#include "crypto/CryptoErrorMessages.h"
 #include "db/DatabaseErrorBranch.h"
+#include "exchange/RemoteErrorMessages.h"
 #include "db/UserIdentification.h"
 
 namespace ovidat::app {
@@ -16,27 +21,27 @@ namespace {
 // The database's settings in the settings file, read afresh at every access.
 class IniDatabaseSettings : public db::IDatabaseSettings {
 public:
-    explicit IniDatabaseSettings(platform::IUserInteraction& ui) : ui_(ui) {}
-    std::string databaseName() override { return platform::TIniStorage(&ui_).DBName(); }
-    void setDatabaseName(const std::string& name) override { platform::TIniStorage(&ui_).setDBName(name); }
-    std::string databasePassword() override { return platform::TIniStorage(&ui_).Taimyr(); }
+    explicit IniDatabaseSettings(IUserInteraction& ui) : ui_(ui) {}
+    std::string databaseName() override { return TIniStorage(&ui_).DBName(); }
+    void setDatabaseName(const std::string& name) override { TIniStorage(&ui_).setDBName(name); }
+    std::string databasePassword() override { return TIniStorage(&ui_).Taimyr(); }
     void setDatabasePassword(const std::string& password) override
     {
-        platform::TIniStorage storage(&ui_);
+        TIniStorage storage(&ui_);
         if (password.empty()) {
-            storage.deleteValue(platform::Setting::Taimyr);
+            storage.deleteValue(Setting::Taimyr);
         } else {
             storage.setTaimyr(password);
         }
     }
     void setInitializedCryptoApiBeforeRun(bool value) override
     {
-        platform::TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
+        TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
     }
-    std::string updateFolder() override { return platform::TIniStorage(&ui_).UpdateDirName(); }
+    std::string updateFolder() override { return TIniStorage(&ui_).UpdateDirName(); }
 
 private:
-    platform::IUserInteraction& ui_;
+    IUserInteraction& ui_;
 };
 
 }  // namespace
@@ -51,11 +56,14 @@ std::string TDataBaseDataModule::fallbackDatabaseFolder()
     return (base / "TAVRO" / "Ovidat").string();
 }
 
-TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
+TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
     : ui_(ui), errorHandler_(ui), databaseSettings_(std::make_unique<IniDatabaseSettings>(ui))
 {
-    db::DatabaseEnvironment environment{platform::GetApplicationFolder(), fallbackDatabaseFolder(),
-                                        platform::DeploymentSettings::load().installationPassword(), platform::GetApplicationFolder()};
+    // The deployment values are read once here and handed to the services that need them.
+    const DeploymentSettings deployment = DeploymentSettings::load();
+    db::DatabaseEnvironment environment{GetApplicationFolder(), fallbackDatabaseFolder(),
+                                        deployment.installationPassword(), GetApplicationFolder(),
+                                        IsEmbeddedServer()};
     databaseService_ = std::make_unique<db::DatabaseService>(
         DataBase_, ReadTransaction_, *databaseSettings_, ui, databaseDialog, std::move(environment),
         [this](const std::exception& error, bool show) {
@@ -65,10 +73,77 @@ TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDa
         });
     errorHandler_.addBranch(std::make_unique<db::DatabaseErrorBranch>(
         [this] { return &databaseService_->currentDataBase(); }));
+    errorHandler_.addBranch(std::make_unique<exchange::RemoteErrorMessages>());
+    errorHandler_.addBranch(std::make_unique<crypto::CryptoErrorMessages>());
+    crypto_ = std::make_unique<crypto::CryptoService>(cryptoEnvironment(deployment));
+    createCentreConnection(deployment);
+}
+
+crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment(const DeploymentSettings& deployment)
+{
+    crypto::CryptoEnvironment environment;
+    environment.cryptoApiPath = [this] { return TIniStorage(&ui_).CryptoAPIDll(); };
+    environment.forceSelectAttributeCertificate = [this] { return TIniStorage(&ui_).ForceSelectAttributeCertificate(); };
+    environment.certHash = [this] { return TIniStorage(&ui_).CertHash(); };
+    environment.setCertHash = [this](const std::string& value) { TIniStorage(&ui_).setCertHash(value); };
+    environment.handleError = [this](const std::exception& error, std::string& message, bool show) {
+        errorHandler_.ExceptionHandling(error, message, show);
+    };
+    environment.showError = [this](const std::string& text) { showError(ui_, text); };
+    environment.showMessage = [this](const std::string& text) { ui_.showMessage(text, "", MessageIcon::None); };
+    environment.deployment = {deployment.recipientEmails(), deployment.rootAuthorityEmail()};
+    return environment;
+}
+
+void TDataBaseDataModule::createCentreConnection(const DeploymentSettings& deployment)
+{
+    exchange::ConnectionHooks hooks;
+    hooks.handleError = [this](const std::exception& error, bool show) {
+        std::string text;
+        errorHandler_.ExceptionHandling(error, text, show);
+        return text;
+    };
+    hooks.inform = [this](const std::string& text, const std::string& caption) {
+        showInformation(ui_, text, caption);
+    };
+    exchange::CentreEndpoint endpoint;
+    endpoint.https = deployment.centreHttps();
+    endpoint.caFile = deployment.centreCaFile();
+    centre_ = std::make_unique<exchange::CentreConnection>(std::move(hooks), &session_.FAbortProcessNeed,
+                                                          std::move(endpoint));
+    centre_->setProgressSink([this](std::int64_t received, std::int64_t total, exchange::TransferStage stage) {
+        if (!session_.FShowLoadProgress) return;
+        TUserEvent event;
+        event.FirstParam = received;
+        event.SecondParam = total;
+        event.ThirdParam = static_cast<std::int64_t>(stage);
+        event.Sender = this;
+        EventSubscriber().FireEvent(kEventDownloadProgress, event);
+    });
+    RestoreConnectParamsFromStorage();
+}
+
+exchange::TConnectParams TDataBaseDataModule::storedConnectParams() const
+{
+    const TIniStorage storage(&ui_);
+    exchange::TConnectParams params;
+    params.Host = storage.ReceivingCenterAddress();
+    params.Port = storage.ReceivingCenterPort();
+    params.Login = storage.LoginUser();
+    params.Password = storage.DaVinci();
+    params.ProxyLogin = storage.ProxyLoginUser();
+    params.ProxyPassword = storage.ProxyLoginPsw();
+    return params;
+}
+
+void TDataBaseDataModule::RestoreConnectParamsFromStorage()
+{
+    centre_->RestoreConnectParamsFromStorage([this] { return storedConnectParams(); });
 }
 
 TDataBaseDataModule::~TDataBaseDataModule()
 {
+    crypto_->DestroyCryptoAPI();
     if (DataBase_.isOpen()) CloseDataBase();
 }
 

@@ -7,26 +7,26 @@
 #include "access/AccessRights.h"
 #include "app/ExceptionHandling.h"
 #include "platform/SessionState.h"
+#include "crypto/CryptoService.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
+#include "exchange/CentreConnection.h"
 #include "workflow/Coordination.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
-namespace ovidat::platform {
-class IUserInteraction;
-}  // namespace ovidat::platform
-
 namespace ovidat::app {
 
+class DeploymentSettings;
+class IUserInteraction;
 
 // The central data module: owns the database connection with its two
 // transactions, the process-wide state and the error handler, and the
 // services of the subsystems built on them.
 class TDataBaseDataModule {
 public:
-    TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
+    TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
     ~TDataBaseDataModule();
     TDataBaseDataModule(const TDataBaseDataModule&) = delete;
     TDataBaseDataModule& operator=(const TDataBaseDataModule&) = delete;
@@ -39,7 +39,7 @@ public:
     db::FirebirdConnection& DataBase() { return DataBase_; }
     db::Transaction& ReadTransaction() { return ReadTransaction_; }
     db::Transaction& WriteTransaction() { return WriteTransaction_; }
-    platform::SessionState& session() { return session_; }
+    SessionState& session() { return session_; }
     ExceptionHandler& errorHandler() { return errorHandler_; }
     db::DatabaseService& databaseService() { return *databaseService_; }
     access::AccessContext& accessContext() { return accessContext_; }
@@ -48,15 +48,55 @@ public:
     reports::ReportStore& reportStore() { return reportStore_; }
     workflow::Coordination& coordination() { return coordination_; }
 
+    // The crypto operations (docs/crypto.md); the data module only owns the service.
+    crypto::CryptoService& crypto() { return *crypto_; }
+    bool CheckInstallAvestDll(std::string& fullNameDll, bool showMessage)
+    {
+        return crypto_->CheckInstallAvestDll(fullNameDll, showMessage);
+    }
+    bool EnsureCryptoApi(bool showMessage) { return crypto_->EnsureCryptoApi(showMessage); }
+    bool LoginCrypto(std::string& errorMsg, bool showMessage, bool needToAuth)
+    {
+        return crypto_->LoginCrypto(errorMsg, showMessage, needToAuth);
+    }
+    bool LogoutCrypto() { return crypto_->LogoutCrypto(); }
+    bool IsLoggedCrypto() const { return crypto_->IsLoggedCrypto(); }
+    void DestroyCryptoAPI() { crypto_->DestroyCryptoAPI(); }
+    std::uint8_t RefreshCertificateStore(crypto::ICertificateSource& storage, bool force, bool showMessage, bool apply,
+                                         std::string& message)
+    {
+        return crypto_->RefreshCertificateStore(storage, force, showMessage, apply, message);
+    }
+    bool CheckSignedXmlText(const std::string& text, std::string& errMessage)
+    {
+        return crypto_->CheckSignedXmlText(text, errMessage);
+    }
+    crypto::TCryptMain* CryptoApi() { return crypto_->CryptoApi(); }
+    // The receiving centre (the connection's logic lives in exchange::CentreConnection).
+    const exchange::TConnectParams& ConnectParams() const { return centre_->ConnectParams(); }
+    void setConnectParams(const exchange::TConnectParams& params) { centre_->setConnectParams(params); }
+    void RestoreConnectParamsFromStorage();
+    bool TestConnectToReceivingCenter(const exchange::TConnectParams& AConnectParams, bool AShowMessage)
+    {
+        return centre_->TestConnectToReceivingCenter(AConnectParams, AShowMessage);
+    }
+    void DisconnectFromReceivingCenter(bool AShowMessage) { centre_->DisconnectFromReceivingCenter(AShowMessage); }
+    exchange::CentreConnection& centre() { return *centre_; }
+    // The connection parameters the settings file holds now.
+    exchange::TConnectParams storedConnectParams() const;
+
     // Where new databases are made when the configured folder is unusable.
     static std::string fallbackDatabaseFolder();
 
 private:
-    platform::IUserInteraction& ui_;
+    crypto::CryptoEnvironment cryptoEnvironment(const DeploymentSettings& deployment);
+    void createCentreConnection(const DeploymentSettings& deployment);
+
+    IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
     db::Transaction ReadTransaction_{DataBase_, db::kReadTransactionParams};
     db::Transaction WriteTransaction_{DataBase_, db::kWriteTransactionParams};
-    platform::SessionState session_;
+    SessionState session_;
     ExceptionHandler errorHandler_;
     access::AccessContext accessContext_{DataBase_, ReadTransaction_, WriteTransaction_, session_, ui_, errorHandler_};
     access::AccessRights accessRights_{accessContext_};
@@ -65,6 +105,8 @@ private:
     workflow::Coordination coordination_{reportStore_};
     std::unique_ptr<db::IDatabaseSettings> databaseSettings_;
     std::unique_ptr<db::DatabaseService> databaseService_;
+    std::unique_ptr<crypto::CryptoService> crypto_;
+    std::unique_ptr<exchange::CentreConnection> centre_;
 };
 
 }  // namespace ovidat::app

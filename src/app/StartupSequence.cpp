@@ -9,13 +9,14 @@
 #include "platform/Folders.h"
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
+#include "db/EmbeddedMode.h"
 
 namespace ovidat::app {
 
-StartupSequence::StartupSequence(IStartupHost& host, platform::SessionState& state, StartupOptions options)
-    : host_(host), state_(state), options_(std::move(options)), commandLine_(platform::CommandLine::parse(options_.arguments))
+StartupSequence::StartupSequence(IStartupHost& host, SessionState& state, StartupOptions options)
+    : host_(host), state_(state), options_(std::move(options)), commandLine_(CommandLine::parse(options_.arguments))
 {
-    if (options_.executable.empty()) options_.executable = platform::RunningExecutable();
+    if (options_.executable.empty()) options_.executable = RunningExecutable();
 }
 
 StartupSequence::~StartupSequence()
@@ -51,13 +52,13 @@ std::optional<StartupResult> StartupSequence::checkEnvironment()
 
 std::optional<StartupResult> StartupSequence::enforceSingleInstance()
 {
-    embedded_ = IsEmbeddedServer(options_.enginePluginFolders);
+    embedded_ = db::IsEmbeddedConnection(databaseName(), IsEmbeddedServer(options_.enginePluginFolders));
     if (!embedded_) {
         step(StartupStep::SingleInstance, true);
         return std::nullopt;
     }
-    const auto folder = options_.instanceFolder.empty() ? platform::InstanceLock::DefaultFolder() : options_.instanceFolder;
-    instanceLock_ = std::make_unique<platform::InstanceLock>(folder, options_.instanceWaits);
+    const auto folder = options_.instanceFolder.empty() ? InstanceLock::DefaultFolder() : options_.instanceFolder;
+    instanceLock_ = std::make_unique<InstanceLock>(folder, options_.instanceWaits);
     if (!step(StartupStep::SingleInstance, instanceLock_->AcquireInstanceMutex())) {
         instanceLock_->ActivateRunningInstance();
         return StartupResult::AnotherInstanceRunning;
@@ -66,11 +67,22 @@ std::optional<StartupResult> StartupSequence::enforceSingleInstance()
     return std::nullopt;
 }
 
+// The database the run will open; a settings file that cannot be read names the default.
+std::string StartupSequence::databaseName() const
+{
+    if (options_.databaseName) return options_.databaseName();
+    try {
+        return TIniStorage(&host_.Interaction()).DBName();
+    } catch (const std::exception&) {
+        return TIniStorage(nullptr).DefaultDBName();
+    }
+}
+
 std::optional<StartupResult> StartupSequence::prepare()
 {
     if (!step(StartupStep::SelfRun, host_.IsSelfRunAsApplication())) return StartupResult::UpdateStarted;
     step(StartupStep::WorkingFiles,
-         platform::LayOutWorkingFiles(host_.Interaction(), applicationFolder(), options_.workingFiles, options_.resourceLookup));
+         LayOutWorkingFiles(host_.Interaction(), applicationFolder(), options_.workingFiles, options_.resourceLookup));
     state_.Initialize(commandLine_, options_.executable);
     dataModulesCreated_ = true;
     host_.CreateDataModules(state_);
@@ -119,7 +131,7 @@ void StartupSequence::reportCurrentError() noexcept
             (handler != nullptr ? *handler : general).ExceptionHandling(error, message, true);
         } catch (const std::exception& raised) {
             // The handler turned it into an error for the general display.
-            platform::showError(host_.Interaction(), raised.what());
+            showError(host_.Interaction(), raised.what());
         }
     } catch (...) {
         // Nothing more can be shown.
@@ -134,7 +146,7 @@ bool StartupSequence::step(StartupStep done, bool passed)
 
 std::filesystem::path StartupSequence::applicationFolder() const
 {
-    return options_.applicationFolder.empty() ? std::filesystem::path(platform::GetApplicationFolder())
+    return options_.applicationFolder.empty() ? std::filesystem::path(GetApplicationFolder())
                                               : options_.applicationFolder;
 }
 
@@ -146,8 +158,8 @@ MainWindowKind StartupSequence::mainWindowKind() const
 bool StartupSequence::Login()
 {
     if (!options_.isIdentifiedUser) throw std::logic_error("StartupSequence: no credential check given");
-    std::string login = commandLine_.Login();
-    std::string password = commandLine_.Password();
+    std::string login = options_.login.value_or(commandLine_.Login());
+    common::SecretString password = options_.password.value_or(commandLine_.Password());
     readStoredCredentials(login, password);
     bool identified = false;
     if (state_.FIsPersonalMode || state_.FRunAsUpdateService || (!login.empty() && !password.empty())) {
@@ -161,10 +173,10 @@ bool StartupSequence::Login()
     return true;
 }
 
-void StartupSequence::readStoredCredentials(std::string& login, std::string& password)
+void StartupSequence::readStoredCredentials(std::string& login, common::SecretString& password)
 {
     if (!login.empty() && !password.empty()) return;
-    platform::TIniStorage settings(&host_.Interaction());
+    TIniStorage settings(&host_.Interaction());
     if (login.empty()) login = settings.ApplicationLoginUser();
     if (!password.empty()) return;
     try {
@@ -195,7 +207,7 @@ bool StartupSequence::identifyInDialog(std::string& login)
 void StartupSequence::rememberLogin(const std::string& login)
 {
     try {
-        platform::TIniStorage settings(&host_.Interaction());
+        TIniStorage settings(&host_.Interaction());
         settings.setRunAsUpdateService(state_.FRunAsUpdateService);
         settings.setApplicationLoginUser(login);
     } catch (const std::exception&) {

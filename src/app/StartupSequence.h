@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,13 +13,11 @@
 #include "app/IStartupHost.h"
 #include "platform/InstanceLock.h"
 #include "platform/ResourceFiles.h"
-
-namespace ovidat::platform {
-struct SessionState;
-}  // namespace ovidat::platform
+#include "common/SecretString.h"
 
 namespace ovidat::app {
 
+struct SessionState;
 
 // Checks credentials; on success sets FCurrentUserId and FCurrentUserLogin.
 using IdentifyUser = std::function<bool(const std::string& userName, const std::string& password)>;
@@ -28,14 +27,21 @@ using IdentifyUser = std::function<bool(const std::string& userName, const std::
 struct StartupOptions {
     std::vector<std::string> arguments;       // without the program name
     std::filesystem::path executable;         // empty: the running executable
-    std::filesystem::path applicationFolder;  // empty: platform::GetApplicationFolder()
-    std::filesystem::path instanceFolder;     // empty: platform::InstanceLock::DefaultFolder()
-    platform::InstanceLockWaits instanceWaits;
+    std::filesystem::path applicationFolder;  // empty: GetApplicationFolder()
+    std::filesystem::path instanceFolder;     // empty: InstanceLock::DefaultFolder()
+    InstanceLockWaits instanceWaits;
     std::vector<std::filesystem::path> enginePluginFolders = EnginePluginFolders();
     std::string clientLibrary = kFirebirdClientLibrary;
-    std::span<const platform::WorkingFile> workingFiles = platform::WorkingFiles();
-    platform::ResourceLookup resourceLookup;  // empty: the program's resources
+    std::span<const WorkingFile> workingFiles = WorkingFiles();
+    ResourceLookup resourceLookup;  // empty: the program's resources
     IdentifyUser isIdentifiedUser;  // required for Login
+    // Credentials given by a safer way than the first argument (a prompt, a file
+    // descriptor, the environment); when set they take its place.
+    std::optional<std::string> login;
+    std::optional<common::SecretString> password;
+    // The database the settings name (empty: read from the settings file); with the
+    // engine installed, a local one makes the run embedded (db::IsEmbeddedConnection).
+    std::function<std::string()> databaseName;
 };
 
 // How a run of the sequence ended.
@@ -55,7 +61,8 @@ enum class StartupResult {
 // window's message loop and the shutdown:
 //  - the environment checks (the operating system's result is ignored; a missing
 //    client library or XML services end the run);
-//  - in embedded mode the single-instance lock; when another instance keeps it,
+//  - in embedded mode (the engine installed and the database of the settings a local
+//    path) the single-instance lock; when another instance keeps it,
 //    that instance is activated and the run ends;
 //  - the self-run check of the application update, the working files;
 //  - the session state and data modules; the database; a stored application
@@ -65,7 +72,7 @@ enum class StartupResult {
 //    data modules are released in this order.
 class StartupSequence {
 public:
-    StartupSequence(IStartupHost& host, platform::SessionState& state, StartupOptions options);
+    StartupSequence(IStartupHost& host, SessionState& state, StartupOptions options);
     ~StartupSequence();
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
@@ -79,7 +86,7 @@ public:
     // station flag and the login. False when the dialog was cancelled.
     bool Login();
 
-    const platform::CommandLine& commandLine() const { return commandLine_; }
+    const CommandLine& commandLine() const { return commandLine_; }
     bool isEmbedded() const { return embedded_; }
     std::filesystem::path applicationFolder() const;
     // The main window a logged-in run gets.
@@ -88,21 +95,22 @@ public:
 private:
     std::optional<StartupResult> checkEnvironment();
     std::optional<StartupResult> enforceSingleInstance();
+    std::string databaseName() const;
     std::optional<StartupResult> prepare();
     StartupResult openAndLogIn();
     void shutdown();
     bool step(StartupStep step, bool passed);
-    void readStoredCredentials(std::string& login, std::string& password);
+    void readStoredCredentials(std::string& login, common::SecretString& password);
     bool identifyInDialog(std::string& login);
     void rememberLogin(const std::string& login);
     void reportCurrentError() noexcept;
 
     IStartupHost& host_;
-    platform::SessionState& state_;
+    SessionState& state_;
     StartupOptions options_;
-    platform::CommandLine commandLine_;
+    CommandLine commandLine_;
     bool embedded_ = false;
-    std::unique_ptr<platform::InstanceLock> instanceLock_;
+    std::unique_ptr<InstanceLock> instanceLock_;
     bool dataModulesCreated_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
 #include "platform/UserInteraction.h"
+#include "cli/ConsoleWaitNotice.h"
 #include "cli/TerminalInput.h"
 #include "db/DatabaseErrorBranch.h"
 #include "db/DatabaseService.h"
@@ -85,11 +86,15 @@ void AdminOptions::declare(CLI::App& command)
 }
 
 struct AdminSession::State {
-    explicit State(std::ostream& err) : ui(err), dialog(err), handler(ui) {}
+    explicit State(std::ostream& err) : ui(err), dialog(err), handler(ui), notice(err)
+    {
+        connection.params().waitObserver = &notice;
+    }
 
     CommandInteraction ui;
     RefusingDialog dialog;
     app::ExceptionHandler handler;
+    ConsoleWaitNotice notice;
     RunSettings settings;
     platform::SessionState session;
     db::FirebirdConnection connection;

@@ -1,8 +1,11 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CentreCommand.h"
 #include "cli/CliApplication.h"
 #include "cli/ControlCommand.h"
+#include "cli/CryptoCommands.h"
 #include "cli/DbCommand.h"
+#include "cli/DigestCommand.h"
 #include "cli/FormulaCommand.h"
 #include "cli/ImportCsvCommand.h"
 #include "cli/ReportCommand.h"
@@ -26,6 +29,11 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<ControlCommand>());
     application.add(std::make_unique<FormulaCommand>());
     application.add(std::make_unique<TemplateCommand>());
+    application.add(std::make_unique<DigestCommand>());
+    application.add(std::make_unique<SignCommand>());
+    application.add(std::make_unique<VerifyCommand>());
+    application.add(std::make_unique<EncryptCommand>());
+    application.add(std::make_unique<CentreCommand>());
 }
 
 }  // namespace ovidat::cli

@@ -7,12 +7,15 @@
 #pragma GCC diagnostic pop
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "platform/Folders.h"
+#include "platform/ResourceFiles.h"
 #include "cli/InputFile.h"
+#include "cli/OutputFile.h"
 #include "controls/ControlRun.h"
 #include "controls/MandatoryControl.h"
 #include "controls/ProtocolHtml.h"
@@ -22,14 +25,6 @@
 namespace ovidat::cli {
 
 namespace {
-
-void writeFile(const std::string& name, const std::string& text)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw FileCreateError("Не удалось записать файл \"" + name + "\"");
-}
 
 // "dd.mm.yyyy hh:mm:ss" or "dd.mm.yyyy"; nothing for any other text.
 std::optional<db::DbTimestamp> parseVersionDate(const std::string& text)
@@ -134,8 +129,15 @@ int ControlCommand::run(CliStreams& streams)
     common::XmlDocument protocol;
     const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, templateDocument), stepByStep_);
 
-    writeFile(protocolFile_, protocol.toString(true));
-    if (!htmlFile_.empty()) writeFile(htmlFile_, controls::ProtocolToHtml(protocol));
+    WriteOutputFile(protocolFile_, protocol.toString(true));
+    if (!htmlFile_.empty()) {
+        // As the program does at start: the built-in view is laid out as the transformation
+        // folder's "Protocol.xslt" (unless a file of its size is there), and that file makes the page.
+        platform::CreateXSLTFileFromResource(platform::GetApplicationFolder(), controls::kProtocolStylesheet, "Protocol");
+        const std::filesystem::path stylesheet =
+            std::filesystem::path(platform::GetTransformationFolder()) / controls::kProtocolStylesheetFile;
+        WriteOutputFile(htmlFile_, controls::ProtocolToHtml(protocol, stylesheet));
+    }
     streams.out << (verdict ? "Отчет прошел контроль" : "Отчет не прошел контроль") << '\n';
     return verdict ? kExitSuccess : kExitFailed;
 }

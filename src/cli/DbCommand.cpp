@@ -7,6 +7,7 @@
 
 #include "platform/DeploymentSettings.h"
 #include "platform/UserInteraction.h"
+#include "cli/ConsoleWaitNotice.h"
 #include "db/DatabaseErrorMessages.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
@@ -19,7 +20,8 @@ namespace {
 
 // Settings of one command-line run: the database given on the command line.
 struct RunSettings : db::IDatabaseSettings {
-    std::string name, password, updates;
+    std::string name, updates;
+    common::SecretString password;
     std::string databaseName() override { return name; }
     void setDatabaseName(const std::string& value) override { name = value; }
     std::string databasePassword() override { return password; }
@@ -80,7 +82,9 @@ std::string handle(const std::exception& error, bool show, std::ostream& err)
 int printVersion(RunSettings& settings, CliStreams& streams)
 {
     try {
+        ConsoleWaitNotice notice(streams.err);
         db::FirebirdConnection database({settings.name, "OVIDAT", settings.password});
+        database.params().waitObserver = &notice;
         database.open();
         db::Transaction read(database, db::kReadTransactionParams);
         streams.out << "version " << db::TScriptDB(database, read, {}, [] {}).VersionDB() << "\n";
@@ -99,7 +103,7 @@ void DbCommand::declare(CLI::App& command)
         ->required()
         ->check(CLI::IsMember({"create", "open", "version"}));
     command.add_option("path", path_, "database file or connection string")->required();
-    command.add_option("--password", password_, "password of the database user OVIDAT");
+    password_.declare(command, "password of the database user OVIDAT");
     command.add_option("--updates", updateFolder_, "folder of update scripts (*.usf) to apply");
 }
 
@@ -108,11 +112,18 @@ int DbCommand::run(CliStreams& streams)
     const std::string installation = platform::DeploymentSettings::load().installationPassword();
     RunSettings settings;
     settings.name = path_;
-    settings.password = password_.empty() ? installation : password_;
+    try {
+        settings.password = password_.read(input_, streams.err, "Password of OVIDAT: ").value_or(installation);
+    } catch (const std::exception& error) {
+        streams.err << error.what() << "\n";
+        return kExitFailed;
+    }
     settings.updates = updateFolder_;
     StreamInteraction ui(streams.err);
     RefusingDialog dialog(streams.err);
+    ConsoleWaitNotice notice(streams.err);
     db::FirebirdConnection database;
+    database.params().waitObserver = &notice;
     db::Transaction read(database, db::kReadTransactionParams);
     const std::string folder = std::filesystem::absolute(path_).parent_path().string();
     db::DatabaseService service(database, read, settings, ui, dialog, {folder, folder, installation, folder},

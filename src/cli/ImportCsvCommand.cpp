@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Version.h"
+#include "cli/OutputFile.h"
 #include "common/Errors.h"
 #include "reports/csv/ARMReportConverter.h"
 
@@ -24,15 +25,6 @@ std::string readTextFile(const std::string& name)
     text << in.rdbuf();
     if (!in) throw Error("Не удалось прочитать файл \"" + name + "\"");
     return text.str();
-}
-
-// Writes the file whole; raises FileCreateError when it cannot be written.
-void writeTextFile(const std::string& name, const std::string& text)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw FileCreateError("Не удалось записать файл \"" + name + "\"");
 }
 
 // A reporting unit code is twelve digits.
@@ -73,8 +65,8 @@ int ImportCsvCommand::run(CliStreams& streams)
         built = converter.BuildReport(templateText, csvFile_, okpo_, detail_, period_, appVersion, report, protocol);
     }
     try {
-        if (built) writeTextFile(reportFile_, report);
-        writeTextFile(protocolFile_, protocol);
+        if (built) WriteOutputFile(reportFile_, report);
+        WriteOutputFile(protocolFile_, protocol);
     } catch (const FileCreateError& error) {
         streams.err << error.what() << '\n';
         return kExitFailed;

@@ -5,19 +5,16 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
 #pragma GCC diagnostic pop
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "cli/InputFile.h"
+#include "cli/OutputFile.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
+#include "reports/ReportContentCheck.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportDescription.h"
 #include "reports/ReportValidation.h"
@@ -29,27 +26,6 @@ namespace {
 using reports::ReportFormatError;
 
 constexpr const char* kReportPasses = "Отчет соответствует схеме и макету.";
-
-// Writes beside the target and renames, so that a failed write leaves the old file.
-void writeFile(const std::string& name, const std::string& text)
-{
-    const std::string temporary = name + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary);
-            throw FileCreateError("Не удалось записать файл \"" + name + "\"");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, name, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw FileCreateError("Не удалось записать файл \"" + name + "\"");
-    }
-}
 
 // Messages keep their words; line breaks become the terminal's.
 std::string forTerminal(std::string text)
@@ -141,6 +117,11 @@ int ReportCommand::check(CliStreams& streams)
     }
     try {
         reports::ReportDocument document = reports::ReportDocument::parse(text);
+        for (const std::string& row : reports::IncompleteReportRows(document)) finding(Error(row));
+        for (const std::string& message : reports::CheckReportContent(document, *templateDocument.datasets())) {
+            streams.out << message << '\n';
+            passes = false;
+        }
         reports::ReportDatasets datasets;
         datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
         templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));
@@ -170,7 +151,7 @@ int ReportCommand::normalize(CliStreams& streams)
     if (outputFile_.empty()) {
         streams.out << text;
     } else {
-        writeFile(outputFile_, text);
+        WriteOutputFile(outputFile_, text);
     }
     return kExitSuccess;
 }

@@ -202,7 +202,11 @@ std::string StartCommand::description() const
 
 void StartCommand::declare(CLI::App& command)
 {
-    command.add_option("arguments", arguments_, "The program's own arguments after \"--\": login/password, -au, -cu");
+    command.add_option("arguments", arguments_,
+                       "The program's own arguments after \"--\": login/password (unsafe: the process list shows "
+                       "it; prefer --login with a password option), -au, -cu");
+    command.add_option("--login", login_, "Login of the user (instead of the login/password argument)");
+    password_.declare(command, "Password of the user");
 }
 
 int StartCommand::run(CliStreams& streams)
@@ -212,6 +216,13 @@ int StartCommand::run(CliStreams& streams)
     platform::SessionState state;
     app::StartupOptions options = options_;
     options.arguments = arguments_;
+    try {
+        options.password = password_.read(input_, streams.err, "Password: ");
+    } catch (const std::exception& error) {
+        streams.err << error.what() << '\n';
+        return kExitFailed;
+    }
+    if (!login_.empty()) options.login = login_;
     options.isIdentifiedUser = [&host](const std::string& userName, const std::string& password) {
         return host.identify(userName, password);
     };

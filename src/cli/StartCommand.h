@@ -7,6 +7,8 @@
 
 #include "app/StartupSequence.h"
 #include "cli/CliCommand.h"
+#include "cli/PasswordOptions.h"
+#include "cli/TerminalInput.h"
 
 namespace ovidat::platform {
 struct SessionState;
@@ -35,6 +37,8 @@ using StartDatabaseFactory = std::function<std::unique_ptr<IStartDatabase>()>;
 // its structure version, the login and the main window the program would show.
 // Messages go to stderr with their caption; questions are answered "No" or
 // "Отмена"; a login that needs the dialog fails the run (exit code 1).
+// Credentials: "--login NAME" with one of the PasswordOptions, or the program's
+// own first argument "login/password" after "--" (unsafe: the process list shows it).
 class StartCommand : public CliCommand {
 public:
     // databaseFactory: the database layer (none: the database of the settings file).
@@ -44,11 +48,15 @@ public:
     std::string description() const override;
     void declare(CLI::App& command) override;
     int run(CliStreams& streams) override;
+    void setInput(TerminalInput input) { input_ = input; }
 
 private:
     StartDatabaseFactory databaseFactory_;
     app::StartupOptions options_;
     std::vector<std::string> arguments_;
+    std::string login_;
+    PasswordOptions password_;
+    TerminalInput input_ = TerminalInput::standardInput();
 };
 
 }  // namespace ovidat::cli

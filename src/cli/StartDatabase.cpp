@@ -1,11 +1,13 @@
 #include "cli/StartDatabase.h"
 
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/DataBaseDataModule.h"
 #include "platform/SessionState.h"
 #include "platform/UserInteraction.h"
+#include "cli/ConsoleWaitNotice.h"
 #include "db/DatabaseService.h"
 
 namespace ovidat::cli {
@@ -36,6 +38,7 @@ public:
         state_ = &state;
         dialog_ = std::make_unique<NoConnectionDialog>(ui);
         module_ = std::make_unique<app::TDataBaseDataModule>(ui, *dialog_);
+        module_->DataBase().params().waitObserver = &notice_;
         module_->session().FNeedClearAppUpdate = state.FNeedClearAppUpdate;
         const bool open = module_->OpenDatabase();
         state.FIsPersonalMode = open && module_->session().FIsPersonalMode;
@@ -54,6 +57,7 @@ public:
     }
 
 private:
+    ConsoleWaitNotice notice_{std::cerr};
     platform::SessionState* state_ = nullptr;
     std::unique_ptr<NoConnectionDialog> dialog_;
     std::unique_ptr<app::TDataBaseDataModule> module_;

@@ -17,6 +17,7 @@
 #include "templates/OrderGraphPrograph1.h"
 #include "templates/TAVRO_TEMPLATE_BUILDER.h"
 #include "templates/TemplateDocument.h"
+#include "templates/TemplateStructure.h"
 
 namespace ovidat::cli {
 
@@ -169,6 +170,7 @@ templates::TemplateDocument loadChecked(const std::string& file)
     templates::TemplateDocument document = templates::TemplateDocument::parse(content);
     if (document.xml().root().name() != "TEMPLATE_ROOT" || document.datasets()->formTemplate.empty())
         throw Error("Файл \"" + file + "\" не содержит макета формы (TEMPLATE_ROOT/TEMPLATE_GSN/DESCRIPTION)");
+    templates::CheckTemplateAttributes(*document.datasets());
     templates::TTAVRO_TEMPLATE_BUILDER builder;
     builder.SetXml(content);
     builder.BuildTemplate();

@@ -41,7 +41,7 @@ TerminalInput TerminalInput::standardInput()
     return TerminalInput(std::cin, ::isatty(STDIN_FILENO) == 1);
 }
 
-std::string TerminalInput::secret(const std::string& prompt, std::ostream& err)
+common::SecretString TerminalInput::secret(const std::string& prompt, std::ostream& err)
 {
     std::string line;
     bool read = false;
@@ -55,7 +55,9 @@ std::string TerminalInput::secret(const std::string& prompt, std::ostream& err)
     }
     if (!read) throw Error("No password given: standard input has ended");
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    common::SecretString password(std::move(line));
+    common::wipe(line);
+    return password;
 }
 
 }  // namespace ovidat::cli

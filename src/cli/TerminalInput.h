@@ -3,11 +3,13 @@
 #include <iosfwd>
 #include <string>
 
+#include "common/SecretString.h"
+
 namespace ovidat::cli {
 
 // Where the command-line tool reads passwords: the terminal with its echo
 // switched off, or lines of standard input when that is no terminal (scripts,
-// tests). Passwords never come from the command line itself.
+// tests). The text read is wiped from memory when released.
 class TerminalInput {
 public:
     TerminalInput(std::istream& in, bool terminal) : in_(&in), terminal_(terminal) {}
@@ -16,7 +18,7 @@ public:
 
     // Reads one line without echo, prompting on err when reading from a
     // terminal. Raises ovidat::Error when the input has ended.
-    std::string secret(const std::string& prompt, std::ostream& err);
+    common::SecretString secret(const std::string& prompt, std::ostream& err);
 
 private:
     std::istream* in_;

@@ -148,6 +148,8 @@ struct Decimal::Ops {
     static Decimal divideSlow(const Decimal& a, const Decimal& b, long exponent, int places);
     static Decimal divideExact(const Decimal& a, const Decimal& b);
     static Decimal roundSlow(const Decimal& value, long drop, int places);
+    static Decimal roundExact(mpz_class mantissa, long scale, int places);
+    static Decimal addRounded(const Decimal& a, const Decimal& b, bool subtract, int places);
     static Decimal integerPart(const Decimal& value, bool towardsMinusInfinity);
 };
 
@@ -334,6 +336,32 @@ Decimal Decimal::Ops::roundSlow(const Decimal& value, long drop, int places)
     return fromBig(std::move(quotient), places);
 }
 
+// mantissa * 10^-scale of any size rounded half upwards to `places` places; only the
+// rounded value has to fit the type.
+Decimal Decimal::Ops::roundExact(mpz_class mantissa, long scale, int places)
+{
+    if (scale > places) {
+        const mpz_class divisor = pow10(scale - places);
+        mantissa += divisor / 2;
+        mpz_fdiv_q(mantissa.get_mpz_t(), mantissa.get_mpz_t(), divisor.get_mpz_t());
+        scale = places;
+    }
+    return fromBig(std::move(mantissa), scale);
+}
+
+Decimal Decimal::Ops::addRounded(const Decimal& a, const Decimal& b, bool subtract, int places)
+{
+    places = std::max(places, 0);
+    // Inline operands: the exact sum has at most 40 digits and kMaxDigits places, so it fits.
+    if (!a.big_ && !b.big_ && std::abs(a.scale_ - b.scale_) < kFastPowers) return add(a, b, subtract).roundTo(places);
+    const int scale = std::max(a.scale_, b.scale_);
+    mpz_class left = mantissa(a);
+    mpz_class right = mantissa(b);
+    if (a.scale_ < scale) left *= pow10(scale - a.scale_);
+    if (b.scale_ < scale) right *= pow10(scale - b.scale_);
+    return roundExact(subtract ? mpz_class(left - right) : mpz_class(left + right), scale, places);
+}
+
 Decimal Decimal::Ops::integerPart(const Decimal& value, bool towardsMinusInfinity)
 {
     if (value.scale_ == 0) return value;
@@ -464,6 +492,25 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int places)
         return Ops::divideFast(a, b, static_cast<int>(exponent), places);
     }
     return Ops::divideSlow(a, b, exponent, places);
+}
+
+Decimal Decimal::addRounded(const Decimal& a, const Decimal& b, int places)
+{
+    return Ops::addRounded(a, b, false, places);
+}
+
+Decimal Decimal::subtractRounded(const Decimal& a, const Decimal& b, int places)
+{
+    return Ops::addRounded(a, b, true, places);
+}
+
+Decimal Decimal::multiplyRounded(const Decimal& a, const Decimal& b, int places)
+{
+    places = std::max(places, 0);
+    const long scale = static_cast<long>(a.scale_) + b.scale_;
+    // Inline operands within kMaxDigits places: the exact product (at most 38 digits) fits.
+    if (!a.big_ && !b.big_ && scale <= kMaxDigits) return (a * b).roundTo(places);
+    return Ops::roundExact(Ops::mantissa(a) * Ops::mantissa(b), scale, places);
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b)

@@ -94,6 +94,13 @@ public:
     // the quotient must be exact within kMaxDigits places, else Overflow.
     static Decimal divide(const Decimal& a, const Decimal& b, int places = kResultPlaces);
 
+    // a + b, a - b and a * b computed exactly, then rounded half upwards to `places`
+    // places (at least 0). Overflow only when the rounded result exceeds the type: the
+    // exact sum or product may need more digit positions than a value holds.
+    static Decimal addRounded(const Decimal& a, const Decimal& b, int places = kResultPlaces);
+    static Decimal subtractRounded(const Decimal& a, const Decimal& b, int places = kResultPlaces);
+    static Decimal multiplyRounded(const Decimal& a, const Decimal& b, int places = kResultPlaces);
+
     friend Decimal operator+(const Decimal& a, const Decimal& b);
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     friend Decimal operator*(const Decimal& a, const Decimal& b);

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
+#include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
 
 namespace ovidat::common {
@@ -20,7 +22,8 @@ namespace {
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // Outside input never reaches beyond its own text: no network, no external
-// entities, no external DTD, no validation against a DTD.
+// entities, no external DTD, no validation against a DTD; a document that
+// declares entities is refused (XmlEntities.h).
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
 const xmlChar* xml(const char* text)
@@ -58,6 +61,7 @@ XmlDocument parseText(std::string_view text, const std::string& url, bool cdataA
     if (!parser) raiseParseError(scope, XML_ERR_NO_MEMORY);
     parser->_private = &scope;
     parser->sax->serror = &parserErrorHandler;
+    refuseEntityDeclarations(*parser->sax);
     xmlCtxtUseOptions(parser.get(), kParseOptions | (cdataAsText ? XML_PARSE_NOCDATA : 0));
     parser->replaceEntities = 0;
     parser->loadsubset = 0;
@@ -150,22 +154,7 @@ std::string XmlDocument::toString(bool indent) const
 
 void XmlDocument::saveToFile(const std::filesystem::path& file, bool indent) const
 {
-    const std::string text = toString(indent);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    std::error_code error;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream) stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (stream) stream.flush();
-        if (!stream) error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    }
-    if (!error) std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw FileCreateError("Cannot create file \"" + file.string() + "\". " + error.message());
-    }
+    writeFileAtomically(file, toString(indent));
 }
 
 }  // namespace ovidat::common

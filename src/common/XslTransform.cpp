@@ -22,14 +22,27 @@ struct SecurityDeleter {
     void operator()(xsltSecurityPrefs* prefs) const { xsltFreeSecurityPrefs(prefs); }
 };
 
+constexpr xsltSecurityOption kForbidden[] = {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE,
+                                             XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
+                                             XSLT_SECPREF_WRITE_NETWORK};
+
 std::unique_ptr<xsltSecurityPrefs, SecurityDeleter> restrictedPrefs()
 {
     std::unique_ptr<xsltSecurityPrefs, SecurityDeleter> prefs(xsltNewSecurityPrefs());
     if (!prefs) throw OutOfMemoryError();
-    for (const auto option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
-                              XSLT_SECPREF_WRITE_NETWORK})
-        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    for (const auto option : kForbidden) xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
     return prefs;
+}
+
+// The process-wide preferences guard what compiling a stylesheet reads (xsl:import,
+// xsl:include); set once, before the first compilation, and kept for the process.
+void restrictCompilation()
+{
+    static const bool restricted = [] {
+        xsltSetDefaultSecurityPrefs(restrictedPrefs().release());
+        return true;
+    }();
+    (void)restricted;
 }
 
 [[noreturn]] void raiseTransformError(const XmlErrorScope& scope, const char* what)
@@ -73,6 +86,7 @@ XslTransform::~XslTransform() = default;
 
 XslTransform XslTransform::compile(std::string_view stylesheetText)
 {
+    restrictCompilation();
     XmlDocument source = XmlDocument::parse(stylesheetText, true);
     XmlErrorScope scope;
     xsltStylesheet* stylesheet = xsltParseStylesheetDoc(source.handle());

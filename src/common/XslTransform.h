@@ -14,9 +14,10 @@ namespace ovidat::common {
 
 // A compiled XSLT 1.0 stylesheet (libxslt, with the EXSLT functions).
 //
-// A transformation may read local files (document(), xsl:import) but never
-// writes files, never creates folders and never reads or writes over the
-// network. Errors of the stylesheet or of a transformation raise ovidat::Error
+// Stylesheets work on the documents they are given only: neither compiling
+// (xsl:import, xsl:include) nor a transformation (document(), exsl:document)
+// reads or writes a file, creates a folder or reaches the network; a
+// stylesheet that tries fails with an error. Errors of the stylesheet or of a transformation raise ovidat::Error
 // with the processor's messages. One object is used by one thread at a time.
 class XslTransform {
 public:

@@ -1,6 +1,7 @@
 #include "controls/AutomaticControl.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -54,16 +55,21 @@ bool AutomaticControl::run()
     if (dict == nullptr) return true;
     bool passed = true;
     for (const TGraphCellHashTable::Entry* entry : checkedEntries(*dict)) {
-        const reports::TGraphCellRecord& key = entry->first;
-        Decimal sum;
-        index_.SumChildrenCells(key, nullptr, sum);
         const reports::TSumChildren& value = entry->second;  // the sum is kept in the entry
-        bool violated = false;
-        if (value.FullTotal) {
-            if (value.FillingTotals && value.SelfValue != sum) violated = true;
-        } else if (value.SelfValue < sum) {
-            violated = true;
+        const bool checked = !value.FullTotal || value.FillingTotals;
+        Decimal sum;
+        try {
+            index_.SumChildrenCells(entry->first, nullptr, sum);
+        } catch (const common::DecimalError& error) {
+            if (error.kind() != common::DecimalError::Kind::Overflow) throw;
+            if (!checked) continue;
+            // A sum beyond the decimal type cannot confirm the total: the check fails.
+            passed = false;
+            addViolation(value, std::nullopt, value.FullTotal);
+            continue;
         }
+        if (!checked) continue;
+        const bool violated = value.FullTotal ? value.SelfValue != sum : value.SelfValue < sum;
         if (!violated) continue;
         passed = false;
         addViolation(value, sum, value.FullTotal);
@@ -71,7 +77,8 @@ bool AutomaticControl::run()
     return passed;
 }
 
-void AutomaticControl::addViolation(const reports::TSumChildren& value, const Decimal& sum, bool equality)
+void AutomaticControl::addViolation(const reports::TSumChildren& value, const std::optional<Decimal>& sum,
+                                    bool equality)
 {
     const std::string sign = equality ? "   =   " : "   >=   ";
     std::string fString = "Т(" + std::to_string(value.NumberDTable) + ").С(" + std::to_string(value.CodeDRow) +
@@ -92,16 +99,16 @@ void AutomaticControl::addViolation(const reports::TSumChildren& value, const De
         entry.numberRes = std::string(characterCount("Гр. ") + characterCount(graph) + 3, ' ') + unit;
     common::XmlNode exec = writer_.addEntry(entry);
     const std::string own = valueText(value.SelfValue);
-    const std::string children = value.TextChildrenValue.empty() ? std::string("0") : value.TextChildrenValue;
-    ProtocolWriter::addStepResult(exec, own + sign + children);
-    if (writer_.stepByStep()) {
-        std::string delta;
-        try {
-            delta = (value.SelfValue - sum).toString();
-        } catch (const common::DecimalError& error) {
-            delta = error.what();
-        }
-        ProtocolWriter::addStep(exec, own + sign + valueText(sum), delta, std::nullopt, false, nullptr);
+    if (!sum) {
+        const std::string overflow = own + sign + common::DecimalError::kOverflowMessage;
+        ProtocolWriter::addStepResult(exec, overflow);
+        if (writer_.stepByStep()) ProtocolWriter::addStep(exec, overflow, "?", std::nullopt, false, nullptr);
+    } else {
+        const std::string children = value.TextChildrenValue.empty() ? std::string("0") : value.TextChildrenValue;
+        ProtocolWriter::addStepResult(exec, own + sign + children);
+        if (writer_.stepByStep())
+            ProtocolWriter::addStep(exec, own + sign + valueText(*sum), differenceText(value.SelfValue, *sum),
+                                    std::nullopt, false, nullptr);
     }
     any_ = true;
     previousFString_ = std::move(fString);

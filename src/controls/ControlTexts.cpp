@@ -111,6 +111,19 @@ std::string valueText(const common::Decimal& value)
     return value.sign() < 0 ? "(" + text + ")" : text;
 }
 
+std::string differenceText(const common::Decimal& left, const common::Decimal& right)
+{
+    try {
+        return (left - right).toString();
+    } catch (const common::DecimalError&) {
+    }
+    try {
+        return common::Decimal::subtractRounded(left, right).toString();
+    } catch (const common::DecimalError& error) {
+        return error.what();
+    }
+}
+
 std::string documentValueText(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t");

@@ -11,6 +11,10 @@ class TDisplayMap;
 
 // A value as the protocol shows it: its shortest text, in parentheses when negative.
 std::string valueText(const common::Decimal& value);
+// The text of left - right for a protocol's difference: exact when the difference fits a
+// decimal, otherwise rounded to the result places of an operation (never "переполнение"
+// for two values that each fit).
+std::string differenceText(const common::Decimal& left, const common::Decimal& right);
 // A text from a document shown as a value: in parentheses when it starts with "-".
 std::string documentValueText(std::string_view text);
 // Replaces "&&" by "И" and "||" by "ИЛИ".

@@ -29,18 +29,20 @@ Decimal flag(bool value)
     return Decimal::fromInt(value ? 1 : 0);
 }
 
-// The unrounded result of an operation; sets the message of an equivalence that fails.
+// The result of an operation; sets the message of an equivalence that fails. Sums,
+// differences, products and quotients are computed exactly and rounded to the result's
+// places at once, so only a rounded result that does not fit the type overflows.
 Decimal apply(int operation, const Decimal& left, const Decimal& right, std::string& message)
 {
     switch (operation) {
         case opMul:
-            return left * right;
+            return Decimal::multiplyRounded(left, right, Decimal::kResultPlaces);
         case opDiv:
             return Decimal::divide(left, right, Decimal::kResultPlaces);
         case opPlus:
-            return left + right;
+            return Decimal::addRounded(left, right, Decimal::kResultPlaces);
         case opMinus:
-            return left - right;
+            return Decimal::subtractRounded(left, right, Decimal::kResultPlaces);
         case opGreater:
             return flag(left > right);
         case opEquGreater:

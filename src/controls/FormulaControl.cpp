@@ -19,9 +19,10 @@ struct PairHash {
     }
 };
 
+// "%d" of a row's number field: 0 when the field is empty.
 std::string number(std::int32_t value)
 {
-    return std::to_string(reports::isNull(value) ? -1 : value);
+    return std::to_string(reports::isNull(value) ? 0 : value);
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ bool FormulaEvaluator::run()
     final_ = Decimal();
     applicable_ = true;
     unitFromGraph_ = true;
-    // A formula without steps has nothing to check.
-    if (plan_ == nullptr || plan_->steps.empty()) return applicable_ = false;
+    if (plan_ == nullptr) return applicable_ = false;
+    // A formula without steps keeps the final value 0: it is violated, so a damaged formula
+    // never lets a report pass unchecked.
     for (const FormulaPlan::Step& step : plan_->steps) {
         runStep(step);
         if (!applicable_) break;
@@ -77,14 +78,18 @@ bool FormulaEvaluator::run()
 void FormulaEvaluator::runStep(const FormulaPlan::Step& step)
 {
     if (step.readError) std::rethrow_exception(step.readError);
-    const Decimal left = argumentValue(step.left);
+    std::string leftFailure;
+    std::string rightFailure;
+    const Decimal left = argumentValue(step.left, leftFailure);
     if (!applicable_) return;
-    const Decimal right = argumentValue(step.right);
+    const Decimal right = argumentValue(step.right, rightFailure);
     if (!applicable_) return;
-    const std::string* leftMessage = failedMessage(step.left.record);
-    const std::string* rightMessage = failedMessage(step.right.record);
+    const bool objectFailed = !leftFailure.empty() || !rightFailure.empty();
+    const std::string* leftMessage = !leftFailure.empty() ? &leftFailure : failedMessage(step.left.record);
+    const std::string* rightMessage = !rightFailure.empty() ? &rightFailure : failedMessage(step.right.record);
     TResultInExprRecord outcome;
-    if (passesMessagesOn(step.operation) && (leftMessage != nullptr || rightMessage != nullptr)) {
+    // A template object whose value cannot be had fails its step whatever the operation.
+    if (objectFailed || (passesMessagesOn(step.operation) && (leftMessage != nullptr || rightMessage != nullptr))) {
         outcome.ErrorMsg = leftMessage != nullptr ? *leftMessage : *rightMessage;
     } else {
         ExecuteExpression(step.operation, left, outcome.ErrorMsg, outcome.Value, right);
@@ -117,7 +122,7 @@ const std::string* FormulaEvaluator::failedMessage(const TFormulaArgumentRecord&
     return r != nullptr && !r->ErrorMsg.empty() ? &r->ErrorMsg : nullptr;
 }
 
-Decimal FormulaEvaluator::argumentValue(const FormulaPlan::Argument& argument)
+Decimal FormulaEvaluator::argumentValue(const FormulaPlan::Argument& argument, std::string& failure)
 {
     const TFormulaArgumentRecord& a = argument.record;
     switch (a.ArgumentType) {
@@ -130,7 +135,16 @@ Decimal FormulaEvaluator::argumentValue(const FormulaPlan::Argument& argument)
             return r != nullptr ? r->Value : Decimal();
         }
         case atTemplateObject: {
-            const Decimal value = objectValue(a);
+            Decimal value;
+            try {
+                value = objectValue(a);
+            } catch (const common::DecimalError& error) {
+                // A block or children sum beyond the decimal type: the object shows the message.
+                if (error.kind() != common::DecimalError::Kind::Overflow) throw;
+                failure = error.what();
+                display_.setText(argument.displayItem, failure);
+                return Decimal();
+            }
             if (applicable_) display_.setValue(argument.displayItem, value);
             return value;
         }
@@ -286,11 +300,7 @@ std::vector<TExpressionStepRecord> FormulaEvaluator::steps() const
         if (s.leftFailed || s.rightFailed) {
             r.Result = "?";
         } else {
-            try {
-                r.Result = (s.left - s.right).toString();
-            } catch (const common::DecimalError& error) {
-                r.Result = error.what();
-            }
+            r.Result = differenceText(s.left, s.right);
         }
         r.BoolResult = s.result.truncate() == Decimal::fromInt(1);
         out.push_back(std::move(r));

@@ -68,7 +68,8 @@ private:
 
     bool run();
     void runStep(const FormulaPlan::Step& step);
-    common::Decimal argumentValue(const FormulaPlan::Argument& argument);
+    // `failure` gets the message of a template object whose value overflows the decimal type.
+    common::Decimal argumentValue(const FormulaPlan::Argument& argument, std::string& failure);
     common::Decimal objectValue(const TFormulaArgumentRecord& a);
     common::Decimal graphObject(const TFormulaArgumentRecord& a);
     common::Decimal cellObject(const TFormulaArgumentRecord& a);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 #include "controls/FormulaDatasets.h"
 
@@ -123,7 +124,11 @@ std::optional<std::int32_t> componentNumber(const Token& t, char letter)
     if (t.kind != Token::Kind::Name || t.text.size() < 2 || t.text[0] != letter) return std::nullopt;
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(t.text.data() + 1, t.text.data() + t.text.size(), value);
-    if (error != std::errc() || end != t.text.data() + t.text.size()) return std::nullopt;
+    if (end != t.text.data() + t.text.size()) return std::nullopt;
+    // All digits, but more than the 32-bit number holds: an object name out of range, not a name.
+    if (error == std::errc::result_out_of_range)
+        fail(t.place, "номер в \"" + t.text + "\" вне допустимого диапазона (до " + std::to_string(INT32_MAX) + ")");
+    if (error != std::errc()) return std::nullopt;
     return value;
 }
 
@@ -189,6 +194,16 @@ private:
             fail(t.place, std::string("ожидается ") + what);
         return negative ? -value : value;
     }
+    // An integer that must fit the 32-bit field it is stored in.
+    std::int32_t integer32(const char* what)
+    {
+        const SourcePlace place = token_.place;
+        const std::int64_t value = integer(what);
+        if (value < INT32_MIN || value > INT32_MAX)
+            fail(place, std::string(what) + " вне допустимого диапазона (от " + std::to_string(INT32_MIN) + " до " +
+                            std::to_string(INT32_MAX) + ")");
+        return static_cast<std::int32_t>(value);
+    }
     std::string text(const char* what)
     {
         if (token_.kind != Token::Kind::String && token_.kind != Token::Kind::Number)
@@ -252,13 +267,13 @@ void Parser::header(FormulaSource& f)
     for (;;) {
         if (isWord("order")) {
             take();
-            f.order = static_cast<std::int32_t>(integer("порядковый номер"));
+            f.order = integer32("порядковый номер");
         } else if (isWord("level")) {
             take();
-            f.level = static_cast<std::int32_t>(integer("уровень контроля"));
+            f.level = integer32("уровень контроля");
         } else if (isWord("table")) {
             take();
-            f.table = static_cast<std::int32_t>(integer("номер таблицы"));
+            f.table = integer32("номер таблицы");
         } else if (isWord("row") || isWord("graph") || isWord("cell")) {
             f.kind = isWord("row") ? ftRow : isWord("graph") ? ftGraph : ftCell;
             take();

@@ -1,35 +1,22 @@
 #include "controls/ProtocolFile.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "platform/EventSubscriber.h"
 #include "platform/UserInteraction.h"
+#include "common/AtomicFile.h"
 
 namespace ovidat::controls {
 
 namespace {
 
-// Writes beside the target first, so a failed write never destroys an older file.
+// Written whole or not at all: a failed write never destroys an older file.
 bool writeFile(const std::string& name, const std::string& text)
 {
-    const std::filesystem::path target(name);
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    try {
+        common::writeFileAtomically(name, text);
+        return true;
+    } catch (const FileCreateError&) {
+        return false;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
 }
 
 }  // namespace

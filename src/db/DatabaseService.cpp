@@ -1,11 +1,15 @@
 #include "db/DatabaseService.h"
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/UserInteraction.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
 #include "db/DatabaseErrorMessages.h"
+#include "db/EmbeddedMode.h"
 #include "db/FirebirdConnection.h"
 #include "db/ScriptDB.h"
 #include "db/ScriptRunner.h"
@@ -33,6 +37,49 @@ bool isFolder(const fs::path& folder)
     return !folder.empty() && fs::is_directory(folder, ec);
 }
 
+std::string format(std::string text, const std::string& first, const std::string& second = {})
+{
+    auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, first);
+    at = text.find("%s", at == std::string::npos ? 0 : at + first.size());
+    if (at != std::string::npos) text.replace(at, 2, second);
+    return text;
+}
+
+// A file that was read and cannot be a Firebird database: empty, shorter than
+// a page, or without the header page's mark (page type 1, a Firebird on-disk
+// structure version) at its start. A file that cannot be read is no such case.
+bool isNotADatabase(const std::string& fileName)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec)) return false;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) return false;
+    unsigned char header[20] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.bad()) return false;
+    if (in.gcount() < static_cast<std::streamsize>(sizeof header)) return true;
+    const unsigned pageSize = header[16] | (header[17] << 8);
+    const unsigned ods = header[18] | (header[19] << 8);
+    const bool firebirdOds = (ods & 0x8000u) != 0 && (ods & 0x7FFFu) >= 8 && (ods & 0x7FFFu) <= 13;
+    return header[0] != 1 || !firebirdOds || pageSize < 1024 || fs::file_size(fileName, ec) < pageSize;
+}
+
+// A name beside the file for keeping it: NAME.damaged-YYYYMMDD-HHMMSS[-N].
+std::string asideName(const std::string& fileName)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = fileName + ".damaged-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 DatabaseService::DatabaseService(FirebirdConnection& database, Transaction& readTransaction,
@@ -52,7 +99,7 @@ DatabaseService::DatabaseService(FirebirdConnection& database, Transaction& read
 
 bool DatabaseService::isEmbeddedMode() const
 {
-    return !FirebirdConnection::isRemoteName(database_.params().databaseName);
+    return IsEmbeddedConnection(database_.params().databaseName, environment_.embeddedEngine);
 }
 
 void DatabaseService::DataBaseBeforeConnect(FirebirdConnection& connection)
@@ -77,6 +124,9 @@ DatabaseService::OpenStep DatabaseService::connectOnce()
         DataBaseBeforeConnect(database_);
         database_.open();
     } catch (const DatabaseError& error) {
+        if (isEmbeddedMode() && isNotADatabase(database_.params().databaseName)) {
+            return offerNewDatabase(database_.params().databaseName);
+        }
         if (isEmbeddedMode() && isMissingDatabaseFile(error)) {
             return CreateLocalDatabase(database_.params().databaseName, true, false) ? OpenStep::Retry
                                                                                       : OpenStep::Failed;
@@ -91,6 +141,17 @@ DatabaseService::OpenStep DatabaseService::connectOnce()
     SetupUpdates();
     if (!readTransaction_.isActive()) readTransaction_.start();
     return OpenStep::Opened;
+}
+
+// The file is kept under another name, never deleted; without the user's yes it stays as it is.
+DatabaseService::OpenStep DatabaseService::offerNewDatabase(const std::string& fileName)
+{
+    const std::string aside = asideName(fileName);
+    if (!platform::confirm(ui_, format(kMsgNotADatabase, fileName, aside))) {
+        return askConnectionDialog(format(kMsgNotADatabaseKept, fileName)) ? OpenStep::Retry : OpenStep::Failed;
+    }
+    common::renameWithoutReplacing(fileName, aside);
+    return CreateLocalDatabase(fileName, true, false) ? OpenStep::Retry : OpenStep::Failed;
 }
 
 bool DatabaseService::OpenDatabase(bool needClearAppUpdate)
@@ -249,9 +310,16 @@ bool DatabaseService::CreateLocalDatabase(const std::string& fileName, bool allo
     return createDatabaseFile(fullName);
 }
 
+// The database is built under a temporary name beside its final one and takes
+// that name only when complete: a creation cut short (the process killed, the
+// disk full) never leaves a file under the name the program opens.
 bool DatabaseService::createDatabaseFile(const std::string& fullName)
 {
-    FirebirdConnection creator({fullName, database_.params().user, environment_.installationPassword});
+    ConnectionParams params(common::temporaryNameFor(fullName).string(), database_.params().user,
+                            environment_.installationPassword);
+    params.lockFileName = fullName;
+    params.waitObserver = database_.params().waitObserver;
+    FirebirdConnection creator(params);
     try {
         CreateOptions options;
         options.forcedWrites = false;
@@ -266,13 +334,16 @@ bool DatabaseService::createDatabaseFile(const std::string& fullName)
             throw;
         }
         creator.close();
-        FirebirdConnection sync({fullName, database_.params().user, environment_.installationPassword});
+        FirebirdConnection sync(params);
         sync.params().forcedWrites = true;
         sync.open();
         sync.close();
+        common::renameWithoutReplacing(params.databaseName, fullName);
         return true;
     } catch (const std::exception& error) {
         creator.closeQuietly();
+        std::error_code ignored;
+        fs::remove(params.databaseName, ignored);
         std::string message;
         try {
             message = errorHandler_(error, false);

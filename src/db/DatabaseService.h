@@ -41,6 +41,7 @@ struct DatabaseEnvironment {
     std::string fallbackFolder;        // the per-user data folder (TAVRO/Ovidat)
     std::string installationPassword;  // the database user's password given at installation
     std::string logFolder;             // where failed structure updates leave their log
+    bool embeddedEngine = true;        // the embedded engine is installed (see EmbeddedMode.h)
 };
 
 // Texts of opening and creating the database.
@@ -63,6 +64,10 @@ inline constexpr const char* kMsgFileExists = "Файл с таким имене
 inline constexpr const char* kMsgNotOwnDatabase =
     "Указанный файл базы данных\r\nне предназначен для использования\r\nс данным программным обеспечением.\r\n"
     "Укажите другой файл и повторите попытку.";
+inline constexpr const char* kMsgNotADatabase =
+    "Файл базы данных\r\n%s\r\nпуст или не является базой данных (возможно, её создание было прервано).\r\n"
+    "Создать новую базу данных? Прежний файл будет сохранён под именем\r\n%s";
+inline constexpr const char* kMsgNotADatabaseKept = "Файл базы данных %s пуст или не является базой данных.";
 inline constexpr const char* kMsgConnected = "Соединение с БД установлено!";
 inline constexpr const char* kCaptionTestConnection = "Проверка соединения с БД";
 
@@ -88,7 +93,7 @@ public:
     void SetupUpdates();
 
     bool isPersonalMode() const { return personalMode_; }
-    // True when databases are opened by the embedded engine (no server part in the name).
+    // True when the database is opened by the embedded engine (IsEmbeddedConnection).
     bool isEmbeddedMode() const;
     // The connection that error handling closes on a network failure.
     FirebirdConnection& currentDataBase() { return *currentDataBase_; }
@@ -99,6 +104,7 @@ private:
     enum class OpenStep { Opened, Retry, Failed };
     OpenStep connectOnce();
     bool redirectCreation(const std::string& fileName, bool allowCreateFolders, bool isFallback);
+    OpenStep offerNewDatabase(const std::string& fileName);
     bool createDatabaseFile(const std::string& fullName);
     bool askConnectionDialog(const std::string& message);
 

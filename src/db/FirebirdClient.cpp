@@ -5,52 +5,14 @@
 #include "db/FirebirdClient.h"
 
 #include <ibase.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <vector>
 
 namespace ovidat::db::client {
 
-namespace {
-
-// The embedded engine keeps its lock files in one folder per machine by
-// default, which may belong to another user. Each user gets a private one.
-std::string userLockFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    if (runtime != nullptr && *runtime != '\0' && std::filesystem::is_directory(runtime, ec)) {
-        return (std::filesystem::path(runtime) / "ovidat-firebird").string();
-    }
-    return (std::filesystem::temp_directory_path(ec) / ("ovidat-firebird-" + std::to_string(::getuid()))).string();
-}
-
-void prepareLockFolder()
-{
-    if (const char* lock = std::getenv("FIREBIRD_LOCK"); lock != nullptr && *lock != '\0') return;
-    const std::string folder = userLockFolder();
-    ::mkdir(folder.c_str(), 0700);
-    struct stat info {};
-    // A folder that someone else owns is not used: the engine's default applies then.
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return;
-    ::setenv("FIREBIRD_LOCK", folder.c_str(), 0);
-}
-
-Firebird::IMaster* initMaster()
-{
-    prepareLockFolder();
-    return Firebird::fb_get_master_interface();
-}
-
-}  // namespace
-
 Firebird::IMaster* master()
 {
-    static Firebird::IMaster* instance = initMaster();
+    static Firebird::IMaster* instance = Firebird::fb_get_master_interface();
     return instance;
 }
 

@@ -15,8 +15,8 @@ namespace ovidat::db::client {
 
 using Status = Firebird::ThrowStatusWrapper;
 
-// The client library's master interface. The first call also points the
-// embedded engine's lock folder at a per-user folder when FIREBIRD_LOCK is unset.
+// The client library's master interface. The embedded engine's lock folder is
+// chosen before the first embedded attachment (EngineLockFolder.h).
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 Firebird::IProvider* provider();

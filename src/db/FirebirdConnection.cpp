@@ -1,11 +1,22 @@
 #include "db/FirebirdConnection.h"
 
+#include <future>
 #include <regex>
+#include <thread>
 
+#include "db/EngineLockFolder.h"
 #include "db/FirebirdClient.h"
 #include "db/Transaction.h"
 
 namespace ovidat::db {
+
+std::string connectWaitText(const std::string& databaseName, std::chrono::milliseconds waited)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+    return "Подключение к базе данных\r\n" + databaseName + "\r\nпродолжается уже " + std::to_string(seconds) +
+           " с: ядро Firebird не отвечает. Возможно, файл базы данных занят другой программой, сервер базы "
+           "данных недоступен или ядро ожидает освобождения блокировки. Программа продолжает ожидание.";
+}
 
 using client::guarded;
 using client::StatusHolder;
@@ -48,16 +59,52 @@ std::string FirebirdConnection::dpb(bool creating, const CreateOptions& options)
     return result;
 }
 
+template <typename Call>
+Firebird::IAttachment* FirebirdConnection::attachWatched(Call call)
+{
+    if (!isRemoteName(params_.databaseName)) {
+        prepareEngineLockFolder(params_.lockFileName.empty() ? params_.databaseName : params_.lockFileName);
+    }
+    IConnectWaitObserver* observer = params_.waitObserver;
+    if (observer == nullptr) return guarded(call);
+    std::packaged_task<Firebird::IAttachment*()> task([&] { return guarded(call); });
+    auto answer = task.get_future();
+    std::thread engine(std::move(task));
+    const auto started = std::chrono::steady_clock::now();
+    bool told = false;
+    auto wait = observer->patience();
+    while (answer.wait_for(wait) != std::future_status::ready) {
+        told = true;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        try {
+            observer->stillConnecting(params_.databaseName, waited);
+        } catch (...) {
+            // Telling the user must never leave the engine's thread behind.
+        }
+        wait = std::chrono::milliseconds(100);
+    }
+    engine.join();
+    if (told) {
+        try {
+            observer->connectingEnded();
+        } catch (...) {
+            // as above
+        }
+    }
+    return answer.get();
+}
+
 void FirebirdConnection::open()
 {
     if (isOpen()) return;
     requireName();
-    guarded([&] {
-        const std::string parameters = dpb(false, {});
+    const common::SecretString parameters = guarded([&] { return dpb(false, {}); });
+    attachment_ = attachWatched([&] {
         StatusHolder status;
-        attachment_ = client::provider()->attachDatabase(status.get(), params_.databaseName.c_str(),
-                                                         static_cast<unsigned>(parameters.size()),
-                                                         reinterpret_cast<const unsigned char*>(parameters.data()));
+        return client::provider()->attachDatabase(status.get(), params_.databaseName.c_str(),
+                                                  static_cast<unsigned>(parameters.size()),
+                                                  reinterpret_cast<const unsigned char*>(parameters.data()));
     });
 }
 
@@ -65,12 +112,12 @@ void FirebirdConnection::create(const CreateOptions& options)
 {
     if (isOpen()) throw Error("The connection is already open");
     requireName();
-    guarded([&] {
-        const std::string parameters = dpb(true, options);
+    const common::SecretString parameters = guarded([&] { return dpb(true, options); });
+    attachment_ = attachWatched([&] {
         StatusHolder status;
-        attachment_ = client::provider()->createDatabase(status.get(), params_.databaseName.c_str(),
-                                                         static_cast<unsigned>(parameters.size()),
-                                                         reinterpret_cast<const unsigned char*>(parameters.data()));
+        return client::provider()->createDatabase(status.get(), params_.databaseName.c_str(),
+                                                  static_cast<unsigned>(parameters.size()),
+                                                  reinterpret_cast<const unsigned char*>(parameters.data()));
     });
 }
 

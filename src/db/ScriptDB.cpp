@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
 #include "db/FirebirdConnection.h"
@@ -286,12 +287,11 @@ std::string TScriptDB::logFileName() const
 
 void TScriptDB::SaveToLogFile()
 {
-    std::ofstream out(logFileName(), std::ios::binary | std::ios::trunc);
-    out << "#Log-файл обновления базы данных ПО \"АРМ \"Ovidat\"\"\r\n#Обновление выполнялось: " << now()
-        << "\r\n#Результат обновления: " << FErrorMessage << "\r\n\r\n#Содержимое файла обновления:";
-    for (const auto& line : FScript) out << "\r\n" << line;
-    out << "\r\n";
-    if (!out) throw FileCreateError("Cannot create file " + logFileName());
+    std::string text = "#Log-файл обновления базы данных ПО \"АРМ \"Ovidat\"\"\r\n#Обновление выполнялось: " + now() +
+                       "\r\n#Результат обновления: " + FErrorMessage + "\r\n\r\n#Содержимое файла обновления:";
+    for (const auto& line : FScript) text += "\r\n" + line;
+    text += "\r\n";
+    common::writeFileAtomically(logFileName(), text);
 }
 
 int TScriptDB::VersionDB()

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace ovidat::platform {
+namespace ovidat::app {
 struct SessionState;
-}  // namespace ovidat::platform
+}
 
 namespace ovidat::db {
 
@@ -19,8 +19,13 @@ bool passwordMatches(const std::string& stored, const std::string& password);
 // Checks the credentials and, on success, sets FCurrentUserId and
 // FCurrentUserLogin (personal mode: the built-in administrator, no check).
 // The login is compared without regard to letter case. A clear stored value
-// that matches is replaced by its hash in the same transaction.
+// that matches is replaced by its hash in the same transaction. Every check
+// outside personal mode runs exactly one Argon2id verification: an unknown
+// login, a user without a password and a clear stored value are checked
+// against a stand-in hash, so the time taken does not tell which logins exist.
 bool IsIdentifiedUser(FirebirdConnection& database, platform::SessionState& state, const std::string& aUserName,
                       const std::string& aPassword);
 
+// How many Argon2id verifications this process has run (for tests).
+long passwordVerifications();
 }  // namespace ovidat::db

@@ -2,6 +2,7 @@
 
 #include <QSize>
 
+#include "platform/UserInteraction.h"
 #include "reports/input/NumberFormat.h"
 
 namespace ovidat::models {
@@ -125,10 +126,34 @@ bool InputTableModel::setData(const QModelIndex& index, const QVariant& value, i
     const int row = index.row();
     const int column = index.column();
     const bool chosenPosition = table_.IsReferenceCell(row, column) && value.typeId() != QMetaType::QString;
-    lastStatus_ = chosenPosition ? table_.SetCellReference(row, value.toLongLong())
-                                 : table_.SetCellText(row, column, value.toString().toStdString());
+    try {
+        lastStatus_ = chosenPosition ? table_.SetCellReference(row, value.toLongLong())
+                                     : table_.SetCellText(row, column, value.toString().toStdString());
+    } catch (...) {
+        lastStatus_ = reports::TEditStatus::Rejected;
+        reportError();
+    }
     refresh();
     return lastStatus_ == reports::TEditStatus::Posted;
+}
+
+void InputTableModel::reportError() noexcept
+{
+    try {
+        if (errorHandler_) {
+            errorHandler_();
+            return;
+        }
+        throw;
+    } catch (const std::exception& error) {
+        try {
+            platform::showError(table_.UserInteraction(), error.what());
+        } catch (...) {
+            // Nothing is left to tell the person with.
+        }
+    } catch (...) {
+        // As above.
+    }
 }
 
 Qt::ItemFlags InputTableModel::flags(const QModelIndex& index) const

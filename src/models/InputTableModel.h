@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "reports/input/InputTable.h"
 
@@ -47,15 +48,23 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Called inside the catch block when an edit fails with an error (a database error
+    // while a new row takes its identifier): the edit counts as rejected, the error never
+    // reaches Qt. Without a handler the error's text is shown.
+    void setErrorHandler(std::function<void()> handler) { errorHandler_ = std::move(handler); }
+
     // The outcome of the last setData (rejected values keep the editor open).
     reports::TEditStatus lastEditStatus() const { return lastStatus_; }
 
 private:
+    void reportError() noexcept;
+
     reports::TInputTable& table_;
     std::uint64_t revision_ = 0;
     int rows_ = 0;
     int columns_ = 0;
     reports::TEditStatus lastStatus_ = reports::TEditStatus::Ignored;
+    std::function<void()> errorHandler_;
 };
 
 }  // namespace ovidat::models

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "common/SecretString.h"
+
 namespace ovidat::platform {
 
 // The program's command line: optional credentials for the automatic login as
 // the first argument ("login/password"), and the switches "-au" (unattended
 // update and synchronisation station) and "-cu" (clear the stored application
-// update) anywhere, compared case-insensitively.
+// update) anywhere, compared case-insensitively. A password in the arguments is
+// readable by every user of the computer (the process list); the login dialog,
+// the protected setting and, in ovidat-cli, the password options are the safe ways.
 class CommandLine {
 public:
     // arguments: the program's arguments without the program name.
@@ -18,7 +22,7 @@ public:
     // Text before the first "/" of the first argument; empty without a "/".
     const std::string& Login() const { return login_; }
     // Text after the first "/"; the whole first argument when it has no "/".
-    const std::string& Password() const { return password_; }
+    const std::string& Password() const { return password_.str(); }
     bool RunAsUpdateService() const { return runAsUpdateService_; }
     bool NeedClearAppUpdate() const { return needClearAppUpdate_; }
 
@@ -26,7 +30,7 @@ public:
 
 private:
     std::string login_;
-    std::string password_;
+    common::SecretString password_;  // wiped when the command line is released
     bool runAsUpdateService_ = false;
     bool needClearAppUpdate_ = false;
 };

@@ -34,6 +34,17 @@ public:
     const std::string& installationPassword() const { return installationPassword_; }
     // Pass phrase mixed into every protected settings value.
     const std::string& passPhrase() const { return passPhrase_; }
+    // [Crypto]: the start vector of the document digest as 64 hexadecimal digits
+    // (the octets in digest order), the receiving centre's recipient certificate
+    // addresses (";"-separated) and the root certification authority's address.
+    // Empty when the file has none; the crypto operations that need them say so.
+    const std::string& documentHashStartVector() const { return documentHashStartVector_; }
+    const std::string& recipientEmails() const { return recipientEmails_; }
+    const std::string& rootAuthorityEmail() const { return rootAuthorityEmail_; }
+    // The receiving centre is reached over https ("CentreScheme=https"; http by default).
+    bool centreHttps() const { return centreHttps_; }
+    // A CA certificate file to verify an https centre with instead of the system store (may be empty).
+    const std::string& centreCaFile() const { return centreCaFile_; }
 
     static constexpr const char* kFileName = "ovidat-deployment.ini";
     static constexpr const char* kMissingFile = "Не найден файл параметров установки: %s";
@@ -46,6 +57,11 @@ private:
     std::string defaultServicePassword_;
     std::string installationPassword_;
     std::string passPhrase_;
+    std::string documentHashStartVector_;
+    std::string recipientEmails_;
+    std::string rootAuthorityEmail_;
+    bool centreHttps_ = false;
+    std::string centreCaFile_;
 };
 
 }  // namespace ovidat::platform

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 
 namespace ovidat::platform {
@@ -278,62 +278,17 @@ private:
     int fd_;
 };
 
-void writeAll(int fd, const std::string& content, const fs::path& target)
-{
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw writeError(target, errno);
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) throw writeError(target, errno);
-}
-
-// Replaces the file by a complete new one: written beside it, then renamed over it.
-void replaceFile(const fs::path& target, const std::string& content)
-{
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw writeError(target, errno);
-    try {
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-        writeAll(fd, content, target);
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw writeError(target, errno);
-        }
-        fd = -1;
-        if (::rename(temporary.c_str(), target.c_str()) != 0) throw writeError(target, errno);
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-}
-
-// The file a write must replace: the target of a symbolic link, else the file itself.
-fs::path writeTarget(const std::string& fileName)
-{
-    fs::path file(fileName);
-    std::error_code error;
-    if (!fs::is_symlink(file, error)) return file;
-    fs::path target = fs::read_symlink(file, error);
-    if (error) return file;
-    return target.is_absolute() ? target : file.parent_path() / target;
-}
-
 // Reads the file, lets change() edit it and writes it back when change() answers true.
 void update(const std::string& fileName, const std::function<bool(Document&)>& change)
 {
-    fs::path target = writeTarget(fileName);
+    fs::path target = common::resolveWriteTarget(fileName);
     FolderLock lock(target.parent_path());
     std::error_code error;
     std::optional<std::string> content = readContent(target.string());
     if (!content && fs::exists(target, error)) throw writeError(target, EACCES);
     Document document = content ? parse(std::move(*content)) : Document{};
-    if (change(document)) replaceFile(target, serialize(document));
+    // Settings may hold protected values: a new file is readable by its owner only.
+    if (change(document)) common::writeFileAtomically(target, serialize(document), {.newFileMode = 0600});
 }
 
 // ---------------------------------------------------------------- date-time text
@@ -559,6 +514,23 @@ void TIniFile::EraseSection(const std::string& section)
             changed = true;
         }
         return changed;
+    });
+}
+
+void TIniFile::ReplaceAll(const std::vector<IniSection>& sections)
+{
+    for (const IniSection& section : sections) {
+        for (const auto& [key, value] : section.values) {
+            checkNames(section.name, key);
+            if (hasLineBreak(value)) throw Error("Значение параметра " + key + " содержит перевод строки");
+        }
+    }
+    update(fileName_, [&](Document& document) {
+        document.lines.clear();
+        for (const IniSection& section : sections) {
+            for (const auto& [key, value] : section.values) setEntry(document, section.name, key, value);
+        }
+        return true;
     });
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An INI file with profile-string semantics:
@@ -30,6 +31,12 @@ std::string formatDateTime(DateTime value);
 std::optional<DateTime> parseDateTime(const std::string& text);
 // Decimal, or hexadecimal after "0x"; nullopt when not a 32-bit integer.
 std::optional<int> parseIniInteger(const std::string& text);
+
+// One section of a whole file written at once: its name and its keys with values, in order.
+struct IniSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+};
 
 class TIniFile {
 public:
@@ -64,6 +71,9 @@ public:
     void DeleteKey(const std::string& section, const std::string& key);
     // Removes the section with all its lines.
     void EraseSection(const std::string& section);
+    // Replaces the whole file by these sections in one write: readers see the old
+    // file or the new one, never a mixture.
+    void ReplaceAll(const std::vector<IniSection>& sections);
 
 private:
     std::string fileName_;

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/Folders.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 
 namespace ovidat::platform {
@@ -33,8 +36,16 @@ void copyInitialSettings(const std::string& target)
     if (fs::exists(target, error)) return;
     fs::path source = GetApplicationFolder() + TIniStorage::kSettingsName + ".ini";
     if (!fs::is_regular_file(source, error)) return;
-    // Without overwrite: a file that another process has just created is kept.
-    fs::copy_file(source, target, fs::copy_options::none, error);
+    std::ifstream in(source, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in) return;
+    try {
+        // Whole or not at all, and without overwrite: a file that another process has just created is kept.
+        common::writeFileAtomically(target, content.str(), {.newFileMode = 0600, .keepExisting = true});
+    } catch (const FileCreateError&) {
+        // The defaults apply; the first write of a setting creates the file.
+    }
 }
 
 }  // namespace
@@ -46,10 +57,7 @@ TIniStorage::TIniStorage(IUserInteraction* ui) : TIniFile(GetConfigFileName(kSet
 
 std::string TIniStorage::defaultCryptoLibraryPath()
 {
-    const char* programFiles = std::getenv("PROGRAMFILES");
-    std::string base = programFiles != nullptr && *programFiles != '\0' ? programFiles : "/usr/lib";
-    std::string avest = programFiles != nullptr && *programFiles != '\0' ? "Avest" : "avest";
-    return base + "/" + avest + "/AvPCM_nces/AVCRYPTMAIL.DLL";
+    return GetExecutableFolder() + "/" + kCryptoProviderFileName;
 }
 
 std::string TIniStorage::defaultText(Setting setting) const

@@ -126,9 +126,12 @@ public:
         return describe(Setting::ForceSelectAttributeCertificate).number != 0;
     }
 
-    // Default path of the crypto provider library: $PROGRAMFILES/Avest/AvPCM_nces/AVCRYPTMAIL.DLL
-    // when PROGRAMFILES is set, else /usr/lib/avest/AvPCM_nces/AVCRYPTMAIL.DLL.
+    // Default path of the crypto provider library: the provider installed beside the
+    // executables (<executable folder>/libovidat-crypto-provider.so).
     static std::string defaultCryptoLibraryPath();
+    // File name of the crypto provider library (the session loads this name from the
+    // folder of the configured path).
+    static constexpr const char* kCryptoProviderFileName = "libovidat-crypto-provider.so";
 
     // Layout version of a stored view layout: "Changes"/"Number" of the given INI file (default 0).
     static int ReadLayoutVersion(const std::string& fileName);

@@ -1,12 +1,10 @@
 #include "platform/ResourceFiles.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
 
@@ -51,7 +49,7 @@ bool isUpToDate(const fs::path& target, std::size_t size)
     return fs::is_regular_file(target, error) && fs::file_size(target, error) == size && !error;
 }
 
-// Writes beside the target and renames, so that a reader never sees half a file.
+// Written whole or not at all, so that a reader never sees half a file.
 void writeFile(const fs::path& target, std::string_view data)
 {
     std::error_code error;
@@ -59,23 +57,10 @@ void writeFile(const fs::path& target, std::string_view data)
     if (!fs::is_directory(target.parent_path())) {
         throw FileCreateError(systemError("Не удается создать папку", target.parent_path(), ENOTDIR));
     }
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            const int cause = errno;
-            fs::remove(temporary, error);
-            throw FileCreateError(systemError("Не удается записать файл", temporary, cause));
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        const std::string cause = error.message();
-        fs::remove(temporary, error);
-        throw FileCreateError("Не удается записать файл \"" + target.string() + "\": " + cause);
+    try {
+        common::writeFileAtomically(target, data);
+    } catch (const common::FileWriteError& failure) {
+        throw FileCreateError("Не удается записать файл \"" + target.string() + "\": " + failure.reason());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Errors.h"
+#include "common/SecretString.h"
 
 namespace ovidat::platform {
 namespace {
@@ -79,6 +80,12 @@ ValueProtection::ValueProtection(const std::string& passPhrase, const std::strin
     std::string input = std::string(kContext) + machineIdentity;
     crypto_generichash(key_, sizeof key_, bytes(input), input.size(), phraseKey, sizeof phraseKey);
     ::sodium_memzero(phraseKey, sizeof phraseKey);
+    common::wipe(input);
+}
+
+ValueProtection::~ValueProtection()
+{
+    ::sodium_memzero(key_, sizeof key_);
 }
 
 std::string ValueProtection::currentMachineIdentity()

@@ -14,6 +14,10 @@ namespace ovidat::platform {
 class ValueProtection {
 public:
     ValueProtection(const std::string& passPhrase, const std::string& machineIdentity);
+    ValueProtection(const ValueProtection&) = default;
+    ValueProtection& operator=(const ValueProtection&) = default;
+    // The key is wiped from memory.
+    ~ValueProtection();
 
     // Identity of this computer: /etc/machine-id, else /var/lib/dbus/machine-id, else the host name.
     static std::string currentMachineIdentity();

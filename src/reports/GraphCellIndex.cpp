@@ -389,8 +389,40 @@ void GraphCellIndex::SumChildrenCells(const TGraphCellRecord& key, std::vector<T
         return;
     }
     std::vector<TChildrenAsTextRecord> mine;
-    const std::int64_t referenceList = entry->IdRefLst;
+    bool overflow = false;
     summing_.push_back(key.IdRef);
+    try {
+        addChildren(key, entry->IdRefLst, mine, sum, overflow);
+    } catch (...) {
+        summing_.pop_back();
+        throw;
+    }
+    summing_.pop_back();
+    entry = dict_->find(key);
+    joinChildren(mine, *entry);
+    if (list != nullptr) list->insert(list->end(), mine.begin(), mine.end());
+    if (overflow) {
+        // The texts stay for the protocol; no sum is kept, so every reader meets the overflow.
+        sum = common::Decimal();
+        throw common::DecimalError::overflow();
+    }
+    entry->ChildrenValue = sum;
+    entry->ComputedSum = true;
+}
+
+// The children of one position into `mine` and `sum`. An overflow of the sum (here or in
+// a child's own sum) sets `overflow` and the walk goes on, so that every child is listed.
+void GraphCellIndex::addChildren(const TGraphCellRecord& key, std::int64_t referenceList,
+                                 std::vector<TChildrenAsTextRecord>& mine, common::Decimal& sum, bool& overflow)
+{
+    const auto guarded = [&](const auto& step) {
+        try {
+            step();
+        } catch (const common::DecimalError& error) {
+            if (error.kind() != common::DecimalError::Kind::Overflow) throw;
+            overflow = true;
+        }
+    };
     for (std::uint32_t ci : context_->childrenOf(referenceList, key.IdRef)) {
         const ReferenceRecord& child = context_->data->reference[ci];
         TGraphCellRecord childKey = key;
@@ -400,8 +432,8 @@ void GraphCellIndex::SumChildrenCells(const TGraphCellRecord& key, std::vector<T
         if (child.ISLEAF != 1 && child.IS_FULL_RESULT == 1 && childEntry != nullptr && childEntry->SelfValue.isZero() &&
             !inProgress) {
             common::Decimal childSum;
-            SumChildrenCells(childKey, &mine, childSum);
-            sum += childSum;
+            guarded([&] { SumChildrenCells(childKey, &mine, childSum); });
+            if (!overflow) guarded([&] { sum += childSum; });
             continue;
         }
         const RowsTable::Position rp = rows_->locate(key.IdDrow, child.ID_REF);
@@ -410,16 +442,11 @@ void GraphCellIndex::SumChildrenCells(const TGraphCellRecord& key, std::vector<T
             continue;
         }
         const common::Decimal value = childEntry != nullptr ? childEntry->SelfValue : common::Decimal();
-        sum += value;
+        if (!overflow) guarded([&] { sum += value; });
         const std::int32_t number = (*rows_)[rp].NUMBER_ROW;
-        mine.push_back({isNull(number) ? 0 : number, std::string(child.CODE_REF), valueText(value), false});
+        // A row without a number orders like a child without a row.
+        mine.push_back({isNull(number) ? -1 : number, std::string(child.CODE_REF), valueText(value), false});
     }
-    summing_.pop_back();
-    entry = dict_->find(key);
-    joinChildren(mine, *entry);
-    entry->ChildrenValue = sum;
-    entry->ComputedSum = true;
-    if (list != nullptr) list->insert(list->end(), mine.begin(), mine.end());
 }
 
 }  // namespace ovidat::reports

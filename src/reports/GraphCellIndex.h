@@ -83,9 +83,15 @@ public:
     // Sum of the children positions of a position's cell (computed once and kept in the
     // entry), with the children's codes and values joined for the protocol; the entries
     // are appended to `list` when given. Sum 0 and nothing else when the key is absent.
+    // A sum beyond the decimal type raises DecimalError Overflow after the children's texts
+    // were joined into the entry (and appended to `list`); no sum is kept then, and the
+    // index stays usable for every later call.
     void SumChildrenCells(const TGraphCellRecord& key, std::vector<TChildrenAsTextRecord>* list, common::Decimal& sum);
 
 private:
+    void addChildren(const TGraphCellRecord& key, std::int64_t referenceList, std::vector<TChildrenAsTextRecord>& mine,
+                     common::Decimal& sum, bool& overflow);
+
     std::unique_ptr<TGraphCellHashTable> dict_;
     std::unique_ptr<IndexTemplateContext> context_;
     const RowsTable* rows_ = nullptr;

@@ -1,12 +1,11 @@
 #include "reports/ReportExport.h"
 
-#include <unistd.h>
-
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/IErrorReporter.h"
 #include "platform/IniStorage.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 
 namespace ovidat::reports {
@@ -39,18 +38,13 @@ bool forbidden(char c)
     return std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
 }
 
-// Writes the bytes beside the target and renames, so a failed write leaves no half file.
+// Written whole or not at all, so a failed write leaves no half file.
 void writeBytes(const std::string& file, const std::string& bytes)
 {
-    const std::string temporary = file + ".tmp" + std::to_string(::getpid());
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    std::error_code error;
-    if (out) fs::rename(temporary, file, error);
-    if (!out || error) {
-        fs::remove(temporary, error);
-        throw FileCreateError("Не удалось записать файл \"" + file + "\"");
+    try {
+        common::writeFileAtomically(file, bytes);
+    } catch (const common::FileWriteError& error) {
+        throw FileCreateError("Не удалось записать файл \"" + file + "\": " + error.reason());
     }
 }
 
@@ -65,6 +59,17 @@ std::string CleanExportFileName(std::string_view name)
         clean += c == ' ' ? '_' : c;
     }
     return clean;
+}
+
+std::string WithXmlExtension(const std::string& file)
+{
+    constexpr std::string_view extension = ".xml";
+    if (file.size() >= extension.size()) {
+        std::string tail = file.substr(file.size() - extension.size());
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == extension) return file;
+    }
+    return file + std::string(extension);
 }
 
 std::string ProposedExportName(ExportKind kind, const std::string& codeEsn, const std::string& timeStamp,
@@ -130,7 +135,9 @@ ReportExport::ReportExport(platform::IUserInteraction& ui, platform::IErrorRepor
 
 std::optional<std::string> ReportExport::chooseFile(ExportKind kind, const std::string& proposedName)
 {
-    return ui_.chooseSaveFile(PrepareExportDialog(proposedName, folders_.folder(kind), infoOf(kind).title));
+    auto file = ui_.chooseSaveFile(PrepareExportDialog(proposedName, folders_.folder(kind), infoOf(kind).title));
+    if (file) *file = WithXmlExtension(*file);
+    return file;
 }
 
 void ReportExport::remember(ExportKind kind, const std::string& file)

@@ -34,6 +34,10 @@ std::string CleanExportFileName(std::string_view name);
 std::string ProposedExportName(ExportKind kind, const std::string& codeEsn, const std::string& timeStamp,
                                const std::string& templateIndex, std::int32_t templateVersion);
 
+// The chosen file name with ".xml" at its end (added unless it ends so, in any case): a
+// proposed name with a dot of its own ("1.1-т") still becomes an XML file.
+std::string WithXmlExtension(const std::string& file);
+
 // The save dialog shared by the exports: XML filter, default extension "xml", the cleaned
 // proposed name, the folder and the title.
 platform::FileDialogRequest PrepareExportDialog(const std::string& proposedName, const std::string& folder,

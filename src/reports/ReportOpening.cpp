@@ -32,26 +32,32 @@ bool ReportStore::CreateReport(bool asCopy)
         return false;
     }
     if (!dialog_) return false;
-    const ReportVersionRow* current = currentReport();
+    // The source of a copy is kept by value: the list is read again (a period change,
+    // another user's report) before the copy is made, and a pointer into it would then
+    // name another report or none.
+    std::optional<ReportVersionRow> source;
+    if (asCopy && currentReport()) source = *currentReport();
     NewReportRequest request;
     request.ID_FT = currentTemplateId();
-    if (asCopy && current) {
-        request.CODE_ESN = current->CODE_ESN;
-        request.ID_REF = current->ID_REF;
+    if (source) {
+        request.CODE_ESN = source->CODE_ESN;
+        request.ID_REF = source->ID_REF;
     }
     request.offerLoad = !asCopy;
     const auto choice = dialog_->Execute(request);
     if (!choice) return false;
     setIdPeriod(choice->ID_P);
-    if (asCopy && current) locateReport(current->ID_RPTI);
+    if (source) locateReport(source->ID_RPTI);
     TReportCreationType type = asCopy ? otCopy : otEmpty;
     if (choice->loadFromFile && !asCopy) {
         importedDocument_ = import_ ? import_->Import(choice->CODE_ESN, choice->ID_P, choice->ID_REF) : std::nullopt;
         if (!importedDocument_) return false;
         type = otLoad;
     }
+    copySource_ = asCopy ? source : std::nullopt;
     const bool opened = OpenReport(false, choice->CODE_ESN, type, choice->ID_REF, db::DbTimestamp{}, -1);
     importedDocument_.reset();
+    copySource_.reset();
     return opened;
 }
 
@@ -92,10 +98,8 @@ std::string ReportStore::documentFor(TReportCreationType creationType, const db:
                                      std::int64_t idRpti)
 {
     if (creationType == otLoad) return importedDocument_.value_or(std::string());
-    if (creationType == otCopy) {
-        const ReportVersionRow* current = currentReport();
-        return current ? ReadReportXml(current->DATE_RPTI, current->ID_RPTI) : std::string();
-    }
+    if (creationType == otCopy)
+        return copySource_ ? ReadReportXml(copySource_->DATE_RPTI, copySource_->ID_RPTI) : std::string();
     return idRpti == -1 ? std::string() : ReadReportXml(version, idRpti);
 }
 
@@ -188,27 +192,68 @@ void ReportStore::insertHeader(ReportVersionRow& header, const std::string& repo
     header.hasTicket = false;
 }
 
-bool ReportStore::SaveCurrentReport(const std::string& reportXml)
+void ReportStore::writeVersion(ReportVersionRow& saved, const std::string& reportXml,
+                               const std::optional<SaveFields>& fields)
+{
+    saved.DATE_RPTI = newVersionDate(header_->DATE_RPTI);
+    if (headerIsNew_) {
+        saved.ID_RPTI = db::nextGeneratorValue(context_.WriteTransaction, "GEN_REPORTS_ID");
+        insertHeader(saved, reportXml);
+    } else {
+        db::Statement update(context_.WriteTransaction,
+                             "UPDATE REPORTS R SET R.DATE_RPTI = :NEW_DATE, R.XML = :XML WHERE R.ID_RPTI = "
+                             ":ID_RPTI AND R.DATE_RPTI = :OLD_DATE");
+        update.setTimestamp("NEW_DATE", saved.DATE_RPTI).setBlob("XML", reportXml);
+        update.setInt64("ID_RPTI", saved.ID_RPTI).setTimestamp("OLD_DATE", header_->DATE_RPTI);
+        update.execute();
+    }
+    if (fields) {
+        db::Statement update(context_.WriteTransaction,
+                             "UPDATE REPORTS R SET R.COMMENT_RPTI = :COMMENT_RPTI, R.STATUS = :STATUS WHERE "
+                             "R.ID_RPTI = :ID_RPTI AND R.DATE_RPTI = :DATE_VERSION");
+        if (fields->COMMENT_RPTI.empty()) {
+            update.setNull("COMMENT_RPTI");
+        } else {
+            update.setText("COMMENT_RPTI", fields->COMMENT_RPTI);
+        }
+        update.setInt64("STATUS", fields->STATUS).setInt64("ID_RPTI", saved.ID_RPTI);
+        update.setTimestamp("DATE_VERSION", saved.DATE_RPTI);
+        update.execute();
+        saved.COMMENT_RPTI = fields->COMMENT_RPTI;
+        saved.STATUS = fields->STATUS;
+    }
+    // The saved report protects its attributes from now on; a claim committed here would
+    // outlive a later rollback and block these attributes for good.
+    if (headerIsNew_) removeClaim(saved);
+}
+
+bool ReportStore::SaveCurrentReport(const std::string& reportXml, const std::optional<SaveFields>& fields)
 {
     if (!header_) return false;
-    ReportVersionRow saved = *header_;
+    const ReportVersionRow before = *header_;
+    const bool wasNew = headerIsNew_;
+    auto& write = context_.WriteTransaction;
+    ReportVersionRow saved = before;
     try {
-        saved.DATE_RPTI = newVersionDate(header_->DATE_RPTI);
-        if (headerIsNew_) {
-            saved.ID_RPTI = db::nextGeneratorValue(context_.WriteTransaction, "GEN_REPORTS_ID");
-            insertHeader(saved, reportXml);
-        } else {
-            db::Statement update(context_.WriteTransaction,
-                                 "UPDATE REPORTS R SET R.DATE_RPTI = :NEW_DATE, R.XML = :XML WHERE R.ID_RPTI = "
-                                 ":ID_RPTI AND R.DATE_RPTI = :OLD_DATE");
-            update.setTimestamp("NEW_DATE", saved.DATE_RPTI).setBlob("XML", reportXml);
-            update.setInt64("ID_RPTI", saved.ID_RPTI).setTimestamp("OLD_DATE", header_->DATE_RPTI);
-            update.execute();
+        if (!write.isActive()) write.start();
+        db::Statement(write, "SAVEPOINT OVIDAT_SAVE_REPORT").execute();
+        try {
+            if (fields && fields->newVersionIdRef) CopyReport(*fields->newVersionIdRef);
+            saved = *header_;
+            writeVersion(saved, reportXml, fields);
+            db::Statement(write, "RELEASE SAVEPOINT OVIDAT_SAVE_REPORT ONLY").execute();
+        } catch (...) {
+            // Nothing of this save may stay pending for a later commit.
+            try {
+                db::Statement(write, "ROLLBACK TO SAVEPOINT OVIDAT_SAVE_REPORT").execute();
+            } catch (...) {
+                // The transaction itself is gone (a lost connection): nothing is pending.
+            }
+            header_ = before;
+            headerIsNew_ = wasNew;
+            throw;
         }
-        // The saved report protects its attributes from now on; a claim committed here would
-        // outlive a later rollback and block these attributes for good.
-        if (headerIsNew_) removeClaim(saved);
-        context_.WriteTransaction.commitRetaining();
+        write.commitRetaining();
     } catch (...) {
         context_.showCurrentError();
         return false;

@@ -171,7 +171,20 @@ public:
     // The header being edited (ReportsDataSet), open in the write transaction.
     void OpenReportVersion(const db::DbTimestamp& version, std::int64_t idRpti);
     const std::optional<ReportVersionRow>& currentHeader() const { return header_; }
-    bool SaveCurrentReport(const std::string& reportXml);
+    // The report a new report is copied from, while "Создать на подобие" runs.
+    const ReportVersionRow* copySource() const { return copySource_ ? &*copySource_ : nullptr; }
+    // What a save writes besides the document.
+    struct SaveFields {
+        std::string COMMENT_RPTI;
+        int STATUS = 0;
+        // Save as a new version of the report (it left state 0), with this detailing
+        // position (-1: unchanged).
+        std::optional<std::int64_t> newVersionIdRef;
+    };
+    // Stores the document of the header being edited (and the fields, when given) as one
+    // unit under a savepoint: all of it lands or, on an error (shown), none of it does and
+    // the header stays as it was.
+    bool SaveCurrentReport(const std::string& reportXml, const std::optional<SaveFields>& fields = std::nullopt);
     db::DbTimestamp CopyReport(std::int64_t idRef);
     bool DuplicateCurrentReport(db::DbTimestamp& version, std::int64_t idRpti);
 
@@ -203,6 +216,7 @@ private:
     bool lockVersion(const db::DbTimestamp& version, std::int64_t idRpti);
     db::DbTimestamp newVersionDate(const db::DbTimestamp& after) const;
     void insertHeader(ReportVersionRow& header, const std::string& reportXml);
+    void writeVersion(ReportVersionRow& saved, const std::string& reportXml, const std::optional<SaveFields>& fields);
     void removeClaim(const ReportVersionRow& header);
     void runEditor(EditorRequest request, std::int64_t& changedId);
     std::string documentFor(TReportCreationType creationType, const db::DbTimestamp& version, std::int64_t idRpti);
@@ -224,6 +238,7 @@ private:
     std::optional<ReportVersionRow> header_;
     bool headerIsNew_ = false;
     std::optional<std::string> importedDocument_;
+    std::optional<ReportVersionRow> copySource_;
 };
 
 // The current local time with milliseconds.

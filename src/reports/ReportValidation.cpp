@@ -6,6 +6,7 @@
 
 #include "platform/Folders.h"
 #include "common/XmlErrorScope.h"
+#include "reports/ReportDocument.h"
 
 namespace ovidat::reports {
 namespace {
@@ -81,6 +82,39 @@ void ValidateReportXML(const common::XmlDocument& document, const std::string& s
 void ValidateReportXMLAgainst(const common::XmlDocument& document, std::string_view schemaText)
 {
     validate(document, schemaFrom([&] { return common::XmlDocument::parse(schemaText); }));
+}
+
+namespace {
+
+std::string incompleteRow(int line, const char* list, const std::vector<const char*>& missing)
+{
+    std::string names;
+    for (const char* name : missing) names += (names.empty() ? "" : ", ") + std::string(name);
+    return "Ошибка в XML представлении отчета: строка " + std::to_string(line) + ", элемент <row> списка <" + list +
+           ">: " + (missing.size() == 1 ? "нет атрибута " : "нет атрибутов ") + names + ".";
+}
+
+}  // namespace
+
+std::vector<std::string> IncompleteReportRows(const ReportDocument& document)
+{
+    std::vector<std::string> out;
+    for (const StoredRow& row : document.rows()) {
+        std::vector<const char*> missing;
+        if (isNull(row.ID_ROWRPT)) missing.push_back("ID_ROWRPT");
+        if (isNull(row.ID_DTABLE)) missing.push_back("ID_DTABLE");
+        if (isNull(row.ID_DROW)) missing.push_back("ID_DROW");
+        if (isNull(row.TYPE_ROW)) missing.push_back("TYPE_ROW");
+        if (!missing.empty()) out.push_back(incompleteRow(row.line, "ROW_REPORT", missing));
+    }
+    for (const StoredCell& cell : document.cells()) {
+        std::vector<const char*> missing;
+        if (isNull(cell.ID_ROWRPT)) missing.push_back("ID_ROWRPT");
+        if (isNull(cell.ID_DGP)) missing.push_back("ID_DGP");
+        if (cell.valueLength == 0) missing.push_back("VALUE_GCELL");
+        if (!missing.empty()) out.push_back(incompleteRow(cell.line, "GRAPH_CELL", missing));
+    }
+    return out;
 }
 
 }  // namespace ovidat::reports

@@ -2,11 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Errors.h"
 #include "common/XmlDocument.h"
 
 namespace ovidat::reports {
+
+class ReportDocument;
 
 // Name of the report schema; its file is Schemata/EReport.xsd of the application folder.
 inline constexpr const char* kReportSchemaName = "EReport";
@@ -34,5 +37,11 @@ void ValidateReportXML(const common::XmlDocument& document, const std::string& s
                        const std::string& schemaFolder);
 // The same against schema text (the CLI uses the built-in resource).
 void ValidateReportXMLAgainst(const common::XmlDocument& document, std::string_view schemaText);
+
+// The rows of ROW_REPORT and GRAPH_CELL that lack an attribute every row carries (the reader
+// takes them with the field empty): one message per row, "Ошибка в XML представлении
+// отчета: строка %d, элемент <row> списка <%s>: нет атрибута %s." (several names joined
+// with ", " after "нет атрибутов"). A cell with an empty VALUE_GCELL counts as lacking it.
+std::vector<std::string> IncompleteReportRows(const ReportDocument& document);
 
 }  // namespace ovidat::reports

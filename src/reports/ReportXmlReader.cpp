@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "common/XmlEntities.h"
 #include "common/XmlErrorScope.h"
 #include "reports/ReportDocument.h"
 
@@ -68,12 +69,14 @@ public:
         return std::nullopt;
     }
 
-    // An integer attribute: kNull when absent or empty; an error for any other non-integer text.
-    std::int64_t integer(std::string_view name, std::string_view list, int line, bool required) const
+    // An integer attribute: kNull (read as empty) when absent or empty, required or not, so
+    // that one incomplete row does not make the whole report unreadable (the schema check
+    // still lists it); an error for any other non-integer text.
+    std::int64_t integer(std::string_view name, std::string_view list, int line) const
     {
         const auto value = find(name);
-        if ((!value || value->empty()) && !required) return kNull<std::int64_t>;
-        const auto number = value ? parseInteger(*value) : std::nullopt;
+        if (!value || value->empty()) return kNull<std::int64_t>;
+        const auto number = parseInteger(*value);
         if (!number) throw ReportFormatError(invalidAttribute(name, list, line));
         return *number;
     }
@@ -81,7 +84,7 @@ public:
     static std::string invalidAttribute(std::string_view name, std::string_view list, int line)
     {
         return "Ошибка в XML представлении отчета: строка " + std::to_string(line) + ", элемент <row> списка <" +
-               std::string(list) + ">: атрибут " + std::string(name) + " отсутствует или не является целым числом.";
+               std::string(list) + ">: атрибут " + std::string(name) + " не является целым числом.";
     }
 
 private:
@@ -93,15 +96,15 @@ void captureRow(ParsedReport& out, const RowAttributes& a, int line)
 {
     constexpr std::string_view list = "ROW_REPORT";
     StoredRow row;
-    row.ID_REF = a.integer("ID_REF", list, line, false);
-    row.ID_REFLST = a.integer("ID_REFLST", list, line, false);
-    row.ID_UOM = a.integer("ID_UOM", list, line, false);
-    row.ID_ROWRPT = a.integer("ID_ROWRPT", list, line, true);
-    row.ID_DTABLE = a.integer("ID_DTABLE", list, line, true);
+    row.ID_REF = a.integer("ID_REF", list, line);
+    row.ID_REFLST = a.integer("ID_REFLST", list, line);
+    row.ID_UOM = a.integer("ID_UOM", list, line);
+    row.ID_ROWRPT = a.integer("ID_ROWRPT", list, line);
+    row.ID_DTABLE = a.integer("ID_DTABLE", list, line);
     row.VALUE_FREE_ROW = a.find("VALUE_FREE_ROW");
-    row.NUMBER_ROW = a.integer("NUMBER_ROW", list, line, false);
-    row.ID_DROW = a.integer("ID_DROW", list, line, true);
-    row.TYPE_ROW = a.integer("TYPE_ROW", list, line, true);
+    row.NUMBER_ROW = a.integer("NUMBER_ROW", list, line);
+    row.ID_DROW = a.integer("ID_DROW", list, line);
+    row.TYPE_ROW = a.integer("TYPE_ROW", list, line);
     row.line = line;
     out.rows.push_back(std::move(row));
 }
@@ -110,19 +113,15 @@ void captureCell(ParsedReport& out, const RowAttributes& a, int line)
 {
     constexpr std::string_view list = "GRAPH_CELL";
     StoredCell cell;
-    cell.ID_ROWRPT = a.integer("ID_ROWRPT", list, line, true);
-    cell.ID_DGP = a.integer("ID_DGP", list, line, true);
-    cell.ID_UOM = a.integer("ID_UOM", list, line, false);
+    cell.ID_ROWRPT = a.integer("ID_ROWRPT", list, line);
+    cell.ID_DGP = a.integer("ID_DGP", list, line);
+    cell.ID_UOM = a.integer("ID_UOM", list, line);
     if (isNull(cell.ID_UOM)) cell.ID_UOM = -1;
-    const auto value = a.find("VALUE_GCELL");
-    if (!value) {
-        throw ReportFormatError("Ошибка в XML представлении отчета: строка " + std::to_string(line) +
-                                ", элемент <row> списка <GRAPH_CELL>: нет атрибута VALUE_GCELL.");
-    }
+    const auto value = a.find("VALUE_GCELL").value_or(std::string());  // absent: an empty value
     cell.valueOffset = static_cast<std::uint32_t>(out.cellTexts.size());
-    cell.valueLength = static_cast<std::uint32_t>(value->size());
+    cell.valueLength = static_cast<std::uint32_t>(value.size());
     cell.line = line;
-    out.cellTexts.append(*value);
+    out.cellTexts.append(value);
     out.cells.push_back(cell);
 }
 
@@ -245,6 +244,7 @@ void installHandlers(xmlSAXHandler& sax)
     sax.processingInstruction = &processingInstruction;
     sax.reference = &reference;
     sax.serror = &errorHandler;
+    common::refuseEntityDeclarations(sax);
 }
 
 }  // namespace

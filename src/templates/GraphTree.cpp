@@ -6,16 +6,6 @@ namespace {
 
 using Nodes = std::vector<std::unique_ptr<TGraphNode>>;
 
-TGraphNode* findDepthFirst(const Nodes& nodes, std::int64_t idGraph)
-{
-    for (const auto& node : nodes) {
-        if (node->fID_DGP == idGraph) return node.get();
-        if (node->fChilds != nullptr)
-            if (TGraphNode* found = findDepthFirst(*node->fChilds, idGraph)) return found;
-    }
-    return nullptr;
-}
-
 void numberLevel(const Nodes& nodes, int& counter, TextDict<TTAVRO_Graph>& leaves)
 {
     for (const auto& node : nodes) {
@@ -32,6 +22,7 @@ void numberLevel(const Nodes& nodes, int& counter, TextDict<TTAVRO_Graph>& leave
 TGraphNode& TGraphTree::addTopLevel(TGraphNode node)
 {
     fChilds.push_back(std::make_unique<TGraphNode>(std::move(node)));
+    fById.try_emplace(fChilds.back()->fID_DGP, fChilds.back().get());
     return *fChilds.back();
 }
 
@@ -45,14 +36,15 @@ TGraphNode* TGraphTree::addChild(std::int64_t idParent, TGraphNode node)
     if (parent->fChilds == nullptr) parent->fChilds = std::make_unique<Nodes>();
     node.fParent = parent;
     parent->fChilds->push_back(std::make_unique<TGraphNode>(std::move(node)));
-    return parent->fChilds->back().get();
+    TGraphNode* added = parent->fChilds->back().get();
+    fById.try_emplace(added->fID_DGP, added);
+    return added;
 }
 
 TGraphNode* TGraphTree::find(std::int64_t idGraph) const
 {
-    for (const auto& node : fChilds)
-        if (node->fID_DGP == idGraph) return node.get();
-    return findDepthFirst(fChilds, idGraph);
+    const auto found = fById.find(idGraph);
+    return found == fById.end() ? nullptr : found->second;
 }
 
 TextDict<TTAVRO_Graph> TGraphTree::numberLeaves() const

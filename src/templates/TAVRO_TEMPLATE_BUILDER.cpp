@@ -2,6 +2,7 @@
 
 #include "templates/AttributeValues.h"
 #include "templates/GraphTree.h"
+#include "templates/TemplateDocument.h"
 
 namespace ovidat::templates {
 
@@ -43,6 +44,7 @@ void addUnique(Dict& dict, std::string key, Value value, const std::string& dupl
 void addGraphs(TTAVRO_Table& table, const XmlNode& tableItem, const std::string& tableNumber)
 {
     TGraphTree tree;
+    std::unordered_map<std::int64_t, bool> ids;
     forEachRow(tableItem, "GRAPH_PROGRAPH", [&](const XmlNode& item) {
         TGraphNode node;
         node.fID_UOM = id(item, "ID_UOM");
@@ -50,16 +52,23 @@ void addGraphs(TTAVRO_Table& table, const XmlNode& tableItem, const std::string&
         node.fIS_LEAF = id(item, "ISLEAF") == 1;
         node.fID_DGP = id(item, "ID_DGP");
         node.fFORMAT_UOM = formatOr(item, "");
+        if (node.fID_DGP != -1 && !ids.emplace(node.fID_DGP, true).second)
+            throw TemplateBuildError("Таблица " + tableNumber + " макета содержит две графы с идентификатором " +
+                                     std::to_string(node.fID_DGP));
         const std::int64_t parent = id(item, "ID_PARENT_DGP");
         if (parent == -1) {
             tree.addTopLevel(std::move(node));
             return;
         }
         const std::string number = node.fNUMBER_DGP;
-        if (tree.addChild(parent, std::move(node)) == nullptr)
-            throw TemplateBuildError("Графа " + number + " таблицы " + tableNumber +
-                                     " макета ссылается на родительскую графу " + std::to_string(parent) +
-                                     ", которая не описана перед ней");
+        const std::int64_t idGraph = node.fID_DGP;
+        if (tree.addChild(parent, std::move(node)) != nullptr) return;
+        if (tree.contains(parent))
+            throw TemplateBuildError("Графа " + std::to_string(idGraph) + " таблицы " + tableNumber +
+                                     " макета вложена глубже " + std::to_string(kMaxTreeDepth) + " уровней");
+        throw TemplateBuildError("Графа " + number + " таблицы " + tableNumber +
+                                 " макета ссылается на родительскую графу " + std::to_string(parent) +
+                                 ", которая не описана перед ней");
     });
     table.fGraphDict = tree.numberLeaves();
 }
@@ -150,6 +159,7 @@ void TTAVRO_TEMPLATE_BUILDER::BuildTemplate()
         addUnique(result->fUOMDict, code, TTAVRO_UOM{id(unit, "ID_UOM")},
                   "Макет содержит две единицы измерения с кодом " + code);
     });
+    CheckTemplateStructure(*projectTemplate(fXml_template.handle()));
     fTAVRO_Template = std::move(result);
 }
 

@@ -6,14 +6,9 @@
 #include "common/Errors.h"
 #include "common/XmlDocument.h"
 #include "templates/TAVRO_Template.h"
+#include "templates/TemplateStructure.h"
 
 namespace ovidat::templates {
-
-// A template document that cannot be turned into the template objects.
-class TemplateBuildError : public Error {
-public:
-    using Error::Error;
-};
 
 // Turns a template document into TTAVRO_Template (dictionaries by table number,
 // row code, leaf graph number, position code and unit code) for the CSV import.
@@ -22,8 +17,9 @@ public:
     // Parses the template text; raises XmlParseError when it is not well-formed.
     void SetXml(std::string_view text);
     // Builds the template objects from the parsed document. Raises TemplateBuildError for
-    // duplicate table numbers, row codes, position codes or unit codes, for units of a
-    // position that the list does not hold, and for a graph whose parent comes later.
+    // duplicate table numbers, row codes, graph identifiers, position codes or unit codes,
+    // for units of a position that the list does not hold, for a graph whose parent comes
+    // later, and for whatever CheckTemplateStructure refuses.
     void BuildTemplate();
 
     // The built template; null before a successful BuildTemplate.

@@ -1,5 +1,7 @@
 #include "templates/TemplateDocument.h"
 
+#include "templates/TemplateStructure.h"
+
 namespace ovidat::templates {
 
 struct TemplateDocument::Impl {
@@ -11,6 +13,11 @@ TemplateDocument::TemplateDocument() : impl_(std::make_unique<Impl>()) {}
 TemplateDocument::TemplateDocument(common::XmlDocument document) : impl_(std::make_unique<Impl>())
 {
     impl_->document = std::move(document);
+    // Every loader checks the structure before anything walks the template's trees.
+    if (impl_->document.isNull()) return;
+    auto datasets = projectTemplate(impl_->document.handle());
+    CheckTemplateStructure(*datasets);
+    impl_->datasets = std::move(datasets);
 }
 TemplateDocument::~TemplateDocument() = default;
 TemplateDocument::TemplateDocument(TemplateDocument&&) noexcept = default;

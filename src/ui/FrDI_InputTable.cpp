@@ -2,16 +2,20 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 
 #include "platform/Folders.h"
 #include "platform/UserInteraction.h"
+#include "reports/input/ValueColumnWidth.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/InputCellDelegate.h"
 
@@ -46,8 +50,10 @@ std::optional<NavigationKey> navigationKey(int key, Qt::KeyboardModifiers modifi
     const bool control = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
         case Qt::Key_Tab:
+            if (control) return std::nullopt;  // Ctrl+Tab switches the editor's tabs
             return shift ? NavigationKey::BackTab : NavigationKey::Tab;
         case Qt::Key_Backtab:
+            if (control) return std::nullopt;
             return NavigationKey::BackTab;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -167,6 +173,7 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, platform::IUs
     events_.RegisterEventHandler(platform::kEventSaveTable, this);
     events_.RegisterEventHandler(platform::kEventShowTable, this);
     table_.FReferenceMode = delegate_->referenceMode();
+    makeViewActions();
 }
 
 void TfrDI_InputTable::createLabels()
@@ -187,16 +194,21 @@ void TfrDI_InputTable::createViews()
     header_ = new BandedHeaderView(grid_);
     frozen_ = new InputGridView(this);
     frozenHeader_ = new BandedHeaderView(frozen_);
+    // One delegate per view: a delegate's commit and close signals reach every view it
+    // serves, and a view warns about an editor of another.
     delegate_ = new InputCellDelegate(table_, this);
+    frozenDelegate_ = new InputCellDelegate(table_, this);
     for (InputGridView* view : {grid_, frozen_}) {
         view->setHorizontalHeader(view == grid_ ? header_ : frozenHeader_);
         view->setModel(&model_);
-        view->setItemDelegate(delegate_);
+        view->setItemDelegate(view == grid_ ? delegate_ : frozenDelegate_);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->installEventFilter(this);
     }
     frozen_->setSelectionModel(grid_->selectionModel());
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Wide graph columns scroll by pixels, so the stub stays in view while a column fits.
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The frozen stub gives way when the frame gets narrow; the frame then unfreezes it.
     frozen_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
@@ -220,7 +232,17 @@ void TfrDI_InputTable::connectViews()
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { spans_->forget(); });
     connect(&model_, &QAbstractItemModel::modelReset, this, &TfrDI_InputTable::refreshAfterChange);
     connect(&model_, &QAbstractItemModel::dataChanged, this, &TfrDI_InputTable::modelDataChanged);
-    delegate_->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); });
+    for (InputCellDelegate* delegate : {delegate_, frozenDelegate_}) {
+        delegate->setKeyHook([this](int key, Qt::KeyboardModifiers modifiers) {
+            try {
+                return handleKey(key, modifiers);
+            } catch (...) {
+                reportError();
+                return true;
+            }
+        });
+        connect(delegate, &InputCellDelegate::editorEdited, this, &TfrDI_InputTable::editorChanged);
+    }
 }
 
 TfrDI_InputTable::~TfrDI_InputTable()
@@ -235,6 +257,34 @@ TfrDI_InputTable::~TfrDI_InputTable()
 void TfrDI_InputTable::HandleUserEvent(int eventId, const platform::TUserEvent& event, bool&)
 {
     if (event.Sender == this) return;
+    try {
+        handleTableEvent(eventId, event);
+    } catch (...) {
+        reportError();
+    }
+}
+
+void TfrDI_InputTable::reportError() noexcept
+{
+    try {
+        if (FOnError) {
+            FOnError();
+            return;
+        }
+        throw;
+    } catch (const std::exception& error) {
+        try {
+            platform::showError(ui_, error.what());
+        } catch (...) {
+            // Nothing is left to tell the person with.
+        }
+    } catch (...) {
+        // As above.
+    }
+}
+
+void TfrDI_InputTable::handleTableEvent(int eventId, const platform::TUserEvent& event)
+{
     if (eventId == platform::kEventSaveTable) {
         if (table_.ReadOnly() || table_.CurrentTable() < 0) return;
         if (grid_->editing() || frozen_->editing()) postOpenEditor();
@@ -262,15 +312,86 @@ void TfrDI_InputTable::BuildTable(std::int64_t idDTable)
     model_.buildTable(idDTable);
     buildHeader();
     applyWidths();
+    fitValueColumns();
     applyColumns();
     applySpans();
     updateLabels();
+    fitRows();
     setUpdatesEnabled(true);
     building_ = false;
     setFixedStub(fixedStub_);
     navigationGrid_->refresh();
     const GridCell focus = focusLastOnBuild_ ? navigation_->lastEditableCell() : navigation_->firstEditableCell();
+    scrollToFirstColumn();
     if (focus.valid()) focusCell(focus.row, navigationGrid_->logical(focus.column));
+}
+
+// A value column shows its header and the widest value its formats allow: a column
+// without a template width gets that width, a template width too narrow for the values
+// grows to it. A layout the person stored is kept (a value that does not fit then shows
+// as "#" marks, never cut).
+void TfrDI_InputTable::fitValueColumns()
+{
+    if (autoWidth_) return;
+    sizing_ = true;
+    for (int column = reports::kFirstValueField; column < table_.ColumnCount(); ++column) {
+        const int width = valueColumnWidth(column, table_.columns()[static_cast<std::size_t>(column)].Width);
+        grid_->setColumnWidth(column, width);
+    }
+    sizing_ = false;
+}
+
+int TfrDI_InputTable::valueColumnWidth(int column, int width)
+{
+    const reports::TInputColumn& field = table_.columns()[static_cast<std::size_t>(column)];
+    if (table_.LayoutRestored()) return width;
+    const int margin = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) + 6;
+    const QFontMetrics values(grid_->font());
+    int needed = 0;
+    for (const std::string& widest : reports::WidestColumnTexts(table_, column))
+        needed = std::max(needed, values.horizontalAdvance(text(widest)) + margin);
+    if (field.WidthGiven) return std::max(width, needed);
+    // The caption wraps in the header: its longest word, and at most three lines.
+    const QFontMetrics caption(header_->font());
+    const QString band = text(field.BandCaption);
+    int longestWord = 0;
+    for (const QString& word : band.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, caption.horizontalAdvance(word));
+    const int threeLines = caption.horizontalAdvance(band) / 3;
+    return std::max({width, needed, longestWord + margin, threeLines + margin});
+}
+
+// With "Перенос строк" the rows are as high as their wrapped texts.
+void TfrDI_InputTable::fitRows()
+{
+    if (wordWrap_) {
+        grid_->resizeRowsToContents();
+    } else {
+        for (int record = 0; record < table_.RecordCount(); ++record)
+            grid_->setRowHeight(record, grid_->verticalHeader()->defaultSectionSize());
+    }
+    updateFrozenGeometry();
+}
+
+// A table opens on its first column; the focused cell is then brought into view from there.
+void TfrDI_InputTable::scrollToFirstColumn()
+{
+    grid_->horizontalScrollBar()->setValue(0);
+    frozen_->horizontalScrollBar()->setValue(0);
+}
+
+void TfrDI_InputTable::setFonts(const QFont& content, const QFont& header)
+{
+    for (InputGridView* view : {grid_, frozen_}) {
+        view->setFont(content);
+        view->verticalHeader()->setDefaultSectionSize(QFontMetrics(content).height() + 8);
+    }
+    header_->setFont(header);
+    frozenHeader_->setFont(header);
+    if (table_.CurrentTable() < 0) return;
+    fitValueColumns();
+    fitRows();
+    updateFrozenWidth();
 }
 
 void TfrDI_InputTable::buildHeader()
@@ -337,6 +458,10 @@ void TfrDI_InputTable::modelDataChanged(const QModelIndex& topLeft, const QModel
         spans_->update(edited, edited);
     else
         spans_->update(topLeft.row(), bottomRight.row());
+    if (!wordWrap_ || building_) return;
+    // A longer name or value may need another line.
+    for (int record = topLeft.row(); record <= bottomRight.row(); ++record) grid_->resizeRowToContents(record);
+    updateFrozenGeometry();
 }
 
 // The focused column shows its records unmerged; the column left behind merges again.
@@ -373,8 +498,7 @@ void TfrDI_InputTable::refreshAfterChange()
     if (building_) return;
     applyColumns();
     applySpans();
-    if (wordWrap_) grid_->resizeRowsToContents();
-    updateFrozenGeometry();
+    fitRows();
     navigationGrid_->refresh();
     // A reset loses the view's focus: the table knows which record had it.
     const auto [record, column] = table_.FocusedCell();
@@ -417,6 +541,14 @@ void TfrDI_InputTable::currentChanged(const QModelIndex& current, const QModelIn
 
 bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && plain == Qt::NoModifier) {
+        pageTable(key == Qt::Key_PageUp ? platform::kMovePreviousTable : platform::kMoveNextTable);
+        return true;
+    }
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && plain == Qt::NoModifier && !grid_->editing() &&
+        !frozen_->editing())
+        return clearFocusedCell();
     const std::optional<NavigationKey> mapped = navigationKey(key, modifiers);
     if (!mapped) return false;
     navigationGrid_->refresh();
@@ -430,7 +562,9 @@ bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)
     state.atLastTable = FIsLastTable && FIsLastTable();
     reports::NavigationResult result = navigation_->handleKey(*mapped, state);
     if (result.action == NavigationAction::NotHandled) return false;
-    const bool moves = result.action == NavigationAction::MoveTo || result.action == NavigationAction::LeaveTable;
+    // Tab or Enter in the last cell of the last table moves nowhere but still posts.
+    const bool moves = result.action == NavigationAction::MoveTo || result.action == NavigationAction::LeaveTable ||
+                       (result.action == NavigationAction::Consume && result.postEditor);
     if (moves && state.editorOpen) {
         // Posting may add or remove records: the move is asked again from where the focus is then.
         if (!postOpenEditor()) return true;
@@ -465,6 +599,22 @@ void TfrDI_InputTable::applyNavigation(const reports::NavigationResult& result)
     }
 }
 
+void TfrDI_InputTable::focusGrid()
+{
+    navigationGrid_->refresh();
+    if (!grid_->currentIndex().isValid()) {
+        const GridCell first = navigation_->firstEditableCell();
+        if (first.valid()) focusCell(first.row, navigationGrid_->logical(first.column));
+    }
+    if (QWidget* editor = grid_->editing() ? grid_->openEditor() : frozen_->openEditor()) {
+        editor->setFocus();
+        return;
+    }
+    const QModelIndex current = grid_->currentIndex();
+    const bool inStub = fixedStub_ && current.isValid() && current.column() <= kLastStubField;
+    (inStub ? frozen_ : grid_)->setFocus();
+}
+
 void TfrDI_InputTable::leaveTable(std::int64_t moveKey)
 {
     if (!CanChangeCurrentTable(true)) return;
@@ -480,76 +630,14 @@ bool TfrDI_InputTable::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == grid_ || watched == frozen_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (handleKey(key->key(), key->modifiers())) return true;
+        try {
+            if (handleKey(key->key(), key->modifiers())) return true;
+        } catch (...) {
+            reportError();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// --- editing ---
-
-bool TfrDI_InputTable::postOpenEditor()
-{
-    InputGridView* view = grid_->editing() ? grid_ : (frozen_->editing() ? frozen_ : nullptr);
-    if (view == nullptr) return true;
-    QWidget* editor = view->openEditor();
-    const QModelIndex index = view->currentIndex();
-    if (!InputCellDelegate::editorModified(editor)) {
-        view->cancelEditor();
-        return true;
-    }
-    const QString typed = InputCellDelegate::editorText(editor);
-    postingRecord_ = index.row();
-    model_.setData(index, InputCellDelegate::editorValue(editor), Qt::EditRole);
-    postingRecord_ = -1;
-    const reports::TEditStatus status = model_.lastEditStatus();
-    if (status == reports::TEditStatus::Rejected) {
-        // The model's refresh put the stored value back into the editor: the person keeps
-        // what was typed.
-        if (QWidget* open = view->openEditor()) InputCellDelegate::setEditorText(open, typed);
-        return false;
-    }
-    view->cancelEditor();
-    return status != reports::TEditStatus::Closed;
-}
-
-bool TfrDI_InputTable::CanChangeCurrentTable(bool raiseError)
-{
-    InputGridView* view = grid_->editing() ? grid_ : (frozen_->editing() ? frozen_ : nullptr);
-    if (view == nullptr) return true;
-    QWidget* editor = view->openEditor();
-    if (!InputCellDelegate::editorModified(editor)) return true;
-    const QModelIndex index = view->currentIndex();
-    return table_.CanPostActiveEdit(index.row(), index.column(), InputCellDelegate::editorText(editor).toStdString(),
-                                    raiseError);
-}
-
-bool TfrDI_InputTable::Modified() const
-{
-    const QWidget* editor = grid_->editing() ? grid_->openEditor() : frozen_->openEditor();
-    return table_.Modified() || InputCellDelegate::editorModified(editor);
-}
-
-void TfrDI_InputTable::DeleteRowFromTable(int record, bool confirm)
-{
-    grid_->cancelEditor();
-    frozen_->cancelEditor();
-    const int target = record >= 0 ? record : grid_->currentIndex().row();
-    if (target < 0 || table_.ReadOnly() || !table_.CanDeleteRow(target)) return;
-    table_.SetFocusedCell(target, std::max(0, grid_->currentIndex().column()));
-    if (!model_.deleteRow(target, confirm)) return;
-    const auto [row, column] = table_.FocusedCell();
-    focusCell(row, column);
-}
-
-void TfrDI_InputTable::SetReadOnly(bool readOnly)
-{
-    table_.SetReadOnly(readOnly);
-    const auto triggers = readOnly ? QAbstractItemView::NoEditTriggers
-                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                         QAbstractItemView::AnyKeyPressed;
-    grid_->setEditTriggers(triggers);
-    frozen_->setEditTriggers(triggers);
-    grid_->viewport()->update();
 }
 
 // --- view switches ---
@@ -578,6 +666,7 @@ void TfrDI_InputTable::setFixedStub(bool fixed)
         fixed = false;
     }
     fixedStub_ = fixed;
+    showChecked(actions_.fixedStub, fixed);
     applyColumns();
     frozen_->setVisible(fixed && table_.CurrentTable() >= 0);
     updateFrozenWidth();
@@ -604,6 +693,7 @@ void TfrDI_InputTable::updateFrozenGeometry()
 void TfrDI_InputTable::setAutoHeightHeader(bool on)
 {
     autoHeightHeader_ = on;
+    showChecked(actions_.autoHeightHeader, on);
     header_->setAutoHeight(on);
     frozenHeader_->setAutoHeight(on);
     updateFrozenGeometry();
@@ -612,33 +702,46 @@ void TfrDI_InputTable::setAutoHeightHeader(bool on)
 void TfrDI_InputTable::setAutoWidthTable(bool on)
 {
     autoWidth_ = on;
+    showChecked(actions_.autoWidthTable, on);
     header_->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (!on) applyWidths();
+    if (!on) {
+        applyWidths();
+        fitValueColumns();
+    }
+    if (table_.CurrentTable() >= 0) fitRows();
 }
 
 void TfrDI_InputTable::setWordWrap(bool on)
 {
     wordWrap_ = on;
+    showChecked(actions_.wordWrap, on);
     grid_->setWordWrap(on);
     frozen_->setWordWrap(on);
-    if (on) {
-        grid_->resizeRowsToContents();
-    } else {
-        for (int record = 0; record < table_.RecordCount(); ++record)
-            grid_->setRowHeight(record, grid_->verticalHeader()->defaultSectionSize());
-    }
-    updateFrozenGeometry();
+    fitRows();
 }
 
 void TfrDI_InputTable::setReferenceMode(int mode)
 {
     delegate_->setReferenceMode(mode == 2 ? 2 : 1);
+    frozenDelegate_->setReferenceMode(delegate_->referenceMode());
     table_.FReferenceMode = delegate_->referenceMode();
+    showChecked(actions_.referenceTree, mode == 2);
 }
 
 int TfrDI_InputTable::referenceMode() const
 {
     return delegate_->referenceMode();
+}
+
+// A table built before the window was laid out (the editor builds its first table before
+// it is shown) may have scrolled towards its first editable cell in a tiny viewport: it
+// opens on its first column, the focused cell brought into view from there.
+void TfrDI_InputTable::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scrollToFirstColumn();
+    const QModelIndex current = grid_->currentIndex();
+    if (current.isValid()) (fixedStub_ && current.column() <= kLastStubField ? frozen_ : grid_)->scrollTo(current);
 }
 
 void TfrDI_InputTable::resizeEvent(QResizeEvent* event)
@@ -651,12 +754,13 @@ void TfrDI_InputTable::resizeEvent(QResizeEvent* event)
 
 void TfrDI_InputTable::columnResized(int column, int size)
 {
-    if (building_ || size <= 0 || autoWidth_) return;
+    if (building_ || sizing_ || size <= 0 || autoWidth_) return;
     // Both views show the stub columns at the same width; the table keeps the layout.
     if (grid_->columnWidth(column) != size && !grid_->isColumnHidden(column)) grid_->setColumnWidth(column, size);
     if (column <= kLastStubField && frozen_->columnWidth(column) != size) frozen_->setColumnWidth(column, size);
     if (table_.columns()[static_cast<std::size_t>(column)].Width != size) table_.SetColumnWidth(column, size);
     if (column <= kLastStubField) updateFrozenWidth();
+    if (wordWrap_) fitRows();
 }
 
 // --- context menu ---
@@ -673,18 +777,57 @@ void TfrDI_InputTable::populateMenu(QMenu& menu)
         });
     }
     menu.addSeparator();
-    const auto addSwitch = [&menu](const QString& caption, bool checked, auto slot) {
-        QAction* action = menu.addAction(caption);
+    menu.addActions({actions_.fixedStub, actions_.autoHeightHeader, actions_.autoWidthTable, actions_.wordWrap,
+                     actions_.referenceTree});
+}
+
+// --- view switches as actions ---
+
+void TfrDI_InputTable::showChecked(QAction* action, bool checked)
+{
+    if (action == nullptr || action->isChecked() == checked) return;
+    const QSignalBlocker blocker(action);
+    action->setChecked(checked);
+}
+
+void TfrDI_InputTable::makeViewActions()
+{
+    const auto make = [this](const char* caption, const char* hint) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setToolTip(QString::fromUtf8(hint));
         action->setCheckable(true);
-        action->setChecked(checked);
-        QObject::connect(action, &QAction::toggled, action, slot);
+        return action;
     };
-    addSwitch(QStringLiteral("Зафиксировать боковик"), fixedStub_, [this](bool on) { setFixedStub(on); });
-    addSwitch(QStringLiteral("Автовысота заголовка"), autoHeightHeader_, [this](bool on) { setAutoHeightHeader(on); });
-    addSwitch(QStringLiteral("Автоподбор по ширине окна"), autoWidth_, [this](bool on) { setAutoWidthTable(on); });
-    addSwitch(QStringLiteral("Перенос по словам"), wordWrap_, [this](bool on) { setWordWrap(on); });
-    addSwitch(QStringLiteral("Выбор из справочника деревом"), referenceMode() == 2,
-              [this](bool on) { setReferenceMode(on ? 2 : 1); });
+    ViewActions own;
+    own.fixedStub = make("Боковик", "Включение (отключение) режима фиксации боковика таблицы");
+    own.autoHeightHeader = make("Высота заголовка таблицы",
+                                "Установка минимальной/заданной по умолчанию высоты заголовка таблицы");
+    own.autoWidthTable = make("Автоподбор по ширине окна", "Автоподбор ширины колонок по ширине окна");
+    own.wordWrap = make("Перенос строк", "Включение/отключение режима переноса строк в ячейках");
+    own.referenceTree = make("Справочник", "Вид отображения справочника (табличный / иерархический)");
+    setViewActions(own);
+}
+
+void TfrDI_InputTable::setViewActions(const ViewActions& actions)
+{
+    for (QAction* action : {actions_.fixedStub, actions_.autoHeightHeader, actions_.autoWidthTable, actions_.wordWrap,
+                            actions_.referenceTree}) {
+        if (action == nullptr) continue;
+        disconnect(action, nullptr, this, nullptr);
+        if (action->parent() == this) action->deleteLater();
+    }
+    actions_ = actions;
+    connect(actions_.fixedStub, &QAction::toggled, this, &TfrDI_InputTable::setFixedStub);
+    connect(actions_.autoHeightHeader, &QAction::toggled, this, &TfrDI_InputTable::setAutoHeightHeader);
+    connect(actions_.autoWidthTable, &QAction::toggled, this, &TfrDI_InputTable::setAutoWidthTable);
+    connect(actions_.wordWrap, &QAction::toggled, this, &TfrDI_InputTable::setWordWrap);
+    connect(actions_.referenceTree, &QAction::toggled, this, [this](bool tree) { setReferenceMode(tree ? 2 : 1); });
+    // The actions show the state the frame has.
+    showChecked(actions_.fixedStub, fixedStub_);
+    showChecked(actions_.autoHeightHeader, autoHeightHeader_);
+    showChecked(actions_.autoWidthTable, autoWidth_);
+    showChecked(actions_.wordWrap, wordWrap_);
+    showChecked(actions_.referenceTree, referenceMode() == 2);
 }
 
 QMenu* TfrDI_InputTable::contextMenu()

@@ -12,6 +12,7 @@
 #include "ui/InputGridView.h"
 #include "ui/MergedSpans.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 
@@ -48,6 +49,13 @@ public:
     // raiseError the validation message is shown).
     bool CanChangeCurrentTable(bool raiseError);
     bool Modified() const;
+    // Posts a modified open cell editor (the commands of the editor window and the
+    // autosave do so first). False, with the editor focused and kept, when its value
+    // cannot be posted; with raiseError the reason is shown.
+    bool PostOpenEditor(bool raiseError);
+    // Gives the keyboard focus to the grid (the open editor, else the focused cell, else
+    // the first editable cell).
+    void focusGrid();
     void DeleteRowFromTable(int record, bool confirm);
 
     // View switches.
@@ -62,7 +70,26 @@ public:
     // 1 flat list, 2 tree.
     void setReferenceMode(int mode);
     int referenceMode() const;
+    // The fonts of the cells and of the header; value columns and rows follow them.
+    void setFonts(const QFont& content, const QFont& header);
 
+    // The view switches as actions, shared by the context menu and the owner's tool bar:
+    // "Боковик", "Высота заголовка таблицы", "Автоподбор по ширине окна", "Перенос строк",
+    // "Справочник". The frame makes its own; an owner may give its actions instead, and
+    // their checked state then is the one state of the switch.
+    struct ViewActions {
+        QAction* fixedStub = nullptr;
+        QAction* autoHeightHeader = nullptr;
+        QAction* autoWidthTable = nullptr;
+        QAction* wordWrap = nullptr;
+        QAction* referenceTree = nullptr;
+    };
+    void setViewActions(const ViewActions& actions);
+    const ViewActions& viewActions() const { return actions_; }
+
+    // Called inside the catch block of an error that a slot or event of the table met (the
+    // editor shows it through its error handler); without it the error's text is shown.
+    std::function<void()> FOnError;
     // Run by "Удалить некорректные строки отчета..." (the editor cleans every table).
     std::function<void()> FOnDeleteInvalidRecords;
     // Answers of the editor's navigator: the table shown is the first / last of all.
@@ -80,18 +107,31 @@ public:
     // Handles a key of the grid or its editor as the input table moves; true when used.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
+signals:
+    // The text of an open cell editor changed.
+    void editorChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class NavigationGrid;
 
+    void handleTableEvent(int eventId, const platform::TUserEvent& event);
+    void reportError() noexcept;
     void createLabels();
     void createViews();
     void connectViews();
     void buildHeader();
     void applyWidths();
+    void fitValueColumns();
+    int valueColumnWidth(int column, int width);
+    void fitRows();
+    void scrollToFirstColumn();
+    void makeViewActions();
+    static void showChecked(QAction* action, bool checked);
     void applyColumns();
     void applySpans();
     bool mergesColumn(int column) const;
@@ -104,6 +144,9 @@ private:
     bool postOpenEditor();
     void applyNavigation(const reports::NavigationResult& result);
     void leaveTable(std::int64_t moveKey);
+    void pageTable(std::int64_t moveKey);
+    bool clearFocusedCell();
+    void focusOpenEditor();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous);
     void updateFrozenGeometry();
     void updateFrozenWidth();
@@ -130,6 +173,7 @@ private:
     BandedHeaderView* header_ = nullptr;
     BandedHeaderView* frozenHeader_ = nullptr;
     InputCellDelegate* delegate_ = nullptr;
+    InputCellDelegate* frozenDelegate_ = nullptr;
     QMenu* menu_ = nullptr;
     std::unique_ptr<MergedSpans> spans_;
 
@@ -141,6 +185,8 @@ private:
     bool wordWrap_ = false;
     bool focusLastOnBuild_ = false;
     bool building_ = false;
+    bool sizing_ = false;
+    ViewActions actions_;
 };
 
 }  // namespace ovidat::ui

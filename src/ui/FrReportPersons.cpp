@@ -1,12 +1,16 @@
 #include "ui/FrReportPersons.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/UserInteraction.h"
 #include "reports/Users.h"
@@ -37,6 +41,7 @@ FrReportPersons::FrReportPersons(reports::TUsers& persons, platform::IUserIntera
     grid_->setHorizontalHeaderLabels(captions);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->installEventFilter(this);
     layout->addWidget(grid_);
     auto* buttons = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("Добавить"), this);
@@ -92,7 +97,49 @@ void FrReportPersons::addPerson()
     }
     persons_.Append();
     Reload();
+    // The new row takes the keyboard: typing goes into its first field.
+    grid_->setCurrentCell(grid_->rowCount() - 1, 0);
+    grid_->setFocus();
     if (onModified) onModified();
+}
+
+bool FrReportPersons::PostPending(bool evenEmpty)
+{
+    if (readOnly_ || !persons_.editing()) return true;
+    const reports::ResponsiblePerson& pending = persons_.buffer();
+    const auto fields = reports::TUsers::Fields();
+    const bool empty = std::all_of(fields.begin(), fields.end(),
+                                   [&pending](const auto& field) { return (pending.*field.member).empty(); });
+    if (empty && !evenEmpty) return true;  // a row added and left untouched waits for its values
+    try {
+        persons_.Post();
+    } catch (const reports::RequiredFieldError& error) {
+        platform::showWarning(ui_, error.what());
+        grid_->setFocus();
+        return false;
+    }
+    Reload();
+    return true;
+}
+
+bool FrReportPersons::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            PostPending(true);
+            return true;
+        }
+    }
+    if (watched == grid_ && event->type() == QEvent::FocusOut) {
+        // Leaving the grid for another control of the window posts the row; another window
+        // taking the focus (a message box) does not.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const QWidget* next = QApplication::focusWidget();
+        const bool inside = next != nullptr && (next == grid_ || grid_->isAncestorOf(next));
+        if (!inside && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) PostPending(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrReportPersons::deletePerson()

@@ -31,10 +31,17 @@ public:
     QPushButton* addButton() const { return add_; }
     QPushButton* deleteButton() const { return delete_; }
     std::function<void()> onModified;
+    // Posts the row being edited, as leaving it or Enter does; a required field left empty
+    // raises "Поле \"%s\" обязательно для заполнения." (shown) and keeps the row. A row
+    // added and left untouched is only posted with evenEmpty.
+    bool PostPending(bool evenEmpty);
 
 public slots:
     void addPerson();
     void deletePerson();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void cellEdited(int row, int column);

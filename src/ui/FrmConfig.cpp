@@ -105,6 +105,12 @@ TfrmConfig::TfrmConfig(platform::IUserInteraction& ui, bool personalMode, TestDa
             [this] { defaults_->setVisible(app::IsDefaultButtonVisible(currentPage())); });
 }
 
+void TfrmConfig::setTestCentre(TestCentre testCentre)
+{
+    testCentreFn_ = std::move(testCentre);
+    updateEnabling();
+}
+
 QWidget* TfrmConfig::buildReceivingCenterPage()
 {
     auto* page = new QWidget(this);
@@ -116,8 +122,9 @@ QWidget* TfrmConfig::buildReceivingCenterPage()
     port_->findChild<QLineEdit*>()->installEventFilter(new PortKeyFilter(port_));
     testCentre_ = new QPushButton(QStringLiteral("Проверка соединения"), page);
     testCentre_->setObjectName(QStringLiteral("testCentre"));
-    // The connection test of the receiving centre comes with the exchange subsystem.
-    testCentre_->setEnabled(false);
+    connect(testCentre_, &QPushButton::clicked, this, [this] {
+        if (testCentreFn_) testCentreFn_(values());
+    });
     loadOnStart_ = checkBox("Связываться с принимающим центром", "loadOnStart", page);
     loadCrl_ = checkBox("Загружать СОС и СОК", "loadCrlOnStart", page);
     loadNewForms_ = checkBox("Загружать новые макеты", "loadNewFormOnStart", page);
@@ -198,7 +205,7 @@ QWidget* TfrmConfig::buildCryptoPage()
     forceAttrCert_ = checkBox("Принудительный выбор атрибутного сертификата", "forceAttrCert", page);
     form->addRow(forceAttrCert_);
     connect(browse, &QToolButton::clicked, this, [this] {
-        browseFile(cryptoDll_, "Файлы библиотек (*.dll)|*.dll|Все файлы (*.*)|*.*", "dll", "", str(cryptoDll_->text()));
+        browseFile(cryptoDll_, "Библиотеки (*.so)|*.so|Все файлы (*.*)|*.*", "so", "", str(cryptoDll_->text()));
     });
     return page;
 }
@@ -329,6 +336,8 @@ void TfrmConfig::updateEnabling()
     const bool startOptions = app::AreStartOptionsEnabled(loadOnStart_->isChecked());
     for (auto* option : {loadCrl_, loadNewForms_, loadUpdatedForms_}) option->setEnabled(startOptions);
     testDatabaseButton_->setEnabled(app::IsDatabaseTestEnabled(str(dbName_->text())));
+    testCentre_->setEnabled(testCentreFn_ &&
+                            app::IsReceivingCenterTestEnabled(str(host_->text()), str(port_->text())));
     const bool external = externalPreview_->isChecked();
     internalPreview_->setText(qs(app::PrintingOptionCaption(false, !external)));
     externalPreview_->setText(qs(app::PrintingOptionCaption(true, external)));

@@ -23,7 +23,12 @@ public:
     // Tests a database; with show the success is reported too.
     using TestDatabase = std::function<bool(const std::string& dbName, bool show)>;
 
+    // Tests the receiving centre with the values the dialog holds ("Проверка соединения").
+    using TestCentre = std::function<bool(const app::ConfigValues& values)>;
+
     TfrmConfig(platform::IUserInteraction& ui, bool personalMode, TestDatabase testDatabase, QWidget* parent = nullptr);
+    // Without a test the centre's test button stays disabled.
+    void setTestCentre(TestCentre testCentre);
 
     // The values as the controls hold them now.
     app::ConfigValues values() const;
@@ -65,6 +70,7 @@ private:
     platform::IUserInteraction& ui_;
     bool personalMode_;
     TestDatabase testDatabase_;
+    TestCentre testCentreFn_;
     app::ConfigValues loaded_;
     app::ConfigValues held_;  // values without controls (the centre's login and password)
     bool changed_ = false;

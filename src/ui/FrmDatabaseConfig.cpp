@@ -10,14 +10,15 @@
 
 #include "app/ConnectionDialogRules.h"
 #include "platform/UserInteraction.h"
+#include "db/EmbeddedMode.h"
 #include "ui/QtUserInteraction.h"
 
 namespace ovidat::ui {
 
-TfrmDatabaseConfig::TfrmDatabaseConfig(platform::IUserInteraction& ui, bool embedded, QWidget* parent)
+TfrmDatabaseConfig::TfrmDatabaseConfig(platform::IUserInteraction& ui, bool engineInstalled, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
-      embedded_(embedded),
+      engineInstalled_(engineInstalled),
       databaseCaption_(new QLabel(this)),
       database_(new QLineEdit(this)),
       passwordCaption_(new QLabel(QStringLiteral("Пароль"), this)),
@@ -27,15 +28,12 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::IUserInteraction& ui, bool embe
 {
     setObjectName(QStringLiteral("TfrmDatabaseConfig"));
     setWindowTitle(qs(app::kConnectionDialogCaption));
-    databaseCaption_->setText(qs(embedded ? app::kEmbeddedFieldCaption : app::kConnectionFieldCaption));
     auto* browse = new QToolButton(this);
     browse->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
     browse->setToolTip(QStringLiteral("Выбрать файл базы данных"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setToolTip(qs(app::kConnectionPasswordHint));
     password_->setPlaceholderText(qs(app::kConnectionPasswordHint));
-    passwordCaption_->setVisible(!embedded);
-    password_->setVisible(!embedded);
     information_->setReadOnly(true);
     information_->setMinimumSize(520, 140);
 
@@ -54,6 +52,8 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::IUserInteraction& ui, bool embe
     layout->addWidget(buttons, 3, 0, 1, 3);
 
     connect(browse, &QToolButton::clicked, this, &TfrmDatabaseConfig::browse);
+    connect(database_, &QLineEdit::textChanged, this, &TfrmDatabaseConfig::showMode);
+    showMode();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -63,7 +63,21 @@ void TfrmDatabaseConfig::prepare(const std::string& defaultPath, const std::stri
     database_->setText(qs(defaultPath));
     password_->clear();
     information_->setPlainText(
-        qs(app::ConnectionDialogInformation(errorMessage, embedded_)).replace(QStringLiteral("\r\n"), "\n"));
+        qs(app::ConnectionDialogInformation(errorMessage, embedded())).replace(QStringLiteral("\r\n"), "\n"));
+}
+
+bool TfrmDatabaseConfig::embedded() const
+{
+    return db::IsEmbeddedConnection(str(database_->text().trimmed()), engineInstalled_);
+}
+
+// A file of the embedded engine needs no password; a server connection does.
+void TfrmDatabaseConfig::showMode()
+{
+    const bool local = embedded();
+    databaseCaption_->setText(qs(local ? app::kEmbeddedFieldCaption : app::kConnectionFieldCaption));
+    passwordCaption_->setVisible(!local);
+    password_->setVisible(!local);
 }
 
 QString TfrmDatabaseConfig::information() const
@@ -85,7 +99,7 @@ void TfrmDatabaseConfig::browse()
 
 bool DatabaseConfigDialog::Execute(const std::string& defaultPath, const std::string& errorMessage)
 {
-    TfrmDatabaseConfig dialog(ui_, embedded_);
+    TfrmDatabaseConfig dialog(ui_, engineInstalled_);
     dialog.prepare(defaultPath, errorMessage);
     if (dialog.exec() != QDialog::Accepted) return false;
     databaseName_ = str(dialog.databaseEdit()->text().trimmed());

@@ -9,18 +9,19 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ovidat::platform {
+namespace ovidat::app {
 class IUserInteraction;
-}  // namespace ovidat::platform
+}
 
 namespace ovidat::ui {
 
-// The connection dialog: another database file or connection string, and in a
-// server installation the password of the database user.
+// The connection dialog: another database file or connection string, and for a
+// connection to a server the password of the database user. Whether the typed name is
+// opened by the embedded engine follows db::IsEmbeddedConnection as it is typed.
 class TfrmDatabaseConfig : public QDialog {
     Q_OBJECT
 public:
-    TfrmDatabaseConfig(platform::IUserInteraction& ui, bool embedded, QWidget* parent = nullptr);
+    TfrmDatabaseConfig(platform::IUserInteraction& ui, bool engineInstalled, QWidget* parent = nullptr);
 
     // Fills the dialog with the default path and the message.
     void prepare(const std::string& defaultPath, const std::string& errorMessage);
@@ -29,12 +30,15 @@ public:
     QLineEdit* passwordEdit() const { return password_; }
     QPushButton* connectButton() const { return connect_; }
     QString information() const;
+    // The name typed now is opened by the embedded engine.
+    bool embedded() const;
 
 private:
     void browse();
+    void showMode();
 
     platform::IUserInteraction& ui_;
-    bool embedded_;
+    bool engineInstalled_;
     QLabel* databaseCaption_;
     QLineEdit* database_;
     QLabel* passwordCaption_;
@@ -46,14 +50,16 @@ private:
 // The dialog as the database service asks for it.
 class DatabaseConfigDialog : public db::IDatabaseConfigDialog {
 public:
-    DatabaseConfigDialog(platform::IUserInteraction& ui, bool embedded) : ui_(ui), embedded_(embedded) {}
+    DatabaseConfigDialog(platform::IUserInteraction& ui, bool engineInstalled) : ui_(ui), engineInstalled_(engineInstalled)
+    {
+    }
     bool Execute(const std::string& defaultPath, const std::string& errorMessage) override;
     std::string databaseName() const override { return databaseName_; }
     std::string password() const override { return password_; }
 
 private:
     platform::IUserInteraction& ui_;
-    bool embedded_;
+    bool engineInstalled_;
     std::string databaseName_;
     std::string password_;
 };

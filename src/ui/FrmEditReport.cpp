@@ -5,23 +5,32 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/IniStorage.h"
 #include "models/InputTableModel.h"
 #include "reports/TemplateHash.h"
 #include "workflow/editor/EditorViewRules.h"
 #include "workflow/editor/InputTableLink.h"
 #include "reports/input/InputTable.h"
+#include "ui/BandedHeaderView.h"
 #include "ui/FrDI_InputTable.h"
 #include "ui/FrDI_NavPartsAndTables.h"
 #include "ui/FrReportPersons.h"
@@ -34,6 +43,21 @@ namespace ovidat::ui {
 namespace {
 constexpr const char* kWindowName = "TfrmEditReport";
 constexpr const char* kView = "View";
+
+// "A" drawn small or large: the two font buttons tell themselves apart with or without captions.
+QIcon letterIcon(int pixelSize)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(pixmap.rect(), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("A"));
+    return QIcon(pixmap);
+}
 }  // namespace
 
 TfrmEditReport::TfrmEditReport(workflow::ReportEditorSession& session, platform::TEventSubscriber& bus, QWidget* parent)
@@ -64,6 +88,7 @@ TfrmEditReport::TfrmEditReport(workflow::ReportEditorSession& session, platform:
     persons_->SetReadOnly(session_.readOnly());
     comment_->setReadOnly(session_.readOnly());
     connectSession();
+    applyButtonCaptions();
     resize(1100, 750);
     restoreView();
     navigator_.Build(*session_.templateDocument().datasets());
@@ -97,7 +122,6 @@ QAction* TfrmEditReport::makeAction(const QString& caption, const QString& hint,
 void TfrmEditReport::buildToolBar()
 {
     bar_ = new QToolBar(this);
-    bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actSaveReport = makeAction(QStringLiteral("Сохранить"), QStringLiteral("Сохранить текущий отчет"));
     actPriorTable = makeAction(QStringLiteral("Назад"), QStringLiteral("Переход к предыдущей таблице (PgUp)"));
     actNextTable = makeAction(QStringLiteral("Вперед"), QStringLiteral("Переход к следующей таблице (PgDn)"));
@@ -121,6 +145,26 @@ void TfrmEditReport::buildToolBar()
                                 QStringLiteral("Вид отображения справочника (табличный / иерархический)"), true);
     actClose = makeAction(QStringLiteral("Закрыть"),
                           QStringLiteral("Завершить редактирование отчета и перейти к основной форме"));
+    actAutoWidthTable = new QAction(QStringLiteral("Автоподбор по ширине окна"), this);
+    actAutoWidthTable->setToolTip(QStringLiteral("Автоподбор ширины колонок таблицы по ширине окна"));
+    actAutoWidthTable->setCheckable(true);
+    // Icons from the style: a disabled command draws its icon disabled.
+    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap, nullptr, this); };
+    actSaveReport->setIcon(icon(QStyle::SP_DialogSaveButton));
+    actPriorTable->setIcon(icon(QStyle::SP_ArrowBack));
+    actNextTable->setIcon(icon(QStyle::SP_ArrowForward));
+    actFixedStub->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    actControlReport->setIcon(icon(QStyle::SP_DialogApplyButton));
+    actPrint->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    actExport->setIcon(icon(QStyle::SP_DriveFDIcon));
+    actShowingTableNav->setIcon(icon(QStyle::SP_FileDialogListView));
+    actWordWrapCells->setIcon(icon(QStyle::SP_ToolBarVerticalExtensionButton));
+    actAutoHeightHeader->setIcon(icon(QStyle::SP_TitleBarUnshadeButton));
+    actDecreaseFont->setIcon(letterIcon(12));
+    actIncreaseFont->setIcon(letterIcon(24));
+    actRefViewType->setIcon(icon(QStyle::SP_FileDialogInfoView));
+    actClose->setIcon(icon(QStyle::SP_DialogCloseButton));
+    actAutoWidthTable->setIcon(icon(QStyle::SP_ToolBarHorizontalExtensionButton));
     // The printed copy and the export belong to the printing subsystem, which has no
     // window yet: the commands are shown but stay off.
     actPrint->setVisible(false);
@@ -137,11 +181,11 @@ QWidget* TfrmEditReport::buildDataPage()
     auto* description = new QGroupBox(QStringLiteral("Описание"), right);
     auto* descriptionLayout = new QHBoxLayout(description);
     descriptionLayout->addWidget(new QLabel(QStringLiteral("Код ОКПО: ") + qs(session_.codeEsn()), description));
-    if (session_.hasDetailing()) {
-        const std::string code = session_.detailingCode();
-        auto* detailing = new QLabel(
-            QStringLiteral("Детализация: ") + qs(code.empty() ? std::string() : code + " " + session_.detailingName()),
-            description);
+    // The detailing line only for a detailed template whose position is in its list.
+    if (const std::string code = session_.detailingCode(); session_.hasDetailing() && !code.empty()) {
+        auto* detailing =
+            new QLabel(QStringLiteral("Детализация: ") + qs(code + " " + session_.detailingName()), description);
+        detailing->setObjectName(QStringLiteral("lblDetailing"));
         descriptionLayout->addWidget(detailing);
     }
     descriptionLayout->addStretch();
@@ -168,20 +212,24 @@ QWidget* TfrmEditReport::buildInputTable(QWidget* parent)
     inputModel_ = new models::InputTableModel(*inputTable_, this);
     inputFrame_ = new TfrDI_InputTable(*inputModel_, session_.ui(), bus_, parent);
     inputFrame_->SetReadOnly(session_.readOnly());
+    // One set of view switches: the tool bar, the status bar and the grid's context menu.
+    inputFrame_->setViewActions(
+        {actFixedStub, actAutoHeightHeader, actAutoWidthTable, actWordWrapCells, actRefViewType});
     return inputFrame_;
 }
 
 void TfrmEditReport::connectInputTable()
 {
+    // The editor's commands and the autosave see the value typed into the open cell.
+    inputLink_->setOpenEditor({[this](bool raiseError) { return inputFrame_->PostOpenEditor(raiseError); },
+                               [this] { return inputFrame_->Modified(); }});
+    inputModel_->setErrorHandler([this] { session_.ShowCurrentError(); });
+    inputFrame_->FOnError = [this] { session_.ShowCurrentError(); };
+    connect(inputFrame_, &TfrDI_InputTable::editorChanged, this, &TfrmEditReport::updateActions);
     navigator_.setCanChangeTable([this] { return inputFrame_->CanChangeCurrentTable(false); });
     inputFrame_->FIsFirstTable = [this] { return navigator_.AtFirstTable(); };
     inputFrame_->FIsLastTable = [this] { return navigator_.AtLastTable(); };
     inputFrame_->FOnDeleteInvalidRecords = [this] { deleteInvalidRowsInAllTables(); };
-    connect(actFixedStub, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setFixedStub);
-    connect(actWordWrapCells, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setWordWrap);
-    connect(actAutoHeightHeader, &QAction::toggled, inputFrame_, &TfrDI_InputTable::setAutoHeightHeader);
-    connect(actRefViewType, &QAction::toggled, inputFrame_,
-            [this](bool tree) { inputFrame_->setReferenceMode(tree ? 2 : 1); });
     connect(inputModel_, &QAbstractItemModel::dataChanged, this, [this] { updateActions(); });
 }
 
@@ -205,8 +253,9 @@ QWidget* TfrmEditReport::buildCommentPage()
     comment_ = new QPlainTextEdit(page);
     comment_->setObjectName(QStringLiteral("memComment"));
     comment_->setPlainText(qs(session_.comment()));
+    comment_->setToolTip(QStringLiteral("Используйте комбинацию клавиш Ctrl+Enter для перевода строки"));
+    comment_->installEventFilter(this);
     layout->addWidget(comment_);
-    layout->addWidget(new QLabel(QStringLiteral("Используйте комбинацию клавиш Ctrl+Enter для перевода строки"), page));
     return page;
 }
 
@@ -246,6 +295,11 @@ void TfrmEditReport::buildStatusBar(QWidget* host)
     autosaveMinutes_->setRange(workflow::kAutosaveMinutesMin, workflow::kAutosaveMinutesMax);
     autosaveMinutes_->setValue(workflow::kAutosaveMinutesDefault);
     autosaveMinutes_->setToolTip(QStringLiteral("Интервал автосохранения отчета в минутах"));
+    auto* autoWidth = new QToolButton(host);
+    autoWidth->setObjectName(QStringLiteral("btnAutoWidthTable"));
+    autoWidth->setDefaultAction(actAutoWidthTable);
+    autoWidth->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(autoWidth);
     layout->addWidget(new QLabel(QStringLiteral("Шрифт"), host));
     layout->addWidget(fontSize_);
     layout->addStretch();
@@ -262,8 +316,23 @@ void TfrmEditReport::connectSession()
     connect(actSaveReport, &QAction::triggered, this, &TfrmEditReport::saveReport);
     connect(actClose, &QAction::triggered, this, &TfrmEditReport::reject);
     connect(actControlReport, &QAction::triggered, this, &TfrmEditReport::runControl);
-    connect(actPriorTable, &QAction::triggered, this, [this] { navigator_.PriorTable(); });
-    connect(actNextTable, &QAction::triggered, this, [this] { navigator_.NextTable(); });
+    connect(actPriorTable, &QAction::triggered, this, [this] { moveTable(false); });
+    connect(actNextTable, &QAction::triggered, this, [this] { moveTable(true); });
+    connect(tabs_, &QTabWidget::currentChanged, this, &TfrmEditReport::tabChosen);
+    // Ctrl+Tab switches tabs wherever the keyboard is (the grid, a cell editor, the memo).
+    for (const bool forward : {true, false}) {
+        auto* switchTab = new QAction(this);
+        switchTab->setShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Tab)
+                                       : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+        switchTab->setShortcutContext(Qt::WindowShortcut);
+        addAction(switchTab);
+        connect(switchTab, &QAction::triggered, this, [this, forward] {
+            const int count = tabs_->count();
+            const int next = (tabs_->currentIndex() + (forward ? 1 : count - 1)) % count;
+            if (mayLeaveTab(next)) tabs_->setCurrentIndex(next);
+        });
+    }
+    tabs_->tabBar()->installEventFilter(this);
     connect(actShowingTableNav, &QAction::toggled, this, [this](bool shown) {
         navigatorView_->setVisible(shown);
         actShowingTableNav->setToolTip(qs(workflow::TableListHint(shown)));
@@ -275,7 +344,7 @@ void TfrmEditReport::connectSession()
     connect(autosaveMinutes_, &QSpinBox::valueChanged, this, &TfrmEditReport::restartAutosave);
     connect(&timer_, &QTimer::timeout, this, [this] {
         timer_.stop();
-        session_.Autosave();
+        guarded([this] { session_.Autosave(); });
         restartAutosave();
         updateActions();
     });
@@ -327,6 +396,7 @@ void TfrmEditReport::showTab(workflow::EditorTab tab)
     switch (tab) {
         case workflow::EditorTab::Data:
             tabs_->setCurrentIndex(0);
+            inputFrame_->focusGrid();
             break;
         case workflow::EditorTab::Persons:
             tabs_->setCurrentIndex(1);
@@ -342,7 +412,8 @@ void TfrmEditReport::showTab(workflow::EditorTab tab)
 bool TfrmEditReport::saveReport()
 {
     timer_.stop();
-    const bool saved = session_.SaveReport(true);
+    bool saved = false;
+    guarded([this, &saved] { saved = session_.SaveReport(true); });
     if (!saved && session_.refusedTab()) showTab(*session_.refusedTab());
     persons_->Reload();
     restartAutosave();
@@ -358,9 +429,13 @@ void TfrmEditReport::runControl()
     const bool recommended = cbOptionalExpr_->isChecked();
     const bool steps = cbStepByStepFormula_->isChecked();
     actControlReport->setEnabled(false);
-    const auto outcome = session_.RunControl(recommended, steps, levels);
+    std::optional<workflow::ReportEditorSession::ControlOutcome> outcome;
+    guarded([&] { outcome = session_.RunControl(recommended, steps, levels); });
     updateActions();
-    if (!outcome) return;
+    if (!outcome) {
+        if (session_.refusedTab()) showTab(*session_.refusedTab());
+        return;
+    }
     if (!protocol_) protocol_ = new TfrmProtocolControl(session_.ui(), this);
     protocol_->setRecommended(recommended);
     protocol_->setStepByStep(steps);
@@ -378,10 +453,30 @@ void TfrmEditReport::restartAutosave()
 
 void TfrmEditReport::applyFontSize(int position)
 {
-    QFont font = inputFrame_->grid()->font();
-    font.setPointSize(workflow::ContentFontPoints(position));
-    inputFrame_->grid()->setFont(font);
-    if (inputFrame_->frozenGrid()) inputFrame_->frozenGrid()->setFont(font);
+    QFont content = inputFrame_->grid()->font();
+    content.setPointSize(workflow::ContentFontPoints(position));
+    QFont header = inputFrame_->header()->font();
+    header.setPointSize(workflow::HeaderFontPoints(position));
+    inputFrame_->setFonts(content, header);
+}
+
+// "VisibleCaptionButtons": buttons with their caption under the icon (65 by 55) or the
+// icon alone (40 by 40).
+void TfrmEditReport::applyButtonCaptions()
+{
+    bool captions = true;
+    try {
+        captions = platform::TIniStorage(&session_.ui()).VisibleCaptionButtons();
+    } catch (const std::exception&) {
+        captions = true;
+    }
+    const auto geometry = workflow::EditorButtonGeometry(captions);
+    bar_->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    bar_->setIconSize(QSize(24, 24));
+    for (QAction* action : bar_->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(action)))
+            button->setFixedSize(geometry.width, geometry.height);
+    }
 }
 
 void TfrmEditReport::reject()
@@ -390,7 +485,9 @@ void TfrmEditReport::reject()
         protocol_->close();
         return;
     }
-    if (!session_.CloseQuery()) {
+    bool mayClose = false;
+    guarded([this, &mayClose] { mayClose = session_.CloseQuery(); });
+    if (!mayClose) {
         if (session_.refusedTab()) showTab(*session_.refusedTab());
         persons_->Reload();
         updateActions();
@@ -403,13 +500,8 @@ void TfrmEditReport::reject()
 void TfrmEditReport::keyPressEvent(QKeyEvent* event)
 {
     const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0 &&
-        inputFrame_->CanChangeCurrentTable(true)) {
-        platform::TUserEvent move;
-        move.FirstParam = event->key() == Qt::Key_PageUp ? platform::kMovePreviousTable : platform::kMoveNextTable;
-        move.Sender = this;
-        bus_.FireEvent(platform::kEventMoveTable, move);
-        updateActions();
+    if (pageKey && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() == 0) {
+        moveTable(event->key() == Qt::Key_PageDown);
         return;
     }
     if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
@@ -417,6 +509,89 @@ void TfrmEditReport::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TfrmEditReport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Typing starts in the grid, on the first editable cell of the first table.
+    if (tabs_->currentIndex() == 0) inputFrame_->focusGrid();
+}
+
+// Leaving the data tab posts the open cell editor first; a value that cannot be posted
+// keeps the data tab (asked before the switch: hiding the page would close the editor).
+bool TfrmEditReport::mayLeaveTab(int index)
+{
+    if (tabs_->currentIndex() != 0 || index == 0) return true;
+    bool posted = false;
+    guarded([this, &posted] { posted = inputFrame_->PostOpenEditor(true); });
+    if (!posted) inputFrame_->focusGrid();
+    return posted;
+}
+
+bool TfrmEditReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabs_->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = tabs_->tabBar()->tabAt(mouse->position().toPoint());
+        if (index >= 0 && !mayLeaveTab(index)) return true;
+    }
+    if (watched == comment_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers().testFlag(Qt::ControlModifier) && !comment_->isReadOnly()) {
+            comment_->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A chosen tab focuses its grid or memo. Leaving the data tab posts the open cell editor
+// first; a value that cannot be posted keeps the data tab (its message is shown).
+void TfrmEditReport::tabChosen(int index)
+{
+    if (shownTab_ == 0 && index != 0) {
+        bool posted = false;
+        guarded([this, &posted] { posted = inputFrame_->PostOpenEditor(true); });
+        if (!posted) {
+            const QSignalBlocker blocker(tabs_);
+            tabs_->setCurrentIndex(0);
+            inputFrame_->focusGrid();
+            return;
+        }
+    }
+    shownTab_ = index;
+    if (index == 0) inputFrame_->focusGrid();
+    if (index == 1) persons_->grid()->setFocus();
+    if (index == 2) comment_->setFocus();
+    updateActions();
+}
+
+void TfrmEditReport::moveTable(bool forward)
+{
+    guarded([this, forward] {
+        if (!inputFrame_->CanChangeCurrentTable(true)) {
+            inputFrame_->focusGrid();
+            return;
+        }
+        if (forward) {
+            navigator_.NextTable();
+        } else {
+            navigator_.PriorTable();
+        }
+    });
+    updateActions();
+}
+
+template <class Work>
+void TfrmEditReport::guarded(Work&& work)
+{
+    try {
+        work();
+    } catch (...) {
+        session_.ShowCurrentError();
+    }
 }
 
 void TfrmEditReport::restoreView()
@@ -431,6 +606,7 @@ void TfrmEditReport::restoreView()
     inputFrame_->setFixedStub(actFixedStub->isChecked());
     inputFrame_->setWordWrap(actWordWrapCells->isChecked());
     actAutoHeightHeader->setChecked(state.readFlag(kView, "AutoHeightHeader", false));
+    actAutoWidthTable->setChecked(state.readFlag(kView, "AutoWidthTable", false));
     actRefViewType->setChecked(state.readFlag(kView, "RefViewTree", false));
     inputFrame_->setAutoHeightHeader(actAutoHeightHeader->isChecked());
     inputFrame_->setReferenceMode(actRefViewType->isChecked() ? 2 : 1);
@@ -450,6 +626,7 @@ void TfrmEditReport::saveView()
     state.writeFlag(kView, "WordWrapCells", actWordWrapCells->isChecked());
     state.writeFlag(kView, "FixedStub", actFixedStub->isChecked());
     state.writeFlag(kView, "AutoHeightHeader", actAutoHeightHeader->isChecked());
+    state.writeFlag(kView, "AutoWidthTable", actAutoWidthTable->isChecked());
     state.writeFlag(kView, "RefViewTree", actRefViewType->isChecked());
     state.writeNumber(kView, "FontSize", fontSize_->value());
     state.writeNumber(kView, "AutoSaveInterval", autosaveMinutes_->value());

@@ -89,6 +89,8 @@ public:
     QAction* actDecreaseFont = nullptr;
     QAction* actIncreaseFont = nullptr;
     QAction* actRefViewType = nullptr;
+    // "Автоподбор по ширине окна" of the status bar.
+    QAction* actAutoWidthTable = nullptr;
 
 public slots:
     bool saveReport();
@@ -98,6 +100,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* makeAction(const QString& caption, const QString& hint, bool checkable = false);
@@ -106,6 +110,7 @@ private:
     QWidget* buildCommentPage();
     QWidget* buildControlBox();
     void buildStatusBar(QWidget* host);
+    void applyButtonCaptions();
     void connectSession();
     void showTab(workflow::EditorTab tab);
     void restartAutosave();
@@ -114,6 +119,13 @@ private:
     void saveView();
     QWidget* buildInputTable(QWidget* parent);
     void connectInputTable();
+    void tabChosen(int index);
+    bool mayLeaveTab(int index);
+    void moveTable(bool forward);
+    // Runs the work of a slot; an error is shown through the error handler and never
+    // reaches Qt (the window stays open with its data).
+    template <class Work>
+    void guarded(Work&& work);
 
     workflow::ReportEditorSession& session_;
     platform::TEventSubscriber& bus_;
@@ -141,6 +153,7 @@ private:
     TfrmProtocolControl* protocol_ = nullptr;
     QTimer timer_;
     bool loadingComment_ = false;
+    int shownTab_ = 0;
 };
 
 }  // namespace ovidat::ui

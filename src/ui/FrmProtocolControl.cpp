@@ -5,9 +5,12 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/EventSubscriber.h"
 #include "controls/ProtocolFile.h"
@@ -54,7 +57,9 @@ TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget
     connect(bbStepByStepOn_, &QAction::triggered, this,
             [this](bool on) { controls::FireProtocolToggle(platform::kEventStepByStepAnalysis, on, this); });
     resize(760, 560);
-    ViewState(kWindowName).restoreGeometry(*this);
+    const ViewState state(kWindowName);
+    restored_ = state.hasGeometry();
+    state.restoreGeometry(*this);
 }
 
 TfrmProtocolControl::~TfrmProtocolControl()
@@ -123,6 +128,40 @@ void TfrmProtocolControl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfrmProtocolControl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    placeOnScreen();
+}
+
+// Over the owner when no place was stored, and always inside the screen's free area
+// (the window frame included).
+void TfrmProtocolControl::placeOnScreen()
+{
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    // Before the window manager framed the window its frame is unknown: room is kept for
+    // one, and the place is checked again once the frame is there.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) {
+        frame = QSize(16, 48);
+        QTimer::singleShot(250, this, [this] {
+            if (frameGeometry().size() != size()) placeOnScreen();
+        });
+    }
+    resize(size().boundedTo(room.size() - frame));
+    QRect outer(frameGeometry().topLeft(), size() + frame);
+    if (!restored_ && owner != nullptr && !placedOnce_) outer.moveCenter(owner->frameGeometry().center());
+    placedOnce_ = true;
+    outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() - outer.width() + 1)));
+    outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1)));
+    move(outer.topLeft());
 }
 
 void TfrmProtocolControl::closeEvent(QCloseEvent* event)

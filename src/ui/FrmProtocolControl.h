@@ -18,6 +18,8 @@ namespace ovidat::ui {
 // view, "Получить" (event 1110: the report editor runs the control again), "Печать"
 // through the system print dialog, "Сохранить" as an HTML file, and the toggles
 // "Рекомендательные формулы" (1111, hidden) and "Пошаговый разбор" (1112). Esc closes it.
+// The window belongs to its owner (the report editor): it stays above it, and it opens
+// fully on the owner's screen.
 class TfrmProtocolControl : public QWidget {
     Q_OBJECT
 
@@ -51,9 +53,11 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* addAction(const QString& caption, const QString& hint);
+    void placeOnScreen();
 
     platform::IUserInteraction& ui_;
     QToolBar* bar_ = nullptr;
@@ -66,6 +70,9 @@ private:
     QAction* bbStepByStepOn_ = nullptr;
     std::string html_;
     bool verdict_ = false;
+    bool restored_ = false;
+    bool placed_ = false;
+    bool placedOnce_ = false;
 };
 
 }  // namespace ovidat::ui

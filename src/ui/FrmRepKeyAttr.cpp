@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
@@ -19,6 +18,7 @@
 
 #include "access/AccessContext.h"
 #include "platform/IniStorage.h"
+#include "ui/PopupWidth.h"
 #include "ui/ViewState.h"
 
 namespace ovidat::ui {
@@ -89,8 +89,12 @@ void TfrmRepKeyAttr::buildLayout()
     cbPeriod_ = gridBox(periodModel_, this);
     cbUnit_ = gridBox(unitModel_, this);
     cbDetailing_ = gridBox(detailingModel_, this);
+    cbPeriod_->setObjectName(QStringLiteral("cbPeriod"));
+    cbUnit_->setObjectName(QStringLiteral("cbUnit"));
+    cbDetailing_->setObjectName(QStringLiteral("cbDetailing"));
 
     tvDetailing_ = new QTreeView(this);
+    tvDetailing_->setObjectName(QStringLiteral("tvDetailing"));
     tvDetailing_->setModel(treeModel_);
     tvDetailing_->setMinimumHeight(160);
     edtDetailingName_ = new QLineEdit(this);
@@ -104,13 +108,12 @@ void TfrmRepKeyAttr::buildLayout()
     cbDetailing_->setContextMenuPolicy(Qt::ActionsContextMenu);
     cbDetailing_->addAction(actDetailingView_);
 
-    detailingPages_ = new QStackedWidget(this);
-    detailingPages_->addWidget(cbDetailing_);
-    detailingPages_->addWidget(tvDetailing_);
+    // The code box and the tree take turns in one place; the box keeps the height of a field.
     gbDetailing_ = new QGroupBox(QStringLiteral("Детализация"), this);
     auto* detailingRow = new QHBoxLayout;
-    detailingRow->addWidget(detailingPages_, 1);
-    detailingRow->addWidget(btnDetailingView_);
+    detailingRow->addWidget(cbDetailing_, 1, Qt::AlignTop);
+    detailingRow->addWidget(tvDetailing_, 1);
+    detailingRow->addWidget(btnDetailingView_, 0, Qt::AlignTop);
     auto* detailingLayout = new QVBoxLayout(gbDetailing_);
     detailingLayout->addLayout(detailingRow);
     detailingLayout->addWidget(edtDetailingName_);
@@ -157,12 +160,17 @@ bool TfrmRepKeyAttr::prepare(const reports::NewReportRequest& request)
     fillPeriods();
     fillUnits();
     fillDetailing();
+    fitToTitle();
     cbPeriod_->setEnabled(!logic_.EditingDetailingOnly());
     cbUnit_->setEnabled(!logic_.EditingDetailingOnly());
     cbLoadFromFile_->setVisible(logic_.loadAvailable());
     cbLoadFromFile_->setChecked(false);
     const ViewState state(kViewStateName);
-    if (state.readNumber(kViewSection, "LayoutVersion", 0) == kLayoutVersion) state.restoreGeometry(*this);
+    if (state.readNumber(kViewSection, "LayoutVersion", 0) == kLayoutVersion) {
+        state.restoreGeometry(*this);
+        restoreGridLayouts();
+    }
+    for (QComboBox* box : {cbPeriod_, cbUnit_, cbDetailing_}) FitPopupToContents(*box);
     actDetailingView_->setChecked(state.readFlag(kViewSection, "DetailingHierarchical", false));
     detailingViewToggled(actDetailingView_->isChecked());
     showChoice();
@@ -287,7 +295,8 @@ void TfrmRepKeyAttr::detailingTreeChosen()
 void TfrmRepKeyAttr::detailingViewToggled(bool checked)
 {
     actDetailingView_->setText(qs(workflow::DetailingViewCaption(checked)));
-    detailingPages_->setCurrentIndex(checked ? 1 : 0);
+    cbDetailing_->setVisible(!checked);
+    tvDetailing_->setVisible(checked);
     if (!checked) return;
     // The tree opens on the chosen position, or on the root when there is none.
     std::int64_t focus = logic_.IdRefDetailing();
@@ -313,6 +322,41 @@ void TfrmRepKeyAttr::saveViewState()
     state.writeNumber(kViewSection, "LayoutVersion", kLayoutVersion);
     state.writeFlag(kViewSection, "DetailingHierarchical", actDetailingView_->isChecked());
     state.saveGeometry(*this);
+    for (const QTreeView* grid : gridViews())
+        ViewState(gridStateName(*grid)).writeBytes(kViewSection, "Header", grid->header()->saveState());
+}
+
+// The drop-down grids and the tree keep their column layouts, each under its own name.
+std::vector<QTreeView*> TfrmRepKeyAttr::gridViews() const
+{
+    std::vector<QTreeView*> grids{tvDetailing_};
+    for (QComboBox* box : {cbPeriod_, cbUnit_, cbDetailing_}) grids.push_back(static_cast<QTreeView*>(box->view()));
+    return grids;
+}
+
+std::string TfrmRepKeyAttr::gridStateName(const QTreeView& grid) const
+{
+    const QObject* named = grid.objectName().isEmpty() ? grid.parent() : &grid;
+    while (named != nullptr && named->objectName().isEmpty()) named = named->parent();
+    return std::string(kViewStateName) + "_" + (named ? named->objectName().toStdString() : std::string("grid"));
+}
+
+void TfrmRepKeyAttr::restoreGridLayouts()
+{
+    for (QTreeView* grid : gridViews()) {
+        const QByteArray header = ViewState(gridStateName(*grid)).readBytes(kViewSection, "Header");
+        if (!header.isEmpty()) grid->header()->restoreState(header);
+    }
+}
+
+// The window is wide enough for its whole title beside the window buttons.
+void TfrmRepKeyAttr::fitToTitle()
+{
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    constexpr int kWindowButtons = 160;
+    setMinimumWidth(std::max(420, QFontMetrics(title).horizontalAdvance(windowTitle()) + kWindowButtons));
 }
 
 }  // namespace ovidat::ui

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "workflow/RepKeyAttrLogic.h"
 #include "reports/ReportStore.h"
@@ -12,7 +14,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QStandardItemModel;
 class QToolButton;
 class QTreeView;
@@ -64,6 +65,10 @@ private:
     void detailingViewToggled(bool checked);
     void updateOk();
     void saveViewState();
+    void restoreGridLayouts();
+    void fitToTitle();
+    std::vector<QTreeView*> gridViews() const;
+    std::string gridStateName(const QTreeView& grid) const;
 
     reports::ReportStore& store_;
     workflow::RepKeyAttrLogic logic_;
@@ -75,7 +80,6 @@ private:
     QComboBox* cbPeriod_ = nullptr;
     QComboBox* cbUnit_ = nullptr;
     QGroupBox* gbDetailing_ = nullptr;
-    QStackedWidget* detailingPages_ = nullptr;
     QComboBox* cbDetailing_ = nullptr;
     QTreeView* tvDetailing_ = nullptr;
     QLineEdit* edtDetailingName_ = nullptr;

@@ -581,7 +581,18 @@ void TfrmTemplateList::openSettings()
                           return dataModule_.databaseService().TestConnectToDatabase(name, show);
                       },
                       this);
+    dialog.setTestCentre([this](const app::ConfigValues& values) {
+        exchange::TConnectParams params;
+        params.Host = values.host;
+        params.Port = values.port;
+        params.Login = values.login;
+        params.Password = values.password;
+        params.ProxyLogin = values.proxyLogin;
+        params.ProxyPassword = values.proxyPassword;
+        return dataModule_.TestConnectToReceivingCenter(params, true);
+    });
     if (dialog.exec() != QDialog::Accepted) return;
+    dataModule_.RestoreConnectParamsFromStorage();
     ApplyCaptionButtons();
     const bool databaseChanged = platform::TIniStorage(&ui_).DBName() != databaseBefore;
     if (databaseChanged || !dataModule_.DataBase().isOpen()) {

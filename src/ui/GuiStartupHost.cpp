@@ -25,11 +25,21 @@ void GuiStartupHost::CreateDataModules(platform::SessionState& state)
     state_ = &state;
     connectionDialog_ = std::make_unique<DatabaseConfigDialog>(ui_, app::IsEmbeddedServer());
     dataModule_ = std::make_unique<app::TDataBaseDataModule>(ui_, *connectionDialog_);
+    dataModule_->DataBase().params().waitObserver = &connectWait_;
     auto& session = dataModule_->session();
     session.FRunAsUpdateService = state.FRunAsUpdateService;
     session.FNeedClearAppUpdate = state.FNeedClearAppUpdate;
     session.FVersionSoftware = state.FVersionSoftware;
     session.FHashSoftware = state.FHashSoftware;
+    keyPrompt_ = std::make_unique<PersonalKeyPrompt>();
+    attrCertChooser_ = std::make_unique<AttrCertChooser>();
+    dataModule_->crypto().setKeyPrompt(keyPrompt_.get());
+    dataModule_->crypto().setChooser(attrCertChooser_.get());
+}
+
+void GuiStartupHost::DestroyCryptoAPI()
+{
+    if (dataModule_) dataModule_->DestroyCryptoAPI();
 }
 
 bool GuiStartupHost::OpenDatabase()

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "app/IStartupHost.h"
+#include "ui/ConnectWaitWindow.h"
+#include "ui/AttrCertSelector.h"
+#include "ui/DlgPersonalKey.h"
 #include "ui/FrmDatabaseConfig.h"
 #include "ui/QtUserInteraction.h"
 
@@ -30,13 +33,17 @@ public:
     void ActivateMainWindow() override;
     void RunMainWindow(app::MainWindowKind kind) override;
     void DestroyDataModules() override;
+    void DestroyCryptoAPI() override;
 
     bool IsIdentifiedUser(const std::string& userName, const std::string& password);
     app::TDataBaseDataModule* dataModule() const { return dataModule_.get(); }
 
 private:
     QtUserInteraction ui_;
+    ConnectWaitWindow connectWait_;
     std::unique_ptr<DatabaseConfigDialog> connectionDialog_;
+    std::unique_ptr<PersonalKeyPrompt> keyPrompt_;
+    std::unique_ptr<AttrCertChooser> attrCertChooser_;
     std::unique_ptr<app::TDataBaseDataModule> dataModule_;
     QPointer<QWidget> activeWindow_;
     platform::SessionState* state_ = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QStyledItemDelegate>
 #include <functional>
+#include <string>
+
+class QLineEdit;
 
 #include "reports/input/InputTable.h"
 
@@ -32,6 +35,8 @@ public:
     // The text an editor would post, and whether it differs from what it started with.
     static QString editorText(const QWidget* editor);
     static bool editorModified(const QWidget* editor);
+    // The value editor holds a text its cell's format does not allow (drawn as refused).
+    static bool editorRefused(const QWidget* editor);
     // The value to post: the position chosen in a reference picker as a number, else the text.
     static QVariant editorValue(const QWidget* editor);
     // Puts a text back into an editor (it then counts as modified).
@@ -45,6 +50,12 @@ public:
     void setReferenceMode(int mode) { referenceMode_ = mode; }
     int referenceMode() const { return referenceMode_; }
     const InputCellColours& colours() const { return colours_; }
+    // A number wider than its cell is drawn as "#" marks.
+    static void markNumberTooWide(QStyleOptionViewItem& option);
+
+signals:
+    // The text of an open editor changed (the editor's modified state may have changed).
+    void editorEdited();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +64,7 @@ protected:
 private:
     QWidget* createPicker(QWidget* parent, int record, int column) const;
     QWidget* createLineEditor(QWidget* parent, int record, int column) const;
+    void showValueRefusal(QLineEdit* editor, const std::string& format) const;
 
     reports::TInputTable& table_;
     KeyHook keyHook_;

@@ -174,14 +174,19 @@ void ListGridBase::setFilterRowVisible(bool visible)
     updateHints();
 }
 
+// Fitted to the window, the name column takes the width the other columns leave: they
+// are as wide as their values and captions. Without it the person sizes every column.
 void ListGridBase::setAutoWidth(bool autoWidth)
 {
     autoWidth_ = autoWidth;
     auto* header = view_->header();
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(!autoWidth);
     for (int column = 0; column < columnCount_; ++column) {
-        header->setSectionResizeMode(column, autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+        QHeaderView::ResizeMode mode = QHeaderView::Interactive;
+        if (autoWidth) mode = column == nameColumn() ? QHeaderView::Stretch : QHeaderView::ResizeToContents;
+        header->setSectionResizeMode(column, mode);
     }
+    placeFilters();
 }
 
 void ListGridBase::fitColumnsToValues()
@@ -207,6 +212,7 @@ void ListGridBase::setCounter(int position, int count)
 
 void ListGridBase::placeFilters()
 {
+    if (filters_.size() != static_cast<std::size_t>(columnCount_)) return;
     auto* header = view_->header();
     auto* layout = static_cast<QHBoxLayout*>(filterRow_->layout());
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -254,7 +260,7 @@ void ListGridBase::restoreGridHeader(const ViewState& state, const char* section
 
 void ListGridBase::restoreGridFlags(const ViewState& state, const char* section)
 {
-    setAutoWidth(state.readFlag(section, "AutoWidth", false));
+    setAutoWidth(state.readFlag(section, "AutoWidth", true));
     setFilterRowVisible(state.readFlag(section, "FilterRow", false));
 }
 

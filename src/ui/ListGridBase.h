@@ -83,6 +83,8 @@ protected:
     virtual void toggleGrouping() = 0;
     virtual QString groupingHint() const = 0;
     virtual std::vector<int> hideableColumns() const = 0;
+    // The column that takes the free width when the grid is fitted to the window.
+    virtual int nameColumn() const = 0;
     virtual void filterChanged() {}
 
     models::ColumnFilterProxyModel* proxy_;

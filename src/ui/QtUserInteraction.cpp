@@ -127,7 +127,13 @@ std::optional<std::string> QtUserInteraction::chooseSaveFile(const platform::Fil
     QFileDialog dialog(owner(), qs(request.title), qs(request.initialFolder), qtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(qs(request.defaultExtension));
-    dialog.selectFile(qs(request.initialFileName));
+    // The proposed name is shown with the default extension: a name holding a dot of its
+    // own ("1.1-т") would otherwise count as having an extension already.
+    QString proposed = qs(request.initialFileName);
+    const QString extension = QStringLiteral(".") + qs(request.defaultExtension);
+    if (!request.defaultExtension.empty() && !proposed.isEmpty() && !proposed.endsWith(extension, Qt::CaseInsensitive))
+        proposed += extension;
+    dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return str(dialog.selectedFiles().front());
 }

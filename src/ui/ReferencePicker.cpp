@@ -8,6 +8,8 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include "ui/PopupWidth.h"
+
 namespace ovidat::ui {
 
 namespace {
@@ -119,6 +121,9 @@ void ReferencePicker::chooseTreeItem(const QModelIndex& index)
 
 void ReferencePicker::showPopup()
 {
+    if (tree_ != nullptr) tree_->expandAll();
+    // A long name is read whole in the list, whatever the width of its column.
+    FitPopupToContents(*this);
     QComboBox::showPopup();
     if (tree_ != nullptr) tree_->expandAll();
 }

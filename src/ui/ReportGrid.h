@@ -55,6 +55,7 @@ protected:
     void toggleGrouping() override { setGroupingAreaVisible(!isGroupingAreaVisible()); }
     QString groupingHint() const override;
     std::vector<int> hideableColumns() const override;
+    int nameColumn() const override { return models::ReportListModel::Name; }
     void filterChanged() override;
 
 private:

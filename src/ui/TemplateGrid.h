@@ -43,6 +43,7 @@ protected:
     void toggleGrouping() override { setGrouped(!isGrouped()); }
     QString groupingHint() const override;
     std::vector<int> hideableColumns() const override;
+    int nameColumn() const override { return models::TemplateListModel::NameFT; }
 
 private:
     std::vector<QModelIndex> shownTemplates() const;

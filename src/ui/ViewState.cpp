@@ -80,6 +80,11 @@ void ViewState::writeNumber(const std::string& section, const std::string& key, 
     }
 }
 
+bool ViewState::hasGeometry() const
+{
+    return !readBytes(kWindowSection, kGeometryKey).isEmpty();
+}
+
 void ViewState::restoreGeometry(QWidget& window) const
 {
     const QByteArray geometry = readBytes(kWindowSection, kGeometryKey);

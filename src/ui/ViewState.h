@@ -25,6 +25,7 @@ public:
     void writeNumber(const std::string& section, const std::string& key, int value);
 
     // Position, size and state of a top-level window.
+    bool hasGeometry() const;
     void restoreGeometry(QWidget& window) const;
     void saveGeometry(const QWidget& window);
 

@@ -5,13 +5,17 @@
 #include "app/StartupSequence.h"
 #include "platform/UserInteraction.h"
 #include "ui/GuiStartupHost.h"
+#include "ui/KeypadDecimalRule.h"
+#include "ui/QtTranslations.h"
 #include "ui/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    ovidat::ui::InstallQtTranslations(application);
     QApplication::setApplicationDisplayName(ovidat::ui::qs(ovidat::platform::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.png")));
+    ovidat::ui::KeypadDecimalRule::install();
 
     ovidat::ui::GuiStartupHost host;
     ovidat::platform::SessionState state;

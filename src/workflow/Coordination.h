@@ -6,9 +6,9 @@
 
 #include "db/DbTimestamp.h"
 
-namespace ovidat::reports {
+namespace ovidat::workflow {
 class ReportStore;
-}  // namespace ovidat::reports
+}  // namespace ovidat::workflow
 
 namespace ovidat::workflow {
 

@@ -1,12 +1,12 @@
 #include "workflow/CsvReportImport.h"
 
-#include <fstream>
 #include <new>
 
 #include "Version.h"
 #include "access/AccessContext.h"
 #include "platform/SessionState.h"
 #include "platform/UserInteraction.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "workflow/RepKeyAttrLogic.h"
 #include "reports/csv/ARMReportConverter.h"
@@ -25,7 +25,7 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
 
 std::string failureText(const std::exception& error)
 {
-    std::string text = replaceFirst(kImportFailedFormat, "%s", reports::errorClassName(error));
+    std::string text = replaceFirst(kImportFailedFormat, "%s", errorClassName(error));
     return replaceFirst(std::move(text), "%s", error.what());
 }
 
@@ -49,7 +49,7 @@ std::string withCrLf(const std::string& text)
 
 }  // namespace
 
-CsvReportImport::CsvReportImport(reports::ReportStore& store, ILoadProtocolWindow& window) : store_(store), window_(window) {}
+CsvReportImport::CsvReportImport(ReportStore& store, ILoadProtocolWindow& window) : store_(store), window_(window) {}
 
 std::string CsvReportImport::appVersion() const
 {
@@ -82,7 +82,7 @@ std::optional<std::string> CsvReportImport::convert(const std::string& file, con
     std::string protocol;
     bool built = false;
     {
-        reports::TARMReportConverter converter;
+        TARMReportConverter converter;
         built = converter.BuildReport(templateText, file, codeEsn, idRef, idP, appVersion(), report, protocol);
     }
     window_.ShowLoadProtocol(protocol);
@@ -97,12 +97,10 @@ bool SaveLoadProtocol(platform::IUserInteraction& ui, const std::string& text)
     request.defaultExtension = "txt";
     const auto file = ui.chooseSaveFile(request);
     if (!file) return false;
-    const std::string bytes = withCrLf(text);
-    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-        platform::showError(ui, "Не удается записать файл \"" + *file + "\"");
+    try {
+        common::writeFileAtomically(*file, withCrLf(text));
+    } catch (const common::FileWriteError& error) {
+        platform::showError(ui, "Не удается записать файл \"" + *file + "\": " + error.reason());
         return false;
     }
     return true;

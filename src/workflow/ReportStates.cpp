@@ -59,9 +59,14 @@ bool ReportStates::ChangeStateCurrentReport(int newState)
         context.WriteTransaction.start();
         if (!store_.LockReport(true, report.DATE_RPTI, report.ID_RPTI) ||
             store_.IsReportStateChange(true, report.DATE_RPTI, report.ID_RPTI) ||
-            !store_.rights().IsAccessExist(right, report.CODE_ESN, true, -1, store_.currentTemplateId()) ||
-            prepareTransition(report, newState) == Outcome::Stop) {
+            !store_.rights().IsAccessExist(right, report.CODE_ESN, true, -1, store_.currentTemplateId())) {
             store_.rollbackWrite();
+            return false;
+        }
+        if (prepareTransition(report, newState) == Outcome::Stop) {
+            // The state stays; what the checks wrote (the control status the mandatory
+            // control just set) is kept.
+            store_.commitWrite();
             return false;
         }
         store_.SetReportField("STATE", std::int64_t{newState}, report.DATE_RPTI, report.ID_RPTI);

@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "ScriptedInteraction.h"
-#include "../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "app/ConfigDialogLogic.h"
+#include "platform/Folders.h"
 #include "platform/IniStorage.h"
 
 namespace ovidat::app {
@@ -19,7 +20,7 @@ ConfigValues validValues(const SettingsEnvironment& env)
     values.host = "centre";
     values.port = 8020;
     values.dbName = (env.root() / "Ovidat.fdb").string();
-    values.cryptoDll = "/opt/avest/avcryptmail.dll";  // compared upper-cased
+    values.cryptoDll = "/opt/ovidat/libovidat-crypto-provider.so";
     return values;
 }
 
@@ -34,7 +35,8 @@ TEST(ConfigDialogLogicTest, ValidationReportsTheFirstFailureInOrder)
         std::string message;
     };
     const std::string cryptoMessage =
-        "Неправильно указан путь к библиотеке криптопровайдера.\r\nУкажите путь к файлу AVCRYPTMAIL.DLL";
+        "Неправильно указан путь к библиотеке криптопровайдера.\r\nУкажите путь к файлу "
+        "libovidat-crypto-provider.so";
     const std::string viewerMessage =
         "Не найден файл приложения внешнего модуля просмотра отчета.\r\nУкажите правильный путь к файлу или выберите "
         "внутренний механизм просмотра отчета.";
@@ -45,9 +47,11 @@ TEST(ConfigDialogLogicTest, ValidationReportsTheFirstFailureInOrder)
          "Не указан адрес принимающего центра"},
         {"no port", [](ConfigValues& v) { v.port = 0; }, "Не указан порт принимающего центра"},
         {"no database", [](ConfigValues& v) { v.dbName.clear(), v.cryptoDll.clear(); }, "Не указан файл базы данных"},
-        {"other library", [](ConfigValues& v) { v.cryptoDll = "/opt/avest/AvCryptMail.so"; }, cryptoMessage},
-        {"library folder only", [](ConfigValues& v) { v.cryptoDll = "/opt/AVCRYPTMAIL.DLL/"; }, cryptoMessage},
-        {"windows path", [](ConfigValues& v) { v.cryptoDll = "C:\\Avest\\AVCRYPTMAIL.DLL"; }, ""},
+        {"other library", [](ConfigValues& v) { v.cryptoDll = "/opt/avest/AVCRYPTMAIL.DLL"; }, cryptoMessage},
+        {"other case", [](ConfigValues& v) { v.cryptoDll = "/opt/LIBOVIDAT-CRYPTO-PROVIDER.SO"; }, cryptoMessage},
+        {"library folder only", [](ConfigValues& v) { v.cryptoDll = "/opt/libovidat-crypto-provider.so/"; },
+         cryptoMessage},
+        {"bare file name", [](ConfigValues& v) { v.cryptoDll = "libovidat-crypto-provider.so"; }, ""},
         {"viewer missing", [](ConfigValues& v) { v.useOuterPreView = true; }, viewerMessage},
         {"viewer present", [&](ConfigValues& v) { v.useOuterPreView = true, v.outerPreViewExeName = external; }, ""},
         {"viewer path unused", [](ConfigValues& v) { v.outerPreViewExeName = "/missing"; }, ""},
@@ -88,7 +92,7 @@ TEST(ConfigDialogLogicTest, OkShowsTheFailureOrTestsTheDatabase)
 TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
 {
     SettingsEnvironment env;
-    platform::TIniStorage storage;
+    TIniStorage storage;
     storage.setReceivingCenterAddress("old-host");
     storage.setReceivingCenterPort(1);
     storage.setLoginUser("someone");
@@ -126,7 +130,7 @@ TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
     ApplyPageDefaults(values, ConfigPage::Interface, storage);
     ApplyPageDefaults(values, ConfigPage::Database, storage);
     expected.proxyLogin = expected.proxyPassword = "";
-    expected.cryptoDll = "/usr/lib/avest/AvPCM_nces/AVCRYPTMAIL.DLL";
+    expected.cryptoDll = GetExecutableFolder() + "/libovidat-crypto-provider.so";
     expected.forceSelectAttributeCertificate = false;
     expected.useOuterPreView = false;
     expected.outerPreViewExeName = "";
@@ -140,7 +144,7 @@ TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
 TEST(ConfigDialogLogicTest, SavingWritesEveryValueInTheDialogOrder)
 {
     SettingsEnvironment env;
-    platform::TIniStorage storage;
+    TIniStorage storage;
     ConfigValues values = validValues(env);
     values.login = "user";
     values.password = "пароль";
@@ -171,10 +175,10 @@ TEST(ConfigDialogLogicTest, ClosingWithoutOkAsksOnlyWhenSomethingChanged)
     test::ScriptedInteraction ui;
     EXPECT_EQ(DecideCloseWithoutOk(false, ui), CloseDecision::Discard);
     EXPECT_TRUE(ui.questions().empty());
-    const std::pair<platform::Answer, CloseDecision> cases[] = {
-        {platform::Answer::Yes, CloseDecision::Save},
-        {platform::Answer::No, CloseDecision::Discard},
-        {platform::Answer::Cancel, CloseDecision::KeepOpen},
+    const std::pair<Answer, CloseDecision> cases[] = {
+        {Answer::Yes, CloseDecision::Save},
+        {Answer::No, CloseDecision::Discard},
+        {Answer::Cancel, CloseDecision::KeepOpen},
     };
     for (const auto& [answer, decision] : cases) {
         ui.setNextAnswer(answer);

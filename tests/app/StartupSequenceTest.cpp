@@ -226,6 +226,34 @@ TEST_F(StartupSequenceTest, LoginMatrix)
     }
 }
 
+// ovidat-cli start passes credentials read from a prompt, a descriptor or the
+// environment; they take the place of the argument's.
+TEST_F(StartupSequenceTest, CredentialsGivenApartFromTheArgumentsTakeItsPlace)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::string> login;
+        std::optional<std::string> password;
+        std::string expected;
+    } cases[] = {
+        {{"nobody/x"}, "ivanov", "secret", "ivanov/secret"},
+        {{"ivanov/wrong"}, std::nullopt, "secret", "ivanov/secret"},
+        {{}, "ivanov", "secret", "ivanov/secret"},
+    };
+    for (const auto& c : cases) {
+        SessionState session;
+        ScriptedHost loginHost(session);
+        StartupOptions given = options(c.arguments, session);
+        given.login = c.login;
+        if (c.password) given.password = common::SecretString(*c.password);
+        StartupSequence sequence(loginHost, session, std::move(given));
+        identifyCalls.clear();
+        EXPECT_TRUE(sequence.Login()) << c.expected;
+        EXPECT_EQ(identifyCalls, std::vector<std::string>{c.expected});
+        EXPECT_EQ(session.FCurrentUserId, 12);
+    }
+}
+
 TEST_F(StartupSequenceTest, DialogPresetsLoginAndKeepsAskingUntilAccepted)
 {
     host.attempts = {{"kalm4", "wrong"}, {"IVANOV", "secret"}};
@@ -405,6 +433,46 @@ TEST_F(StartupSequenceTest, ServerModeAllowsSeveralInstances)
         second = StartupSequence(secondHost, secondState, options({"ivanov/secret"}, secondState)).Run();
     };
     EXPECT_EQ(run({"ivanov/secret"}), StartupResult::MainWindowClosed);
+    EXPECT_EQ(second, StartupResult::MainWindowClosed);
+    EXPECT_EQ(host.activations.load(), 0);
+}
+
+// Embedded mode is one rule: the engine installed and the database of the settings a local
+// path. Only then does the single-instance lock apply.
+TEST_F(StartupSequenceTest, EmbeddedModeNeedsTheEngineAndALocalDatabase)
+{
+    const struct {
+        bool engine;
+        std::string database;
+        bool embedded;
+    } cases[] = {
+        {true, (env.applicationFolder() / "Ovidat.fdb").string(), true},
+        {true, "server.example:/srv/ovidat/Ovidat.fdb", false},
+        {false, (env.applicationFolder() / "Ovidat.fdb").string(), false},
+        {false, "server.example/3050:/srv/ovidat/Ovidat.fdb", false},
+    };
+    for (const auto& c : cases) {
+        SessionState session;
+        ScriptedHost scripted(session);
+        StartupOptions startup = options({"ivanov/secret"}, session, c.engine);
+        startup.databaseName = [&c] { return c.database; };
+        StartupSequence sequence(scripted, session, std::move(startup));
+        EXPECT_EQ(sequence.Run(), StartupResult::MainWindowClosed) << c.database;
+        EXPECT_EQ(sequence.isEmbedded(), c.embedded) << c.engine << " " << c.database;
+    }
+
+    // With the engine installed, a second instance on a server database is not held back.
+    std::optional<StartupResult> second;
+    SessionState secondState;
+    ScriptedHost secondHost(secondState);
+    host.whileRunning = [&] {
+        StartupOptions startup = options({"ivanov/secret"}, secondState, true);
+        startup.databaseName = [] { return std::string("server.example:/srv/ovidat/Ovidat.fdb"); };
+        second = StartupSequence(secondHost, secondState, std::move(startup)).Run();
+    };
+    StartupOptions first = options({"ivanov/secret"}, true);
+    first.databaseName = [] { return std::string("server.example:/srv/ovidat/Ovidat.fdb"); };
+    EXPECT_EQ(StartupSequence(host, state, std::move(first)).Run(), StartupResult::MainWindowClosed);
     EXPECT_EQ(second, StartupResult::MainWindowClosed);
     EXPECT_EQ(host.activations.load(), 0);
 }

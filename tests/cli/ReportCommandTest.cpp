@@ -76,6 +76,36 @@ TEST_F(ReportCommandTest, CheckReportsEveryFinding)
     EXPECT_EQ(run.out.find("Отчет соответствует"), std::string::npos);
 }
 
+TEST_F(ReportCommandTest, CheckFindsCellsAndRowsThatCannotBeRead)
+{
+    const fs::path file = variant({{"ID_UOM=\"-1\" ID_DROW=\"5501\" TYPE_ROW=\"1\"", "ID_UOM=\"-1\" ID_DROW=\"5501\" TYPE_ROW=\"9\""},
+                                   {"ID_DGP=\"5401\" ID_UOM=\"61\" VALUE_GCELL=\"100\"",
+                                    "ID_DGP=\"5401\" ID_UOM=\"61\" VALUE_GCELL=\"сто\""},
+                                   {"<row ID_ROWRPT=\"9003\" ID_DGP=\"5401\"", "<row ID_ROWRPT=\"9099\" ID_DGP=\"5499\""}});
+    const CommandRun run = report("check", file);
+    EXPECT_EQ(run.code, kExitFailed);
+    for (const char* finding : {"строка отчета ID_ROWRPT=9001 имеет неизвестный вид строки TYPE_ROW=9.",
+                                "ячейка (ID_ROWRPT=9001, ID_DGP=5401) содержит не число: \"сто\".",
+                                "ячейка (ID_ROWRPT=9099, ID_DGP=5499) ссылается на строку, которой нет в отчете.",
+                                "ячейка (ID_ROWRPT=9099, ID_DGP=5499) ссылается на графу, которой нет в макете."})
+        EXPECT_NE(run.out.find(finding), std::string::npos) << finding << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Отчет соответствует"), std::string::npos);
+}
+
+// A row without one of its attributes is read with that field empty: the report stays
+// readable, and the check lists the row.
+TEST_F(ReportCommandTest, CheckListsARowWithAMissingAttribute)
+{
+    const fs::path file = variant({{R"(ID_DROW="5501" TYPE_ROW="1")", R"(ID_DROW="5501")"}});
+    const CommandRun run = report("check", file);
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_NE(run.out.find("Ошибка в XML представлении отчета: строка 9, элемент <row> списка <ROW_REPORT>: нет "
+                           "атрибута TYPE_ROW."),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(ReportCommandTest, UnreadableReportIsAFailureWithItsMessage)
 {
     test::writeFile(dir_ / "broken.xml", "<REPORT_ROOT><REPORT>");

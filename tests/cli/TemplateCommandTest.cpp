@@ -90,6 +90,9 @@ TEST(TemplateCommandTest, DamagedTemplatesFailWithTheirMessage)
         {"malformed/broken.xml", "broken.xml: "},
         {"malformed/duplicate_row_code.xml", "Таблица 1 макета содержит две строки с кодом 10"},
         {"malformed/not_a_template.xml", "не содержит макета формы"},
+        {"malformed/description_without_attributes.xml",
+         "В макете не указан или неверен атрибут ID_FT описания макета (DESCRIPTION)"},
+        {"malformed/duplicate_graph_id.xml", "Таблица 1 макета содержит две графы с идентификатором 9401"},
     };
     for (const auto& c : cases) {
         const CliRun run = info({sample(c.file)});

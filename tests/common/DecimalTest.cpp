@@ -330,6 +330,56 @@ TEST(DecimalTest, ArithmeticIsExact)
     }
 }
 
+// Sums, differences and products rounded at once: the exact value may need more positions
+// than a value holds; only a rounded result beyond them overflows.
+TEST(DecimalTest, RoundedArithmeticOverflowsOnlyWhenTheRoundedResultDoesNotFit)
+{
+    struct Case {
+        std::string left;
+        char operation;
+        std::string right;
+        int places;
+        std::string expected;  // empty: overflow
+    };
+    const std::vector<Case> cases = {
+        {"0.1", '+', "0.2", 15, "0.3"},
+        {"2.5", '+', "0", 0, "3"},
+        {"-2.5", '+', "0", 0, "-2"},
+        {"1", '+', tinyText(64), 15, "1"},
+        {"1", '+', tinyText(64), 64, ""},
+        {nines(64), '+', tinyText(64), 15, nines(64)},
+        {nines(64), '+', "0.5", 0, ""},
+        {nines(64), '+', "0.4", 0, nines(64)},
+        {"-" + nines(64), '-', "0.5", 0, "-" + nines(64)},
+        {tinyText(64), '-', nines(64), 15, "-" + nines(64)},
+        {"12345678901234567890123456789012345678", '-', "0.000000000000000000000000001", 15,
+         "12345678901234567890123456789012345678"},
+        {"1234567890.123456789012345678901234567", '*', "1234567890.123456789012345678901234567", 15,
+         "1524157875323883675.049535156256668"},
+        {tinyText(33), '*', tinyText(33), 15, "0"},
+        {tinyText(33), '*', tinyText(33), 66, ""},
+        {tinyText(40), '*', "1" + std::string(30, '0'), 15, "0.0000000001"},
+        {"0.5", '*', "0.000000000000001", 15, "0.000000000000001"},
+        {"-0.5", '*', "0.000000000000001", 15, "0"},
+        {"1" + std::string(31, '0'), '*', "1" + std::string(32, '0'), 15, "1" + std::string(63, '0')},
+        {"1" + std::string(32, '0'), '*', "1" + std::string(32, '0'), 15, ""},
+        {nines(40) + ".5", '*', "1", -3, "1" + std::string(40, '0')},  // places below 0 count as 0
+    };
+    for (const Case& c : cases) {
+        const auto label = c.left + " " + c.operation + " " + c.right + " @" + std::to_string(c.places);
+        const auto compute = [&] {
+            if (c.operation == '+') return Decimal::addRounded(dec(c.left), dec(c.right), c.places);
+            if (c.operation == '-') return Decimal::subtractRounded(dec(c.left), dec(c.right), c.places);
+            return Decimal::multiplyRounded(dec(c.left), dec(c.right), c.places);
+        };
+        if (c.expected.empty()) {
+            EXPECT_EQ(errorKindOf([&] { compute(); }), DecimalError::Kind::Overflow) << label;
+            continue;
+        }
+        EXPECT_EQ(compute().toString(), c.expected) << label;
+    }
+}
+
 TEST(DecimalTest, DivisionRoundsHalvesUpwardsAtThePlacesAsked)
 {
     const std::vector<RoundCase> cases = {

@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 #include "common/Errors.h"
 #include "common/XPath.h"
 #include "common/XmlDocument.h"
+#include "common/XmlEntities.h"
 #include "common/XmlSchema.h"
 #include "common/XslTransform.h"
 
@@ -78,21 +82,47 @@ std::optional<XmlDocument> tryParse(const std::string& text)
     }
 }
 
-TEST(XmlSecurityTest, ExternalFileEntitiesAreNotExpanded)
+// The code and message of the refusal, or nothing when the text parsed.
+std::optional<std::pair<long, std::string>> refusal(const std::string& text)
+{
+    try {
+        XmlDocument::parse(text);
+        return std::nullopt;
+    } catch (const XmlParseError& error) {
+        return std::pair(error.code(), error.reason());
+    }
+}
+
+TEST(XmlSecurityTest, DocumentsDeclaringEntitiesAreRefusedWithAClearMessage)
 {
     test::TempDir dir;
     test::writeFile(dir / "secret.txt", "SECRET-42");
-    const std::string entity = "<!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + (dir / "secret.txt").string() + "\">]>";
-    const XmlDocument document = XmlDocument::parse(entity + "<R><A>&x;</A></R>");
-    EXPECT_EQ(document.root().text().find("SECRET"), std::string::npos);
-    EXPECT_EQ(document.toString().find("SECRET"), std::string::npos);
-    EXPECT_EQ(XPath::stringValue(document, "/R/A"), "");
-    const XslTransform copy = XslTransform::compile(R"(<xsl:stylesheet version="1.0"
-        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:output method="text"/>
-        <xsl:template match="/"><xsl:value-of select="/R/A"/></xsl:template></xsl:stylesheet>)");
-    EXPECT_EQ(copy.transformToString(document).find("SECRET"), std::string::npos);
-    // Inside an attribute an external entity is not even well-formed.
-    EXPECT_THROW(XmlDocument::parse(entity + "<R A=\"&x;\"/>"), XmlParseError);
+    const std::string external = "<!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + (dir / "secret.txt").string() + "\">]>";
+    // One 100 kB entity used 2,000 times in an attribute: 200 MB once expanded.
+    const std::string wide = "<!DOCTYPE R [<!ENTITY big \"" + std::string(100'000, 'x') + "\">]><R A=\"" + [] {
+        std::string refs;
+        for (int i = 0; i < 2000; ++i) refs += "&big;";
+        return refs;
+    }() + "\"/>";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"external", external + "<R><A>&x;</A></R>"},
+        {"external in attribute", external + "<R A=\"&x;\"/>"},
+        {"internal unused", "<!DOCTYPE R [<!ENTITY e \"text\">]><R/>"},
+        {"parameter", "<!DOCTYPE R [<!ENTITY % p \"<!ENTITY e 'v'>\"> %p;]><R>&e;</R>"},
+        {"wide attribute", wide},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const auto refused = refusal(text);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->first, kEntityDeclarationCode);
+        EXPECT_NE(refused->second.find("документы с объявлениями сущностей не принимаются"), std::string::npos)
+            << refused->second;
+        EXPECT_EQ(refused->second.find("SECRET"), std::string::npos);
+    }
+    // A DOCTYPE that declares no entity is no reason to refuse a document.
+    EXPECT_FALSE(refusal("<!DOCTYPE R [<!ELEMENT R ANY>]><R/>").has_value());
+    EXPECT_FALSE(refusal("<!DOCTYPE R><R>&amp;</R>").has_value());
 }
 
 TEST(XmlSecurityTest, DocumentsNeverLoadDtdsFromTheNetwork)

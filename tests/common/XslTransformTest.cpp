@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempDir.h"
 #include "common/Errors.h"
 #include "common/XmlDocument.h"
 #include "common/XslTransform.h"
@@ -98,6 +99,33 @@ TEST(XslTransformTest, ConcurrentCallsKeepTheirOwnMessages)
     beta.join();
     EXPECT_EQ(mixedAlpha, 0);
     EXPECT_EQ(mixedBeta, 0);
+}
+
+TEST(XslTransformTest, StylesheetsNeverReadLocalFiles)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "secret.xml", "<S>SECRET-42</S>");
+    test::writeFile(dir / "style.xsl", R"(<xsl:stylesheet version="1.0"
+        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:template match="/">SECRET-43</xsl:template>
+        </xsl:stylesheet>)");
+    const std::string head =
+        R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:output method="text"/>)";
+    for (const std::string& uri : {(dir / "secret.xml").string(), "file://" + (dir / "secret.xml").string()}) {
+        const auto reading =
+            XslTransform::compile(head + "<xsl:template match=\"/\"><xsl:value-of select=\"document('" + uri +
+                                  "')\"/></xsl:template></xsl:stylesheet>");
+        try {
+            EXPECT_EQ(reading.transformToString(XmlDocument::parse("<R/>")).find("SECRET"), std::string::npos);
+        } catch (const Error&) {
+            // refusing the transformation is as good
+        }
+    }
+    for (const char* element : {"import", "include"}) {
+        EXPECT_THROW(XslTransform::compile(head + "<xsl:" + element + " href=\"" + (dir / "style.xsl").string() +
+                                           "\"/></xsl:stylesheet>"),
+                     Error)
+            << element;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ protected:
     bool run(const std::optional<TControlLevelList>& levels = std::nullopt, bool stepByStep = false)
     {
         reports::GraphCellIndex index;
+        return runWith(index, levels, stepByStep);
+    }
+
+    // A run over an index that lives on, as the report editor keeps it between runs.
+    bool runWith(reports::GraphCellIndex& index, const std::optional<TControlLevelList>& levels = std::nullopt,
+                 bool stepByStep = false)
+    {
+        protocol = common::XmlDocument();
         ReferenceBranchCache branches;
         ControlRun control(*templateDocument, report->datasets.rows(), report->datasets.cells(), index, branches,
                            version);
@@ -200,12 +208,84 @@ TEST_F(ControlRunTest, RowsOfOnePositionAreCheckedOnceWhenTheirGraphsHaveUnits)
                          }));
 }
 
+TEST_F(ControlRunTest, AFreeRowWithoutNumberShowsNumberZero)
+{
+    use("formula 1 row table 1 { check G1 > 0; }");
+    report->free(kFree200, reports::kNull<std::int32_t>);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(entries(), std::vector<std::string>({"True False 0 | Контроль 1 | G1 > 0: | Стр. 200, 0 | 0   >   0"}));
+}
+
 TEST_F(ControlRunTest, FormulasForOtherDetailingPositionsAreSkipped)
 {
     use("formula 1 cell { detailing '02'; check T1.R100.G1 > 0; }\n"
         "formula 2 cell { detailing '01', '02'; check T1.R100.G1 > 1; }");
     EXPECT_FALSE(run());
     EXPECT_EQ(entries(), std::vector<std::string>({"True False 0 | Контроль 2 | T1.R100.G1 > 1: | - | 0   >   1"}));
+}
+
+// A children or block sum beyond the decimal type fails only the check or formula that
+// needs it, with "переполнение" where the sum goes; the run goes on, and later runs over
+// the same index (the editor keeps it) give the right totals once the values change.
+TEST_F(ControlRunTest, ASumBeyondTheDecimalTypeFailsOnlyItsOwnCheck)
+{
+    use("formula 1 cell { check T1.R400['A'].G1 > 0; }\n"
+        "formula 2 cell { check T1.R100.G1 > 0; }");
+    const std::string nines(64, '9');
+    const auto a1 = report->position(kBlock400, kA1, kRubles, 1);
+    const auto a2 = report->position(kBlock400, kA2, kRubles, 2);
+    report->cell(a1, 7401, nines, kRubles);
+    report->cell(a2, 7401, nines, kRubles);
+    report->cell(report->fixed(kRow100), 7401, "1", kRubles);
+    reports::GraphCellIndex index;
+    EXPECT_FALSE(runWith(index, std::nullopt, true));
+    EXPECT_EQ(entries(), std::vector<std::string>({
+                             "True False 0 | Автоматический контроль: | Т(1).С(400)   'A'   =   'A.1' + 'A.2' | "
+                             "Гр. 1 | 0   =   переполнение",
+                             "True True 0 | Контроль 1 | T1.R400['A'].G1 > 0: | - | переполнение   >   0",
+                         }));
+    EXPECT_EQ(text("//TableAndFormula[1]//Step/@FormulaExpr"), "0   =   переполнение");
+    EXPECT_EQ(text("//TableAndFormula[1]//Step/@Delta"), "?");
+    EXPECT_EQ(text("//TableAndFormula[2]//Step/@FormulaExpr"), "переполнение   >   0");
+
+    EXPECT_FALSE(runWith(index));  // the same index, unchanged: the same verdict and entries
+    EXPECT_EQ(entries().size(), 2u);
+
+    report->cell(a1, 7401, "2", kRubles);
+    report->cell(a2, 7401, "3", kRubles);
+    report->cell(report->position(kBlock400, kA, kRubles, 3), 7401, "5", kRubles);  // the filled total
+    index.GraphCellDictUnPrepare();  // as the editor does when data changes
+    EXPECT_TRUE(runWith(index));
+    EXPECT_EQ(entries(), std::vector<std::string>());
+}
+
+// A formula without steps cannot show that the report is right: it is violated (its text
+// with the values it could not get), and at level 0 it fails the report.
+TEST_F(ControlRunTest, AFormulaWithoutStepsIsViolated)
+{
+    templateDocument = std::make_unique<templates::TemplateDocument>(templates::TemplateDocument::parse(
+        test::templateText("<FORMULA_ROOT/>",
+                           R"(<FORMULA_ROOT><FORMULAS><row ID_FL="1" ORDER_NUM="4" CONTROL_LEVEL="0" FORMULA_TYPE="2" )"
+                           R"(FORMULA_TEXT="T1.R100.G1 &gt; 0" PARSED_TEXT="##1&gt;0"/></FORMULAS></FORMULA_ROOT>)")));
+    report = std::make_unique<test::TestReport>(*templateDocument);
+    report->cell(report->fixed(kRow100), 7401, "1", kRubles);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(entries(), std::vector<std::string>({"True False 0 | Контроль 4 | T1.R100.G1 > 0: | - | ??1   >   0"}));
+}
+
+// A position of complete total whose own cell is dead is never looked at by the automatic
+// control, so nothing computed its children sum before the formulas run. It is summed when
+// a formula asks; counting it as 0 would fail this report although A.1 + A.2 = 15.
+TEST_F(ControlRunTest, AnUncheckedCompleteTotalIsSummedWhenAFormulaReadsIt)
+{
+    templateDocument = std::make_unique<templates::TemplateDocument>(
+        test::templateWith("formula 1 cell { check T1.R300['A'].G1 = 15; }", R"(<row ID_DROW="7502" ID_DGP="7405"/>)",
+                           R"(<row ID_DROW="7502" ID_DGP="7405"/><row ID_DROW="7504" ID_DGP="7401" ID_REF="7101"/>)"));
+    report = std::make_unique<test::TestReport>(*templateDocument);
+    report->cell(report->position(kBlock300, kA1, kRubles, 1), 7401, "9", kRubles);
+    report->cell(report->position(kBlock300, kA2, kRubles, 2), 7401, "6", kRubles);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(entries(), std::vector<std::string>());
 }
 
 TEST_F(ControlRunTest, AMissingReferencePositionEndsTheRun)

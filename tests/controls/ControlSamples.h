@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "TempDir.h"
@@ -56,6 +57,26 @@ inline templates::TemplateDocument templateWith(const std::string& source)
     return templates::TemplateDocument(FormulaCompiler::withFormulas(bare, compiler.compile(source)));
 }
 
+// The text of the sample template with `from` replaced by `to` (the text must hold it).
+inline std::string templateText(const std::string& from, const std::string& to)
+{
+    std::string text = ovidat::test::readFile(controlData("template.xml"));
+    const auto at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error("the sample template has no " + from);
+    text.replace(at, from.size(), to);
+    return text;
+}
+
+// The sample template changed as templateText does, then the formulas of `source`
+// compiled into it.
+inline templates::TemplateDocument templateWith(const std::string& source, const std::string& from,
+                                                const std::string& to)
+{
+    const templates::TemplateDocument bare = templates::TemplateDocument::parse(templateText(from, to));
+    const FormulaCompiler compiler(bare);
+    return templates::TemplateDocument(FormulaCompiler::withFormulas(bare, compiler.compile(source)));
+}
+
 // A report built row by row; derived fields come from the template as a loaded report has them.
 class TestReport {
 public:
@@ -68,6 +89,11 @@ public:
     std::int64_t position(std::int64_t idDrow, std::int64_t idRef, std::int64_t unit = -1, std::int32_t number = 1)
     {
         return add(idDrow, 3, idRef, unit, number);
+    }
+    // A reference-block row stored with TYPE_ROW 5 (reference block of the second kind).
+    std::int64_t secondKindPosition(std::int64_t idDrow, std::int64_t idRef, std::int64_t unit, std::int32_t number)
+    {
+        return add(idDrow, 5, idRef, unit, number);
     }
     void cell(std::int64_t idRowRpt, std::int64_t idDgp, const std::string& value, std::int64_t unit)
     {
@@ -89,7 +115,7 @@ private:
             const auto& t = data_->descriptionRow[i];
             row.ID_DTABLE = t.ID_DTABLE;
             row.CODE_DROW = t.CODE_DROW;
-            if (type == 3) row.ID_REFLST = t.ID_REFLST;
+            if (type == 3 || type == 5) row.ID_REFLST = t.ID_REFLST;
             if (type == 1 && unit == -1 && t.ID_UOM > 0) row.ID_UOM = t.ID_UOM;
         }
         const auto u = data_->uomById.first(row.ID_UOM);

@@ -205,6 +205,130 @@ TEST_F(FormulaEvaluatorTest, ArithmeticErrorsPassOnThroughLaterSteps)
     EXPECT_EQ(evaluator->renderedText(), "10   /   0   >   (-2)   И   10   *   (-2)   <   100");
 }
 
+// Sums, differences, products and quotients near the limits of the decimal type, as the
+// step-by-step protocol shows them: every operation is computed exactly and rounded to 15
+// places, and only a rounded result beyond 64 digit positions is "переполнение".
+struct LimitCase {
+    const char* check;
+    const char* step;        // the comparison step: FormulaExpr / FormulaValue
+    const char* difference;  // its Delta
+    const char* finalValue;
+};
+
+const LimitCase kLimitCases[] = {
+    // sums and differences whose exact value needs more than 64 positions
+    {"12345678901234567890123456789012345678 + 0.000000000000000000000000001 = "
+     "12345678901234567890123456789012345678",
+     "12345678901234567890123456789012345678   =   12345678901234567890123456789012345678", "0", "1"},
+    {"12345678901234567890123456789012345678 - 0.000000000000000000000000001 < "
+     "12345678901234567890123456789012345678",
+     "12345678901234567890123456789012345678   <   12345678901234567890123456789012345678", "0", "0"},
+    {"0.000000000000000000000000000000000001 - 10000000000000000000000000000000000000 < 0",
+     "(-10000000000000000000000000000000000000)   <   0", "-10000000000000000000000000000000000000", "1"},
+    {"99999999999999999999999999999999999999 + 1 > 0", "100000000000000000000000000000000000000   >   0",
+     "100000000000000000000000000000000000000", "1"},
+    {"0.0000000000000005 + 0 > 0", "0.000000000000001   >   0", "0.000000000000001", "1"},
+    {"-0.0000000000000005 + 0 < 0", "0   <   0", "0", "0"},
+    // a difference of two values that each fit, shown rounded when it does not fit itself
+    {"10000000000000000000000000000000000000 > 0.000000000000000000000000000000000001",
+     "10000000000000000000000000000000000000   >   0.000000000000000000000000000000000001",
+     "10000000000000000000000000000000000000", "1"},
+    // products
+    {"1234567890.123456789012345678901234567 * 1234567890.123456789012345678901234567 > 0",
+     "1524157875323883675.049535156256668   >   0", "1524157875323883675.049535156256668", "1"},
+    {"0.000000000000000000000000000000001 * 0.000000000000000000000000000000001 = 0", "0   =   0", "0", "1"},
+    {"10000000000000000000000000000000 * 100000000000000000000000000000000 > 0",
+     "1000000000000000000000000000000000000000000000000000000000000000   >   0",
+     "1000000000000000000000000000000000000000000000000000000000000000", "1"},
+    {"100000000000000000000000000000000 * 100000000000000000000000000000000 > 0", "переполнение   >   0", "?", "0"},
+    {"-99999999999999999999999999999999999999 * 99999999999999999999999999999999999999 < 0", "переполнение   <   0",
+     "?", "0"},
+    // quotients
+    {"2 / 3 = 0.666666666666667", "0.666666666666667   =   0.666666666666667", "0", "1"},
+    {"2 / 0.000000000000000000000000000000003 > 0", "666666666666666666666666666666666.666666666666667   >   0",
+     "666666666666666666666666666666666.666666666666667", "1"},
+    {"10000000000000000000000000000000000000 / 0.00000000000000000000000001 > 0",
+     "1000000000000000000000000000000000000000000000000000000000000000   >   0",
+     "1000000000000000000000000000000000000000000000000000000000000000", "1"},
+    {"10000000000000000000000000000000000000 / 0.000000000000000000000000001 > 0", "переполнение   >   0", "?", "0"},
+    {"0.000000000000000000000000000000001 / 10000000000000000000000000000000000000 = 0", "0   =   0", "0", "1"},
+    {"1 / 0 = 0", "деление на ноль   =   0", "?", "0"},
+};
+
+TEST_F(FormulaEvaluatorTest, OperationsNearTheLimitsOfTheDecimalType)
+{
+    for (const LimitCase& c : kLimitCases) {
+        SCOPED_TRACE(c.check);
+        evaluator.reset();
+        context.reset();
+        index.GraphCellDictUnPrepare();
+        plans.clear();
+        use(std::string("formula 1 cell { check ") + c.check + "; }");
+        start(1);
+        ASSERT_TRUE(evaluator->evaluateCell());
+        EXPECT_EQ(value(), c.finalValue);
+        const auto steps = evaluator->steps();
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].Value, c.step);
+        EXPECT_EQ(steps[0].Result, c.difference);
+    }
+}
+
+// A sum of cells beyond the decimal type fails the steps that use it, with the message
+// where the value would be; the evaluation itself goes on.
+TEST_F(FormulaEvaluatorTest, ABlockSumBeyondTheTypeShowsTheOverflowInItsSteps)
+{
+    use("formula 1 graph table 1 { check R200 > 0 || R100 > 0; }");
+    const std::string nines(64, '9');
+    report->cell(report->free(kFree200, 1), 7401, nines, kRubles);
+    report->cell(report->free(kFree200, 2), 7401, nines, kRubles);
+    report->cell(report->fixed(kRow100), 7401, "1", kRubles);
+    start(1);
+    ASSERT_TRUE(evaluator->evaluateGraph(7401));
+    EXPECT_EQ(value(), "1");
+    const auto steps = evaluator->steps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].Value, "переполнение   >   0");
+    EXPECT_EQ(steps[0].Result, "?");
+    EXPECT_EQ(steps[1].Value, "1   >   0");
+    EXPECT_EQ(evaluator->renderedText(), "переполнение   >   0   ИЛИ   1   >   0");
+}
+
+// An argument on a reference block of the second kind (template TYPE_ROW 4) that names a
+// position reads that position. Summing the whole block instead, as for a block without
+// positions, would compare A.2's 6 with the block's 15 and fail a report that is right.
+TEST_F(FormulaEvaluatorTest, APositionOfASecondKindBlockIsThatPositionsCell)
+{
+    templateDocument = std::make_unique<templates::TemplateDocument>(test::templateWith(
+        "formula 1 graph table 1 { check R400['A.2'] = 6; }\nformula 2 cell { check T1.R400['A.2'].G1 = 6; }",
+        R"(NAME_DROW="Блок с итогами" TYPE_ROW="3")", R"(NAME_DROW="Блок с итогами" TYPE_ROW="4")"));
+    report = std::make_unique<test::TestReport>(*templateDocument);
+    report->cell(report->position(kBlock400, kA1, kRubles, 1), 7401, "9", kRubles);
+    report->cell(report->position(kBlock400, kA2, kRubles, 2), 7401, "6", kRubles);
+    start(1);
+    ASSERT_TRUE(evaluator->evaluateGraph(7401));
+    EXPECT_EQ(evaluator->renderedText(), "6   =   6");
+    EXPECT_EQ(value(), "1");
+    start(2);
+    ASSERT_TRUE(evaluator->evaluateCell());
+    EXPECT_EQ(evaluator->renderedText(), "6   =   6");
+    EXPECT_EQ(value(), "1");
+}
+
+// A stored report row of TYPE_ROW 5 (a reference-block row of the second kind) is read
+// under its own type. Looked up as type 3 its key would never equal the index entry (keys
+// of different types compare with their report rows), so every such row would read 0.
+TEST_F(FormulaEvaluatorTest, ARowOfTheSecondKindReadsItsOwnCells)
+{
+    use("formula 1 row table 1 { check G1 > 0; }");
+    const auto a2 = report->secondKindPosition(kBlock300, kA2, kRubles, 1);
+    report->cell(a2, 7401, "7", kRubles);
+    start(1);
+    ASSERT_TRUE(evaluator->evaluateRow(row(a2)));
+    EXPECT_EQ(evaluator->renderedText(), "7   >   0");
+    EXPECT_EQ(value(), "1");
+}
+
 TEST_F(FormulaEvaluatorTest, AReferenceRowWhosePositionIsNotInTheTemplateStopsTheRun)
 {
     use("formula 1 row table 1 { check G1 >= 0; }");

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "ControlSamples.h"
+#include "TempDir.h"
+#include "platform/ResourceFiles.h"
 #include "controls/ControlRun.h"
 #include "controls/MandatoryControl.h"
 #include "controls/ProtocolHtml.h"
@@ -76,10 +78,19 @@ void compareOrUpdate(const fs::path& file, const std::string& actual)
     EXPECT_EQ(ovidat::test::readFile(file), actual) << file;
 }
 
+// The protocol view as start-up lays it out: the built-in stylesheet in MapFiles.
+fs::path laidOutStylesheet(const ovidat::test::TempDir& application)
+{
+    platform::CreateXSLTFileFromResource(application.path(), kProtocolStylesheet, "Protocol");
+    return application.path() / "MapFiles" / kProtocolStylesheetFile;
+}
+
 TEST(ProtocolGoldenTest, EveryCaseGivesItsProtocol)
 {
     const auto folders = caseFolders();
     ASSERT_FALSE(folders.empty());
+    const ovidat::test::TempDir application;
+    const fs::path stylesheet = laidOutStylesheet(application);
     for (const fs::path& folder : folders) {
         SCOPED_TRACE(folder.filename().string());
         for (const auto& entry : fs::directory_iterator(folder))
@@ -111,8 +122,41 @@ TEST(ProtocolGoldenTest, EveryCaseGivesItsProtocol)
             options.count("step-by-step") > 0);
         EXPECT_EQ(verdict, options.at("verdict") == "passed");
         compareOrUpdate(folder / "expected-protocol.xml", protocol.toString(true));
-        compareOrUpdate(folder / "expected-protocol.html", ProtocolToHtml(protocol));
+        compareOrUpdate(folder / "expected-protocol.html", ProtocolToHtml(protocol, stylesheet));
     }
+}
+
+// The page comes from the installed file: a changed file changes the page, and a damaged
+// or missing one gives the message that names it.
+TEST(ProtocolGoldenTest, TheViewIsTheTransformationFoldersStylesheet)
+{
+    const ovidat::test::TempDir application;
+    const fs::path stylesheet = laidOutStylesheet(application);
+    common::XmlDocument protocol = common::XmlDocument::parse("<ProtocolRoot Name=\"N\"/>");
+    ovidat::test::writeFile(stylesheet,
+                            R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+                            R"(<xsl:output method="text"/><xsl:template match="/">)"
+                            R"(local <xsl:value-of select="ProtocolRoot/@Name"/></xsl:template>)"
+                            R"(</xsl:stylesheet>)");
+    EXPECT_EQ(ProtocolToHtml(protocol, stylesheet), "local N");
+
+    const auto messageFor = [&](const fs::path& file) {
+        try {
+            ProtocolToHtml(protocol, file);
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    const std::string damagedTail =
+        "\r\nВероятно указанный шаблон поврежден.\r\n"
+        "Восстановите указанный шаблон из инсталляционного пакета и повторите попытку.";
+    ovidat::test::writeFile(stylesheet, "<xsl:stylesheet version=\"1.0\"");  // cut short
+    EXPECT_EQ(messageFor(stylesheet),
+              "Ошибка при трансформации данных с помощью шаблона " + stylesheet.string() + damagedTail);
+    const fs::path missing = application.path() / "MapFiles" / "absent.xslt";
+    EXPECT_EQ(messageFor(missing),
+              "Ошибка при трансформации данных с помощью шаблона " + missing.string() + damagedTail);
 }
 
 }  // namespace

@@ -63,7 +63,10 @@ const FilterCase kFilterCases[] = {
     {"not R300['A.2'], not tree R300['B']", {kA, kA1, kA11, kA12}, false, false},
     {"tree R300['A'], not R300['A.1.2']", {kA, kA1, kA11, kA2}, false, false},
     {"tree R300['A'], not tree R300['A.1'], tree R300['A.1.1']", {kA, kA11, kA2}, false, false},
+    // B is the list's second root: its branch matches because every root's tree gets branch
+    // numbers; numbering only the first root's tree would let no row of B's branch through.
     {"tree R300['B'], R100", {kB, kB1}, true, false},
+    {"tree R300['A'], not tree R300['B']", {kA, kA1, kA11, kA12, kA2}, false, false},
     {"R300, not R300['A']", {kA1, kA11, kA12, kA2, kB, kB1}, false, false},
 };
 
@@ -112,17 +115,24 @@ TEST(ReferenceBranchCache, NumbersEveryTreeDepthFirstInPositionOrder)
     }
 }
 
+// Another template may hold the same list id with other positions (a new version of the
+// list): numbers kept from the first template would put B outside A's branch there.
 TEST(ReferenceBranchCache, AnotherTemplateEmptiesTheCache)
 {
     const auto first = test::sampleTemplate();
-    const auto second = test::sampleTemplate();
+    const auto second = templates::TemplateDocument::parse(test::templateText(
+        R"(<row ID_REF="7106" CODE_REF="B")", R"(<row ID_REF="7106" ID_PARENT_REF="7101" CODE_REF="B")"));
     ReferenceBranchCache cache;
     cache.useTemplate(first.datasets());
-    cache.branches(*first.datasets(), kList);
+    EXPECT_EQ(cache.numbers(*first.datasets(), kList, kB).InBranch, 11);
     cache.useTemplate(first.datasets());
     EXPECT_TRUE(cache.contains(kList));
     cache.useTemplate(second.datasets());
     EXPECT_FALSE(cache.contains(kList));
+    const TCashRefRecord a = cache.numbers(*second.datasets(), kList, kA);
+    const TCashRefRecord b = cache.numbers(*second.datasets(), kList, kB);
+    EXPECT_GT(b.InBranch, a.InBranch);
+    EXPECT_LT(b.OutBranch, a.OutBranch);
 }
 
 }  // namespace

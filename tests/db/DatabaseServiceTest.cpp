@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "DbTestDatabase.h"
 #include "ScriptedInteraction.h"
@@ -10,6 +17,8 @@
 #include "db/ScriptDB.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+
+extern char** environ;
 
 namespace ovidat::db {
 namespace {
@@ -182,15 +191,91 @@ TEST_F(DatabaseServiceTest, CancelledDialogEndsTheOpening)
 {
     test::writeFile(dir / "junk.fdb", std::string(40000, 'j'));
     settings.name = (dir / "junk.fdb").string();
+    ui.setNextAnswer(platform::Answer::No);  // no new database in its place
     EXPECT_FALSE(service.OpenDatabase());
     ASSERT_EQ(dialog.shown.size(), 1u);
-    EXPECT_EQ(dialog.shown[0].second, kMsgCannotOpenDatabaseFile);
+    EXPECT_EQ(dialog.shown[0].second, "Файл базы данных " + settings.name + " пуст или не является базой данных.");
+    EXPECT_EQ(test::readFile(dir / "junk.fdb"), std::string(40000, 'j'));
 
     dialog.shown.clear();
     dialog.answer = true;
     dialog.chosenName = (dir / "chosen.fdb").string();
+    ui.setNextAnswer(platform::Answer::No);
     ASSERT_TRUE(service.OpenDatabase());
     EXPECT_EQ(settings.name, dialog.chosenName);
+    service.CloseDataBase();
+}
+
+// A file left empty or damaged by an interrupted first start is named as such; with
+// the user's yes it is kept under another name and a new database takes its place.
+TEST_F(DatabaseServiceTest, AnEmptyOrForeignFileIsKeptAsideAndCreatedAgain)
+{
+    const auto file = dir / "app" / "Ovidat.fdb";
+    for (const std::string& content : {std::string(), std::string(20000, 'z')}) {
+        test::writeFile(file, content);
+        for (const auto& entry : fs::directory_iterator(dir / "app"))
+            if (entry.path() != file && entry.path().filename() != "Updates") fs::remove(entry.path());
+        settings.name = file.string();
+        ui.clear();
+        ui.setNextAnswer(platform::Answer::Yes);
+        ASSERT_TRUE(service.OpenDatabase()) << content.size();
+        ASSERT_EQ(ui.questions().size(), 1u);
+        const std::string question = ui.questions()[0].text;
+        EXPECT_NE(question.find("пуст или не является базой данных"), std::string::npos) << question;
+        EXPECT_NE(question.find(file.string()), std::string::npos) << question;
+        EXPECT_EQ(service.GetVersionDB(), 5);
+        EXPECT_TRUE(dialog.shown.empty());
+        service.CloseDataBase();
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(dir / "app")) {
+            if (entry.path().filename().string().rfind("Ovidat.fdb.damaged-", 0) != 0) continue;
+            ++kept;
+            EXPECT_NE(question.find(entry.path().string()), std::string::npos) << question;
+            EXPECT_EQ(test::readFile(entry.path()), content);
+        }
+        EXPECT_EQ(kept, 1);
+    }
+}
+
+// Run by the test below in a process of its own, which kills it while it creates the
+// database. Skipped when run on its own.
+TEST_F(DatabaseServiceTest, ChildProcessCreatesTheDatabase)
+{
+    const char* target = std::getenv("OVIDAT_CREATION_TEST_DATABASE");
+    if (target == nullptr) GTEST_SKIP() << "runs only as a child of the test below";
+    settings.name = target;
+    service.OpenDatabase();
+}
+
+TEST_F(DatabaseServiceTest, AFirstStartKilledDuringTheCreationLeavesNoDatabaseFile)
+{
+    fs::create_directories(dir / "base");
+    const auto file = dir / "base" / "Ovidat.fdb";
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=DatabaseServiceTest.ChildProcessCreatesTheDatabase";
+    std::string variable = "OVIDAT_CREATION_TEST_DATABASE=" + file.string();
+    std::vector<char*> envp{variable.data()};
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    envp.push_back(nullptr);
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    // Killed as soon as the first file of the creation appears, long before it is complete.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::is_empty(dir / "base") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the creation ended before it was killed";
+    EXPECT_FALSE(fs::exists(file));
+
+    // The next start creates the database as a first start does.
+    settings.name = file.string();
+    ASSERT_TRUE(service.OpenDatabase());
+    EXPECT_TRUE(dialog.shown.empty());
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_EQ(service.GetVersionDB(), 5);
     service.CloseDataBase();
 }
 

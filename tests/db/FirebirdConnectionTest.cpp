@@ -1,6 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "DbTestDatabase.h"
+#include "SilentServer.h"
 #include "db/DatabaseErrorMessages.h"
 #include "db/FirebirdError.h"
 #include "db/Generator.h"
@@ -11,6 +20,50 @@ namespace ovidat::db {
 namespace {
 
 using test::SchemaDatabase;
+using test::SilentServer;
+
+struct RecordingObserver : IConnectWaitObserver {
+    std::function<void()> onWait;
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> waits;
+    int ended = 0;
+    std::chrono::milliseconds patience() const override { return std::chrono::milliseconds(200); }
+    void stillConnecting(const std::string& name, std::chrono::milliseconds waited) override
+    {
+        waits.emplace_back(name, waited);
+        if (onWait) onWait();
+    }
+    void connectingEnded() override { ++ended; }
+};
+
+// An engine that does not answer keeps the program waiting: the person at the
+// screen is told, repeatedly, until the engine answers.
+TEST(FirebirdConnectionTest, AnAttemptWithoutAnswerIsReported)
+{
+    SilentServer server;
+    RecordingObserver observer;
+    observer.onWait = [&] {
+        if (observer.waits.size() == 3) server.hangUp();
+    };
+    const std::string name = "127.0.0.1/" + std::to_string(server.port()) + ":/data/Ovidat.fdb";
+    FirebirdConnection connection({name, "OVIDAT", "x"});
+    connection.params().waitObserver = &observer;
+    EXPECT_THROW(connection.open(), DatabaseError);
+    ASSERT_GE(observer.waits.size(), 3u);
+    EXPECT_EQ(observer.waits[0].first, name);
+    EXPECT_GE(observer.waits[0].second, std::chrono::milliseconds(200));
+    EXPECT_LT(observer.waits[0].second, observer.waits[2].second);
+    EXPECT_EQ(observer.ended, 1);
+    EXPECT_NE(connectWaitText(name, std::chrono::seconds(4)).find(name), std::string::npos);
+
+    // An answer within the patience tells nothing.
+    test::TempDir dir;
+    RecordingObserver quiet;
+    FirebirdConnection missing({(dir / "missing.fdb").string(), "OVIDAT", "x"});
+    missing.params().waitObserver = &quiet;
+    EXPECT_THROW(missing.open(), DatabaseError);
+    EXPECT_TRUE(quiet.waits.empty());
+    EXPECT_EQ(quiet.ended, 0);
+}
 
 TEST(FirebirdConnectionTest, TypedParametersRoundTrip)
 {

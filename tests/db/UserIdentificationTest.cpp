@@ -66,6 +66,23 @@ TEST_F(UserIdentificationTest, ClearValueOfAnOlderDatabaseIsRehashed)
     EXPECT_FALSE(IsIdentifiedUser(*connection, state, "old", stored));  // the hash itself is no password
 }
 
+// The time of a check must not tell which logins exist: every kind of check runs
+// exactly one Argon2id verification (counted instead of timed).
+TEST_F(UserIdentificationTest, EveryCheckCostsOneVerification)
+{
+    addUser(9, "known", hashPassword("right"));  // a right password costs the same verification
+    addUser(10, "clear", "plain");
+    const struct {
+        const char* login;
+        const char* password;
+    } checks[] = {{"known", "wrong"}, {"unknown", "wrong"}, {"sa", "x"}, {"clear", "other"}};
+    for (const auto& check : checks) {
+        const long before = passwordVerifications();
+        IsIdentifiedUser(*connection, state, check.login, check.password);
+        EXPECT_EQ(passwordVerifications() - before, 1) << check.login << "/" << check.password;
+    }
+}
+
 TEST_F(UserIdentificationTest, PersonalModeIsTheAdministrator)
 {
     state.FIsPersonalMode = true;

@@ -3,6 +3,7 @@
 
 #include "ScriptedInteraction.h"
 #include "TempDir.h"
+#include "common/Errors.h"
 #include "models/InputTableModel.h"
 #include "reports/ReportData.h"
 #include "templates/TemplateDocument.h"
@@ -18,8 +19,14 @@ struct ModelFixture {
         ovidat::templates::TemplateDocument::load(ovidat::test::testDataFolder() / "templates" / "rich.xml");
     ovidat::reports::ReportData report;
     std::int64_t nextRowId = 500;
+    bool idsFail = false;  // the identifier source fails as a lost database connection does
     ovidat::test::ScriptedInteraction ui;
-    TInputTable table{report, templateDocument, [this] { return nextRowId++; }, ui};
+    TInputTable table{report, templateDocument,
+                      [this] {
+                          if (idsFail) throw ovidat::Error("соединение с базой данных потеряно");
+                          return nextRowId++;
+                      },
+                      ui};
     InputTableModel model{table};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
 };
@@ -78,6 +85,27 @@ private slots:
         QVERIFY(f.model.data(f.model.index(2, 1), InputTableModel::ReferenceCellRole).toBool());
         QVERIFY(f.model.deleteRow(1, false));
         QCOMPARE(f.model.rowCount(), 2);
+    }
+
+    // An error while an edit is posted (picking a position needs a new row identifier from
+    // the database) never leaves setData: it goes to the error handler, the edit counts
+    // as rejected and the records stay as they were.
+    void errorsOfAnEditGoToTheHandler()
+    {
+        ModelFixture f;
+        f.model.buildTable(3302);
+        f.idsFail = true;
+        QVERIFY(!f.model.setData(f.model.index(1, 1), QVariant::fromValue<qlonglong>(3102)));
+        QCOMPARE(f.model.lastEditStatus(), TEditStatus::Rejected);
+        QCOMPARE(f.ui.messages().back().text, ovidat::platform::messageBoxText("соединение с базой данных потеряно"));
+        QCOMPARE(f.model.rowCount(), 2);
+        int handled = 0;
+        f.model.setErrorHandler([&handled] { ++handled; });
+        QVERIFY(!f.model.setData(f.model.index(1, 1), QVariant::fromValue<qlonglong>(3102)));
+        QCOMPARE(handled, 1);
+        f.idsFail = false;
+        QVERIFY(f.model.setData(f.model.index(1, 1), QVariant::fromValue<qlonglong>(3102)));
+        QCOMPARE(f.model.rowCount(), 4);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "SettingsEnvironment.h"
+#include "platform/Folders.h"
 #include "platform/IniStorage.h"
 #include "common/Errors.h"
 
@@ -29,6 +30,7 @@ std::vector<Documented> documentedSettings(const SettingsEnvironment& env)
 {
     const std::string application = env.applicationFolder().string() + "/";
     const std::string documents = (env.home() / "Documents").string() + "/";
+    const std::string provider = GetExecutableFolder() + "/libovidat-crypto-provider.so";
     return {
         {"DBName", "Common", "DatabaseName", T::String, application + "Ovidat.fdb"},
         {"ApplicationLoginUser", "Common", "Login", T::String, "Kalm4"},
@@ -47,7 +49,7 @@ std::vector<Documented> documentedSettings(const SettingsEnvironment& env)
         {"InitializedCryptoApiBeforeRun", "CryptoApi", "InitializedCryptoApiBeforeRun", T::Boolean, "0"},
         {"LoadCrlOnStart", "CryptoApi", "LoadCrlOnStart", T::Boolean, "1"},
         {"ForceSelectAttributeCertificate", "CryptoApi", "ForceSelectAttributeCertificate", T::Boolean, "0"},
-        {"CryptoAPIDll", "CryptoApi", "CryptoAPIPath", T::String, "/usr/lib/avest/AvPCM_nces/AVCRYPTMAIL.DLL"},
+        {"CryptoAPIDll", "CryptoApi", "CryptoAPIPath", T::String, provider},
         {"ReceivingCenterAddress", "ReceivingCenter", "Host", T::String, SettingsEnvironment::kHost},
         {"ReceivingCenterPort", "ReceivingCenter", "Port", T::Integer, "8020"},
         {"LoginUser", "ReceivingCenter", "Login", T::String, "Kalm4"},
@@ -124,9 +126,7 @@ TEST(IniStorageTest, DefaultPropertiesReturnTheTableDefaults)
     EXPECT_EQ(storage.DefaultOuterPreViewExeName(), "");
     EXPECT_EQ(storage.DefaultDaVinci(), SettingsEnvironment::kServicePassword);
     EXPECT_FALSE(storage.GetDefaultForceAttrCertSelection());
-    EXPECT_EQ(storage.DefaultCryptoAPIDll(), "/usr/lib/avest/AvPCM_nces/AVCRYPTMAIL.DLL");
-    ScopedEnvironment programFiles("PROGRAMFILES", "/mnt/c/Program Files");
-    EXPECT_EQ(storage.DefaultCryptoAPIDll(), "/mnt/c/Program Files/Avest/AvPCM_nces/AVCRYPTMAIL.DLL");
+    EXPECT_EQ(storage.DefaultCryptoAPIDll(), GetExecutableFolder() + "/libovidat-crypto-provider.so");
     storage.setDBName("/data/other.fdb");
     EXPECT_EQ(storage.DefaultDBName(), env.applicationFolder().string() + "/Ovidat.fdb");
 }

@@ -178,6 +178,22 @@ TEST_F(GraphCellIndexTest, ChildrenSumsJoinCodesAndValuesInRowOrder)
     EXPECT_EQ(list.size(), 1u);
 }
 
+// A child row without a number orders as -1, like a child without a row: both keep the
+// order in which they were visited (A.1.1 before A'1.2).
+TEST_F(GraphCellIndexTest, AChildRowWithoutANumberOrdersAsMinusOne)
+{
+    addPositionRow(1, 5104, 62, kNull<std::int32_t>, 5411, "10");
+    prepare();
+    std::vector<TChildrenAsTextRecord> list;
+    Decimal sum;
+    index.SumChildrenCells(key(5102, 62), &list, sum);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].RowOrder, -1);
+    EXPECT_EQ(list[1].RowOrder, -1);
+    EXPECT_EQ(entry(key(5102, 62))->TextCodeRef, "'A.1.1' + 'A''1.2'");
+    EXPECT_EQ(entry(key(5102, 62))->TextChildrenValue, "10   +   0");
+}
+
 TEST_F(GraphCellIndexTest, ACompleteTotalWithItsOwnValueContributesThatValue)
 {
     addPositionRow(1, 5104, 62, 2, 5411, "10");

@@ -263,7 +263,9 @@ TEST_F(Edit, SignRulesOfTheFormatAreEnforced)
     EXPECT_EQ(table.SetCellText(0, value(4), "5"), TEditStatus::Rejected);
     EXPECT_EQ(table.SetCellText(0, value(4), "-5"), TEditStatus::Posted);
     EXPECT_EQ(table.SetCellText(0, value(0), "1.25"), TEditStatus::Rejected);  // 12.1 allows one decimal
-    EXPECT_EQ(ui.messages().back().text, std::string(kNumberError) + "  ");
+    EXPECT_EQ(ui.messages().back().text, "Дробная часть числа не должна превышать 1 знаков.  ");
+    EXPECT_EQ(table.SetCellText(0, value(0), "2,5"), TEditStatus::Posted);  // "," is the decimal separator
+    EXPECT_EQ(table.EditText(0, value(0)), "2.5");
 }
 
 TEST_F(Edit, InvalidRowsAreShownReadOnlyAndCanBeDeleted)

@@ -20,10 +20,34 @@ TEST(NumberFormat, MasksAcceptWhatTheFormatAllows)
         {"-12.1", "-5.5", true},  {"0.3", "0.125", true},     {"0.3", "1.1", false},      {"5", "12345", true},
         {"5", "1.5", false},      {"0", "0", true},           {"0", "1", false},          {"", "1", false},
         {"abc", "0", true},       {"abc.2", "0.25", true},    {"abc.2", "1", false},
+        // An emptied cell is stored as zero, whatever the format.
+        {"5", "", true},          {"+12", "", true},          {"-6", "", true},           {"-12.1", "", true},
+        {"+12", "123", true},     {"-6", "-5", true},         {"-6", "5", false},         {"+12", "-", false},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchesEditMask(c.format, c.text), c.accepted) << c.format << " / " << c.text;
-    EXPECT_EQ(EditMask("9.4"), "\\-{0,1}(\\d{1,9}|\\d{1,9}\\.\\d{0,4}?)?");
-    EXPECT_EQ(EditMask("+5"), "\\-{0,0}\\d{1,5}?");
+}
+
+// Why a typed text is refused: the reason names the rule of the format it breaks.
+TEST(NumberFormat, RefusalsNameTheBrokenRule)
+{
+    const std::pair<const char*, const char*> ok[] = {{"12.1", "2.5"}, {"+12", ""}, {"9", "123"}, {"-12.1", "-7.2"}};
+    for (const auto& [format, text] : ok) EXPECT_EQ(FormatRefusal(format, text), "") << format << " / " << text;
+    struct Case {
+        const char* format;
+        const char* text;
+        std::string reason;
+    };
+    const Case refused[] = {
+        {"+12", "123.5", kMustBeInteger},
+        {"12.1", "1.25", "Дробная часть числа не должна превышать 1 знаков."},
+        {"12.1", "1234567890123", "Целая часть числа не должна превышать 12 знаков."},
+        {"-12.1", "5", kMustBeNegative},
+        {"+12.1", "-5", kMustBeNonNegative},
+        {"12.1", "2ю5", kNotANumber},
+        {"12.1", "1.2.3", kNotANumber},
+    };
+    for (const auto& c : refused) EXPECT_EQ(FormatRefusal(c.format, c.text), c.reason) << c.format << " / " << c.text;
+    EXPECT_EQ(DecimalPointText("2,5"), "2.5");
 }
 
 TEST(NumberFormat, FormatsAreReadIntoDigitsDecimalsAndSign)

@@ -2,8 +2,10 @@
 
 #include "ReportSamples.h"
 #include "common/Errors.h"
+#include "common/XmlEntities.h"
 #include "reports/ReportDescription.h"
 #include "reports/ReportDocument.h"
+#include "reports/ReportValidation.h"
 
 namespace ovidat::reports {
 namespace {
@@ -109,14 +111,11 @@ TEST(ReportDocumentTest, BrokenInputGivesAClearError)
     const BrokenCase cases[] = {
         {"not xml", "<REPORT_ROOT><REPORT>", ""},
         {"text", "report", ""},
-        {"row without id", withRows("<row " + row + "/>"),
-         "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT"},
-        {"row id not a number", withRows("<row ID_ROWRPT=\"1x\" " + row + "/>"), "атрибут ID_ROWRPT"},
+        {"row id not a number", withRows("<row ID_ROWRPT=\"1x\" " + row + "/>"),
+         "строка 2, элемент <row> списка <ROW_REPORT>: атрибут ID_ROWRPT не является целым числом"},
         {"fractional number", withRows("<row ID_ROWRPT=\"1\" NUMBER_ROW=\"1.5\" " + row + "/>"), "атрибут NUMBER_ROW"},
-        {"type missing", withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\"/>"), "атрибут TYPE_ROW"},
-        {"cell graph", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"\" ID_UOM=\"1\" VALUE_GCELL=\"1\"/>"),
+        {"cell graph", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"2x\" ID_UOM=\"1\" VALUE_GCELL=\"1\"/>"),
          "списка <GRAPH_CELL>: атрибут ID_DGP"},
-        {"cell value", withRows("", "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" ID_UOM=\"1\"/>"), "нет атрибута VALUE_GCELL"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +129,60 @@ TEST(ReportDocumentTest, BrokenInputGivesAClearError)
             EXPECT_NE(std::string(c.expected), "");
         }
     }
+}
+
+TEST(ReportDocumentTest, EntityDeclarationsAreRefused)
+{
+    const std::string big(100'000, '7');
+    std::string uses;
+    for (int i = 0; i < 2000; ++i) uses += "&v;";
+    // The DOCTYPE goes after the declaration that withRows writes.
+    const auto withDoctype = [](const std::string& doctype, std::string text) {
+        text.insert(text.find('\n') + 1, doctype);
+        return text;
+    };
+    const std::string cases[] = {
+        withDoctype("<!DOCTYPE REPORT_ROOT [<!ENTITY v \"" + big + "\">]>",
+                    withRows("<row ID_ROWRPT=\"1\" ID_DTABLE=\"2\" ID_DROW=\"3\" TYPE_ROW=\"1\"/>",
+                             "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" ID_UOM=\"1\" VALUE_GCELL=\"" + uses + "\"/>")),
+        withDoctype("<!DOCTYPE REPORT_ROOT [<!ENTITY % p \"<!ENTITY v '1'>\"> %p;]>", withRows("")),
+    };
+    for (const std::string& text : cases) {
+        try {
+            ReportDocument::parse(text);
+            ADD_FAILURE() << "no error";
+        } catch (const XmlParseError& e) {
+            EXPECT_EQ(e.code(), common::kEntityDeclarationCode);
+            EXPECT_NE(e.reason().find("объявлениями сущностей"), std::string::npos) << e.reason();
+        }
+    }
+}
+
+// A row or cell without one of its attributes is read with that field empty (NULL); the
+// rest of the report stays readable. The schema check still reports such rows.
+TEST(ReportDocumentTest, MissingAttributesReadAsEmpty)
+{
+    const ReportDocument document = ReportDocument::parse(
+        withRows("<row ID_DTABLE=\"2\" ID_DROW=\"3\" TYPE_ROW=\"1\"/>"
+                 "<row ID_ROWRPT=\"5\" ID_DTABLE=\"2\" ID_DROW=\"4\"/>",
+                 "<row ID_ROWRPT=\"5\" ID_UOM=\"1\" VALUE_GCELL=\"7\"/><row ID_ROWRPT=\"5\" ID_DGP=\"2\"/>"));
+    ASSERT_EQ(document.rows().size(), 2u);
+    EXPECT_TRUE(isNull(document.rows()[0].ID_ROWRPT));
+    EXPECT_EQ(document.rows()[0].ID_DROW, 3);
+    EXPECT_TRUE(isNull(document.rows()[1].TYPE_ROW));
+    ASSERT_EQ(document.cells().size(), 2u);
+    EXPECT_TRUE(isNull(document.cells()[0].ID_DGP));
+    EXPECT_EQ(document.cellValue(document.cells()[0]), "7");
+    EXPECT_EQ(document.cells()[1].ID_DGP, 2);
+    EXPECT_EQ(document.cellValue(document.cells()[1]), "");
+
+    const std::vector<std::string> findings = IncompleteReportRows(document);
+    ASSERT_EQ(findings.size(), 4u);
+    EXPECT_NE(findings[0].find("элемент <row> списка <ROW_REPORT>: нет атрибута ID_ROWRPT."), std::string::npos);
+    EXPECT_NE(findings[1].find("<ROW_REPORT>: нет атрибута TYPE_ROW."), std::string::npos);
+    EXPECT_NE(findings[2].find("<GRAPH_CELL>: нет атрибута ID_DGP."), std::string::npos);
+    EXPECT_NE(findings[3].find("<GRAPH_CELL>: нет атрибута VALUE_GCELL."), std::string::npos);
+    EXPECT_EQ(findings[0].rfind("Ошибка в XML представлении отчета: строка ", 0), 0u);
 }
 
 TEST(ReportDocumentTest, EmptyOptionalAttributesReadAsAbsent)

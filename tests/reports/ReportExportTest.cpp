@@ -108,6 +108,15 @@ TEST_F(ReportExportTest, ReportGetsTheUnitsCurrentNameAndNothingElseChanges)
     EXPECT_EQ(folders.folder(ExportKind::Ticket), documents);
 }
 
+// A template index with a dot ("1.1-т") must not pass for the file's extension.
+TEST(ReportExportNamesTest, TheChosenFileAlwaysEndsInXml)
+{
+    EXPECT_EQ(WithXmlExtension("/d/Макет_1.1-т_версия_3"), "/d/Макет_1.1-т_версия_3.xml");
+    EXPECT_EQ(WithXmlExtension("/d/a.xml"), "/d/a.xml");
+    EXPECT_EQ(WithXmlExtension("/d/a.XML"), "/d/a.XML");
+    EXPECT_EQ(WithXmlExtension("/d/a.xml.txt"), "/d/a.xml.txt.xml");
+}
+
 TEST_F(ReportExportTest, TicketAndTemplateAreWrittenByteForByte)
 {
     const std::string ticket = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<TicketRoot a='\xC0'/>\r\n";
@@ -124,6 +133,9 @@ TEST_F(ReportExportTest, TicketAndTemplateAreWrittenByteForByte)
     EXPECT_EQ(ovidat::test::readFile(out / "t" / "template.xml"), templateBytes);
     EXPECT_EQ(ui.fileRequests[1].title, "Экспорт макета");
     EXPECT_EQ(ui.fileRequests[1].initialFileName, "Макет_5-тест_версия_7");
+    ui.setNextFileName((out / "t" / "Макет_1.1-т_версия_7").string());
+    ASSERT_TRUE(exporter.ExportFormTemplateToXML(templateBytes, templateSelection));
+    EXPECT_EQ(ovidat::test::readFile(out / "t" / "Макет_1.1-т_версия_7.xml"), templateBytes);
     EXPECT_EQ(folders.folder(ExportKind::Template), (out / "t").string());
     EXPECT_EQ(accessAsked.size(), 1u);  // the template export checks no right
 }

@@ -84,6 +84,65 @@ TEST_F(ReportStoreTest, NewReportSavedTwiceIsOneVersionWithTheLaterDate)
     EXPECT_TRUE(w.windows.dialogRuns.at(0).offerLoad);
 }
 
+// "Создать на подобие" copies the report focused when the command started, although the
+// list is read again (here it holds a newer version of that report and the report now
+// standing where the source stood is another one) before the copy is made.
+TEST_F(ReportStoreTest, CopyKeepsItsSourceWhenTheListIsReadAgain)
+{
+    w.addReport(1, at(1));
+    w.addReport(2, at(2), 0, 44);
+    w.addReport(3, at(3), 0, 45);
+    w.store.RefreshReportList(false);
+    ASSERT_TRUE(w.store.locateReport(1));
+    w.windows.onDialog = [&](const NewReportRequest& request) {
+        EXPECT_EQ(request.CODE_ESN, kUnitA);
+        w.addReport(1, at(4));  // a newer version of the source: the list grows and reorders
+        return NewReportChoice{kUnitB, test::kPeriod, -1, false};
+    };
+    w.windows.onEditor = [&](const EditorRequest& request) {
+        EXPECT_EQ(request.creationType, otCopy);
+        EXPECT_EQ(request.reportXml, "xml 1");
+        EXPECT_NE(w.store.copySource(), nullptr);
+        EXPECT_EQ(w.store.copySource()->ID_RPTI, 1);
+        return false;
+    };
+    EXPECT_TRUE(w.store.CreateReport(true));  // the editor ran
+    ASSERT_EQ(w.windows.editorRuns.size(), 1U);
+    EXPECT_EQ(w.store.copySource(), nullptr);
+}
+
+// A save is one unit: when a later step fails (a comment longer than the column), the new
+// document is not left pending either, and the header stays the one edited.
+TEST_F(ReportStoreTest, AFailingSaveWritesNothing)
+{
+    w.addReport(1, at(1));
+    w.store.RefreshReportList(false);
+    // The error handler may raise the translated error instead of showing it: either way
+    // the save failed.
+    const auto save = [&](const std::string& xml, const ReportStore::SaveFields& fields) {
+        try {
+            return w.store.SaveCurrentReport(xml, fields);
+        } catch (const Error&) {
+            return false;
+        }
+    };
+    w.windows.onEditor = [&](const EditorRequest&) {
+        EXPECT_TRUE(save("<first/>", ReportStore::SaveFields{"первый", 1, std::nullopt}));
+        const auto before = *w.store.currentHeader();
+        EXPECT_FALSE(save("<second/>", ReportStore::SaveFields{std::string(5000, 'x'), 0, std::nullopt}));
+        EXPECT_EQ(w.store.currentHeader()->DATE_RPTI, before.DATE_RPTI);
+        EXPECT_EQ(w.store.currentHeader()->STATUS, 1);
+        EXPECT_FALSE(save("<copy/>", ReportStore::SaveFields{std::string(5000, 'x'), 0, -1}));
+        EXPECT_EQ(w.store.currentHeader()->DATE_RPTI, before.DATE_RPTI);
+        return true;
+    };
+    ASSERT_TRUE(w.store.EditReport(kUnitA, -1, test::kPeriod, at(1), 1)) << w.station.lastMessage();
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM REPORTS"), 1);
+    EXPECT_EQ(w.station.text("SELECT XML FROM REPORTS"), "<first/>");
+    EXPECT_EQ(w.station.text("SELECT COMMENT_RPTI FROM REPORTS"), "первый");
+    EXPECT_EQ(w.count("SELECT STATUS FROM REPORTS"), 1);
+}
+
 TEST_F(ReportStoreTest, SavingAVersionKeepsItsCoordinationRows)
 {
     w.addReport(1, at(1));

@@ -16,6 +16,7 @@ void ScriptedInteraction::clear()
 void ScriptedInteraction::showMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon)
 {
     messages_.push_back({text, caption, icon});
+    if (onMessage) onMessage(messages_.back());
 }
 
 platform::Answer ScriptedInteraction::ask(const std::string& text, const std::string& caption, platform::Buttons,

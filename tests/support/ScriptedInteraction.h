@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     std::optional<std::string> chooseSaveFile(const platform::FileDialogRequest& request) override;
 
     std::vector<platform::FileDialogRequest> fileRequests;
+    // Run after a message was recorded (a test may show a real window there, as a message box does).
+    std::function<void(const Shown&)> onMessage;
 
 private:
     std::deque<platform::Answer> answers_;

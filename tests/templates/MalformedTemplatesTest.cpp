@@ -40,7 +40,13 @@ const std::map<std::string, std::string> kCases{
     {"unit_of_unknown_position.xml", "Справочник 9001 макета содержит единицу измерения отсутствующей позиции 9999"},
     {"garbage_values.xml", "ссылается на родительскую графу 9401"},
     {"not_a_template.xml", kBuilds},
+    {"description_without_attributes.xml", kBuilds},
+    {"duplicate_graph_id.xml", "Таблица 1 макета содержит две графы с идентификатором 9401"},
+    {"duplicate_position_id.xml", "Справочник 9001 макета содержит две позиции с идентификатором 9101"},
 };
+
+// Cases that every loader refuses as the builder does (the trees could not be walked).
+const std::set<std::string> kRefusedByEveryLoader{"duplicate_graph_id.xml", "duplicate_position_id.xml"};
 
 fs::path malformedFolder()
 {
@@ -120,6 +126,15 @@ TEST(MalformedTemplatesTest, BuilderFailsWithAClearMessageAndNothingCrashes)
                 EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();
             }
             EXPECT_EQ(builder.Template(), nullptr);
+        }
+        if (kRefusedByEveryLoader.contains(file)) {
+            try {
+                TemplateDocument::parse(text);
+                ADD_FAILURE() << "loaded without error";
+            } catch (const TemplateBuildError& error) {
+                EXPECT_EQ(std::string(error.what()), expected);
+            }
+            continue;
         }
         EXPECT_NO_THROW(readEverything(TemplateDocument::parse(text)));
     }

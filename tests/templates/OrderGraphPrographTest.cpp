@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "TemplateSamples.h"
 #include "templates/OrderGraphPrograph.h"
 #include "templates/OrderGraphPrograph1.h"
+#include "templates/TemplateStructure.h"
 
 namespace ovidat::templates {
 namespace {
@@ -39,16 +42,22 @@ TEST(OrderGraphPrographTest, OneTableByOrderNumber)
     EXPECT_EQ(TOrderGraphPrograph(document, 3302).graphOf(1), 3411);
 }
 
-TEST(OrderGraphPrographTest, DuplicateGraphIdsDoNotLoop)
+// A graph id repeated under its own child: every loader refuses the template, and the
+// numbering alone, given such datasets, still ends.
+TEST(OrderGraphPrographTest, DuplicateGraphIdsAreRefusedAndDoNotLoop)
 {
-    const auto document = TemplateDocument::parse(R"(<TEMPLATE_ROOT><TEMPLATE_GSN><PARTS><row ID_DPART="1"><TABLES>
+    const std::string text = R"(<TEMPLATE_ROOT><TEMPLATE_GSN><PARTS><row ID_DPART="1"><TABLES>
         <row ID_DTABLE="10"><GRAPH_PROGRAPH>
           <row ID_DGP="5" NUMBER_DGP="1" ISLEAF="0" LVL="1"/>
           <row ID_DGP="5" ID_PARENT_DGP="5" NUMBER_DGP="1" ISLEAF="0" LVL="2"/>
           <row ID_DGP="6" ID_PARENT_DGP="5" NUMBER_DGP="2" ISLEAF="1" LVL="2"/>
-        </GRAPH_PROGRAPH></row></TABLES></row></PARTS></TEMPLATE_GSN></TEMPLATE_ROOT>)");
-    const TOrderGraphPrograph1 order(document);
-    EXPECT_EQ(order.orderOf(6), 1);
+        </GRAPH_PROGRAPH></row></TABLES></row></PARTS></TEMPLATE_GSN></TEMPLATE_ROOT>)";
+    EXPECT_THROW(TemplateDocument::parse(text), TemplateBuildError);
+    const common::XmlDocument xml = common::XmlDocument::parse(text);
+    std::map<std::int64_t, std::int32_t> numbers;
+    forEachNumberedGraph(*projectTemplate(xml.handle()), -1,
+                         [&](const DescriptionGraphPRecord& g, std::int32_t number) { numbers[g.ID_DGP] = number; });
+    EXPECT_EQ(numbers, (std::map<std::int64_t, std::int32_t>{{6, 1}}));
 }
 
 }  // namespace

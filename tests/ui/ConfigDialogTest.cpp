@@ -89,6 +89,32 @@ private slots:
         QVERIFY(fixture.get<QCheckBox>("loadNewFormOnStart")->isEnabled());
     }
 
+    // "Проверка соединения" tests the centre with the values typed, without leaving the field.
+    void centreTestUsesTheTypedValues()
+    {
+        Fixture fixture;
+        std::vector<ovidat::app::ConfigValues> testedCentres;
+        fixture.dialog->setTestCentre([&](const ovidat::app::ConfigValues& values) {
+            testedCentres.push_back(values);
+            return true;
+        });
+        auto* test = fixture.get<QPushButton>("testCentre");
+        QVERIFY(test->isEnabled());
+        fixture.type("host", QString());
+        QVERIFY(!test->isEnabled());
+        fixture.type("host", QStringLiteral("centre.local"));
+        auto* port = fixture.get<QSpinBox>("port")->findChild<QLineEdit*>();
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("8030"));
+        fixture.type("proxyLogin", QStringLiteral("proxy"));
+        test->click();
+        QCOMPARE(testedCentres.size(), std::size_t{1});
+        QCOMPARE(testedCentres[0].host, std::string("centre.local"));
+        QCOMPARE(testedCentres[0].port, 8030);
+        QCOMPARE(testedCentres[0].proxyLogin, std::string("proxy"));
+        QCOMPARE(testedCentres[0].login, fixture.dialog->loadedValues().login);
+    }
+
     void portFieldTakesDigitsOnly()
     {
         Fixture fixture;
@@ -116,7 +142,7 @@ private slots:
         QCOMPARE(fixture.ui.messages().back().text, std::string("Не указан файл базы данных  "));
 
         fixture.type("dbName", QStringLiteral("/data/other.fdb"));
-        fixture.type("cryptoDll", QStringLiteral("/opt/avest/avcryptmail.dll"));
+        fixture.type("cryptoDll", QStringLiteral("/opt/ovidat/libovidat-crypto-provider.so"));
         fixture.databaseAnswer = false;
         fixture.dialog->okButton()->click();
         QCOMPARE(fixture.tested.back(), std::make_pair(std::string("/data/other.fdb"), false));
@@ -129,7 +155,7 @@ private slots:
         TIniStorage stored;
         QCOMPARE(stored.ReceivingCenterAddress(), std::string("centre.local"));
         QCOMPARE(stored.DBName(), std::string("/data/other.fdb"));
-        QCOMPARE(stored.CryptoAPIDll(), std::string("/opt/avest/avcryptmail.dll"));
+        QCOMPARE(stored.CryptoAPIDll(), std::string("/opt/ovidat/libovidat-crypto-provider.so"));
     }
 
     void closingWithChangesAsks()

@@ -12,10 +12,12 @@
 #include "TempDir.h"
 #include "UiTestSupport.h"
 #include "models/InputTableModel.h"
+#include "reports/input/NumberFormat.h"
 #include "reports/ReportData.h"
 #include "templates/TemplateDocument.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/FrDI_InputTable.h"
+#include "ui/KeypadDecimalRule.h"
 #include "ui/MergedSpans.h"
 #include "ui/ReferencePicker.h"
 
@@ -211,20 +213,32 @@ private slots:
     void formatMaskRefusesKeysAndInvalidValuesStayOpen()
     {
         Workbench bench;
-        // Format "-12.1": a value must be negative.
+        // Format "-12.1": a value must be negative. Nothing typed is dropped: a text the
+        // format refuses stays in the editor, and posting it is refused with the reason.
         bench.focus(0, kNegativeColumn);
         const QString before = bench.shown(0, kNegativeColumn);
         bench.type("5");
-        QCOMPARE(bench.editorText(), QString(""));
+        QCOMPARE(bench.editorText(), QString("5"));
+        QCOMPARE(bench.keyTarget()->toolTip(), QString::fromUtf8(ovidat::reports::kMustBeNegative));
+        bench.key(Qt::Key_Return);
+        QVERIFY(bench.frame.grid()->editing());
+        QCOMPARE(bench.ui.messages().back().text, ovidat::platform::messageBoxText(ovidat::reports::kMustBeNegative));
+        bench.key(Qt::Key_Backspace);
         bench.type("-7.25");
-        QCOMPARE(bench.editorText(), QString("-7.2"));
+        QCOMPARE(bench.editorText(), QString("-7.25"));
+        bench.key(Qt::Key_Tab);
+        QVERIFY(bench.frame.grid()->editing());
+        QCOMPARE(bench.ui.messages().back().text,
+                 ovidat::platform::messageBoxText("Дробная часть числа не должна превышать 1 знаков."));
         bench.key(Qt::Key_Escape);  // modified: closed without posting
         QVERIFY(!bench.frame.grid()->editing());
         QCOMPARE(bench.shown(0, kNegativeColumn), before);
         // Format "12.1" at most one decimal and twelve integer digits.
         bench.focus(1, kFirstValueField);
         bench.type("1234567890123");
-        QCOMPARE(bench.editorText(), QString("123456789012"));
+        QCOMPARE(bench.editorText(), QString("1234567890123"));
+        QVERIFY(!bench.frame.CanChangeCurrentTable(false));
+        bench.key(Qt::Key_Escape);
         // A free row name may not be emptied while its row holds values.
         bench.focus(3, ovidat::reports::fldName);
         bench.type("Сок");
@@ -242,6 +256,205 @@ private slots:
         QVERIFY(!bench.frame.CanChangeCurrentTable(false));
         QCOMPARE(bench.ui.messages().back().text.substr(0, 40),
                  std::string(ovidat::reports::kStubRequired).substr(0, 40));
+    }
+
+    // Decimal separators under both layouts and both keys: "," and "." (and the keypad's
+    // decimal key, which types "," under the Russian layout) are the decimal separator; a
+    // character the format refuses is never dropped while the rest is kept.
+    void decimalSeparatorsAndRefusedCharacters()
+    {
+        struct Key {
+            Qt::Key key;
+            const char* text;
+            Qt::KeyboardModifiers modifiers;
+        };
+        const Key ruKeypad{Qt::Key_Comma, ",", Qt::KeypadModifier};
+        const Key enKeypad{Qt::Key_Period, ".", Qt::KeypadModifier};
+        const Key comma{Qt::Key_Comma, ",", Qt::NoModifier};
+        const Key period{Qt::Key_Period, ".", Qt::NoModifier};
+        const Key ruPeriodKey{Qt::Key_unknown, "ю", Qt::NoModifier};  // "." of the US layout
+        struct Case {
+            const char* name;
+            const char* format;
+            QString before;  // digits typed before the separator key
+            Key separator;
+            QString after;
+            QString editor;  // what the editor holds
+            QString stored;  // the cell's text after Enter; empty: refused, editor kept
+        };
+        const Case cases[] = {
+            {"ru keypad", "12.1", "2", ruKeypad, "5", "2.5", "2.5"},
+            {"en keypad", "12.1", "7", enKeypad, "5", "7.5", "7.5"},
+            {"ru comma", "12.1", "7", comma, "5", "7.5", "7.5"},
+            {"en period", "12.3", "7", period, "125", "7.125", "7.125"},
+            {"integer, period", "+12", "123", period, "5", "123.5", ""},
+            {"integer, ru keypad", "+12", "123", ruKeypad, "5", "123.5", ""},
+            {"too many decimals", "12.1", "1", comma, "25", "1.25", ""},
+            {"ru letter", "12.1", "2", ruPeriodKey, "5", "2ю5", ""},
+        };
+        for (const Case& c : cases) {
+            Workbench bench;
+            bench.frame.BuildTable(3302);
+            // Position 3106 takes the format "+12", 3103 "12.3"; the others "12.1".
+            const std::int64_t position = std::string(c.format) == "+12" ? 3106 : (std::string(c.format) == "12.3" ? 3103 : 3102);
+            bench.model.setData(bench.model.index(1, ovidat::reports::fldName), QVariant::fromValue<qlonglong>(position));
+            QPoint cell(-1, -1);
+            for (int row = 0; row < bench.model.rowCount() && cell.x() < 0; ++row)
+                for (int column = kFirstValueField; column < bench.model.columnCount(); ++column)
+                    if (bench.table.IsCellEditable(row, column) && bench.table.CellFormat(row, column) == c.format) {
+                        cell = {row, column};
+                        break;
+                    }
+            QVERIFY2(cell.x() >= 0, c.name);
+            bench.focus(cell.x(), cell.y());
+            const QString shownBefore = bench.shown(cell.x(), cell.y());
+            bench.type(c.before);
+            QTest::sendKeyEvent(QTest::Press, bench.keyTarget(), c.separator.key, QString::fromUtf8(c.separator.text),
+                                c.separator.modifiers);
+            QTest::sendKeyEvent(QTest::Release, bench.keyTarget(), c.separator.key, QString::fromUtf8(c.separator.text),
+                                c.separator.modifiers);
+            bench.type(c.after);
+            QVERIFY2(bench.editorText() == c.editor, qPrintable(QString(c.name) + ": " + bench.editorText()));
+            const auto messages = bench.ui.messages().size();
+            bench.key(Qt::Key_Return);
+            if (c.stored.isEmpty()) {
+                QVERIFY2(bench.frame.grid()->editing(), c.name);
+                QCOMPARE(bench.editorText(), c.editor);
+                QCOMPARE(bench.ui.messages().size(), messages + 1);
+                QCOMPARE(bench.shown(cell.x(), cell.y()), shownBefore);
+            } else {
+                QVERIFY2(!bench.frame.grid()->editing(), c.name);
+                QCOMPARE(QString::fromStdString(bench.table.EditText(cell.x(), cell.y())), c.stored);
+                QCOMPARE(bench.ui.messages().size(), messages);
+            }
+        }
+    }
+
+    // The application's keypad rule: the keypad's decimal key types "." in every widget.
+    void keypadDecimalKeyTypesAPoint()
+    {
+        ovidat::ui::KeypadDecimalRule::install();
+        QLineEdit line;
+        line.show();
+        QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_2, QStringLiteral("2"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_Comma, QStringLiteral(","), Qt::KeypadModifier);
+        QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_5, QStringLiteral("5"), Qt::KeypadModifier);
+        QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_Comma, QStringLiteral(","), Qt::NoModifier);
+        QCOMPARE(line.text(), QStringLiteral("2.5,"));  // the main keyboard's comma stays a comma
+    }
+
+    // Integer cells can be emptied (stored as zero); Delete and Backspace clear a selected cell.
+    void cellsAreClearedWithDeleteBackspaceOrAnEmptyEditor()
+    {
+        Workbench bench;
+        bench.frame.BuildTable(3302);
+        bench.model.setData(bench.model.index(1, ovidat::reports::fldName), QVariant::fromValue<qlonglong>(3106));
+        QPoint cell(-1, -1);
+        for (int column = kFirstValueField; column < bench.model.columnCount() && cell.x() < 0; ++column)
+            if (bench.table.IsCellEditable(1, column) && bench.table.CellFormat(1, column) == "+12") cell = {1, column};
+        QVERIFY(cell.x() >= 0);
+        bench.focus(cell.x(), cell.y());
+        bench.type("42");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(bench.table.EditText(cell.x(), cell.y())), QString("42"));
+        bench.focus(cell.x(), cell.y());
+        bench.key(Qt::Key_F2);
+        bench.key(Qt::Key_Backspace);
+        bench.key(Qt::Key_Backspace);
+        QCOMPARE(bench.editorText(), QString(""));
+        const auto messages = bench.ui.messages().size();
+        bench.key(Qt::Key_Return);
+        QVERIFY(!bench.frame.grid()->editing());
+        QCOMPARE(bench.ui.messages().size(), messages);  // no "Ошибка числа"
+        QCOMPARE(QString::fromStdString(bench.table.EditText(cell.x(), cell.y())), QString("0"));
+
+        for (const Qt::Key clearing : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            bench.focus(0, kFirstValueField);
+            bench.frame.BuildTable(kTable);
+            bench.focus(0, kFirstValueField);
+            bench.type("17");
+            bench.key(Qt::Key_Return);
+            QCOMPARE(QString::fromStdString(bench.table.EditText(0, kFirstValueField)), QString("17"));
+            bench.focus(0, kFirstValueField);
+            bench.key(clearing);
+            QVERIFY(!bench.frame.grid()->editing());
+            QCOMPARE(QString::fromStdString(bench.table.EditText(0, kFirstValueField)), QString("0"));
+        }
+    }
+
+    // Enter or Tab in the last cell of the last table moves nowhere but posts the value.
+    void enterAtTheVeryEndPostsTheValue()
+    {
+        Workbench bench;
+        bench.frame.FIsLastTable = [] { return true; };
+        bench.focus(1, kFirstValueField + 4);
+        bench.key(Qt::Key_Tab);
+        QCOMPARE(bench.current(), QPoint(3, ovidat::reports::fldName));
+        bench.type("Мед");
+        bench.key(Qt::Key_Return);
+        QVERIFY(!bench.frame.grid()->editing());
+        QCOMPARE(bench.shown(3, ovidat::reports::fldName), QString("Мед"));
+        QVERIFY(bench.moves.keys.empty());
+    }
+
+    // PgUp / PgDn leave the table at the first press, from the grid and from an editor;
+    // an editor with a value that cannot be posted keeps the table. Ctrl+Tab is left to the
+    // window (it switches tabs).
+    void pageKeysLeaveTheTableAtOnce()
+    {
+        Workbench bench;
+        bench.key(Qt::Key_PageDown);
+        QCOMPARE(bench.moves.keys, std::vector<std::int64_t>{34});
+        bench.type("12");
+        QVERIFY(bench.frame.grid()->editing());
+        bench.key(Qt::Key_PageUp);
+        QCOMPARE(bench.moves.keys, (std::vector<std::int64_t>{34, 33}));
+        bench.key(Qt::Key_Escape);
+        bench.type("1.25");
+        bench.key(Qt::Key_PageDown);
+        QCOMPARE(bench.moves.keys.size(), std::size_t(2));
+        QVERIFY(bench.frame.grid()->editing());
+        QCOMPARE(bench.ui.messages().back().text,
+                 ovidat::platform::messageBoxText("Дробная часть числа не должна превышать 1 знаков."));
+        const QPoint before = bench.current();
+        QTest::keyClick(bench.keyTarget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(bench.current(), before);
+        QCOMPARE(bench.editorText(), QString("1.25"));
+    }
+
+    // A message box takes the focus from the open editor: the refused value is neither
+    // posted again (a second message) nor lost with the editor.
+    void aRefusalIsShownOnceAndKeepsTheEditor()
+    {
+        Workbench bench;
+        QWidget messageBox;
+        bench.ui.onMessage = [&messageBox, &bench](const auto&) {
+            messageBox.show();
+            messageBox.activateWindow();
+            [[maybe_unused]] bool active = QTest::qWaitForWindowActive(&messageBox);
+            messageBox.hide();
+            bench.frame.activateWindow();
+            active = QTest::qWaitForWindowActive(&bench.frame);
+        };
+        bench.type("1.25");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(bench.ui.messages().size(), std::size_t(1));
+        QVERIFY(bench.frame.grid()->editing());
+        QCOMPARE(bench.editorText(), QString("1.25"));
+
+        bench.key(Qt::Key_Escape);
+        bench.frame.BuildTable(3302);
+        bench.focus(1, ovidat::reports::fldName);
+        bench.model.setData(bench.model.index(1, ovidat::reports::fldName), QVariant::fromValue<qlonglong>(3102));
+        bench.frame.setReferenceMode(2);
+        bench.focus(3, ovidat::reports::fldName);
+        bench.key(Qt::Key_F2);
+        auto* picker = qobject_cast<ovidat::ui::ReferencePicker*>(bench.keyTarget());
+        QVERIFY(picker != nullptr);
+        picker->setEditText("Молоко и сливки");
+        bench.key(Qt::Key_Return);
+        QCOMPARE(bench.ui.messages().size(), std::size_t(2));
+        QCOMPARE(bench.ui.messages().back().text, ovidat::platform::messageBoxText(ovidat::reports::kValueNotUnique));
     }
 
     void referencePickersChooseListOrTreePositions()
@@ -339,19 +552,23 @@ private slots:
     void columnWidthsAreKeptPerTemplateVersion()
     {
         Workbench bench;
-        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);  // WIDTH_GRAPH
+        // WIDTH_GRAPH 100, grown to the widest value of the format "12.1".
+        QVERIFY(bench.frame.grid()->columnWidth(kFirstValueField) >= 100);
         bench.frame.grid()->setColumnWidth(kFirstValueField, 177);
         bench.frame.BuildTable(3302);
         bench.frame.BuildTable(kTable);
         QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 177);
         // The parent band follows its columns.
         for (const auto& band : bench.frame.header()->bandRects()) {
-            if (band.band->caption == "Из графы 1") QCOMPARE(band.width, 180);
+            if (band.band->caption == "Из графы 1")
+                QCOMPARE(band.width, bench.frame.grid()->columnWidth(kFirstValueField + 2) +
+                                         bench.frame.grid()->columnWidth(kFirstValueField + 3));
         }
-        // A layout stored for another template version is not used.
+        // A layout stored for another template version is not used: the template width again.
         bench.table.FVersionFT = 7;
         bench.frame.BuildTable(kTable);
-        QCOMPARE(bench.frame.grid()->columnWidth(kFirstValueField), 100);
+        QVERIFY(bench.frame.grid()->columnWidth(kFirstValueField) != 177);
+        QVERIFY(bench.frame.grid()->columnWidth(kFirstValueField) >= 100);
     }
 
     void viewSwitchesWrapFitAndGrowTheHeader()

@@ -1,4 +1,9 @@
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +21,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "models/InputTableModel.h"
+#include "reports/input/InputTableNavigation.h"
 #include "workflow/editor/ReportEditorSession.h"
 #include "workflow/editor/ResponsiblePersonFile.h"
 #include "reports/input/InputTable.h"
@@ -66,6 +72,8 @@ struct EditorStation {
         editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
         editor->onShown = [this](TfrmEditReport& window) {
             ++shown;
+            window.activateWindow();
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&window);
             if (drive) drive(window);
             if (window.isVisible()) window.done(QDialog::Rejected);
         };
@@ -97,6 +105,35 @@ void typePerson(TfrmEditReport& window)
     const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
     for (int column = 0; column < 4; ++column)
         frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
+}
+
+
+// The widget that has the keyboard (an open cell editor, the grid, the memo).
+QWidget* keyboard(TfrmEditReport& window)
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused : &window;
+}
+
+// Types text as key events into whatever has the keyboard focus.
+void typeKeys(TfrmEditReport& window, const QString& text)
+{
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Press, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
+void pressKey(TfrmEditReport& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyboard(window), key, modifiers);
+}
+
+// The text of the open cell editor of the input table, "<none>" without one.
+QString cellEditorText(TfrmEditReport& window)
+{
+    const auto* line = qobject_cast<QLineEdit*>(window.inputFrame()->grid()->openEditor());
+    return line != nullptr ? line->text() : QStringLiteral("<none>");
 }
 
 }  // namespace
@@ -253,6 +290,206 @@ private slots:
         main.reportAction(ReportCommand::View)->trigger();
         QCOMPARE(opened, (QStringList{"Редактирование отчета", "Просмотр отчета"}));
         ovidat::platform::TIniStorage().setAskBeforeExitFromApp(false);
+    }
+
+    // A value typed and not yet left counts for every command: it enables "Сохранить", is
+    // saved by the toolbar, asked about on closing and seen by the control run; a value
+    // that cannot be posted refuses the command with the cell focused. No Qt warning about
+    // editors of another view.
+    void theOpenCellEditorCountsForEveryCommand()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("commitData|closeEditor")));
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [&s](TfrmEditReport& window) {
+            window.commentEdit()->setPlainText(QStringLiteral("Первичные данные"));
+            typePerson(window);
+            window.actSaveReport->trigger();
+            QVERIFY(!window.actSaveReport->isEnabled());
+            const auto [record, column] = window.inputTable().FFirstEditingGC();
+            QCOMPARE(window.inputFrame()->grid()->currentIndex(), window.inputModel()->index(record, column));
+            window.inputFrame()->focusGrid();  // back from the person grid, as a click on the cell
+            typeKeys(window, QStringLiteral("345"));
+            QCOMPARE(cellEditorText(window), QStringLiteral("345"));
+            QVERIFY(window.session().Modified());
+            QVERIFY(window.actSaveReport->isEnabled());
+            window.actSaveReport->trigger();  // the toolbar takes no focus: the editor is still open
+            QVERIFY(!window.session().Modified());
+            QCOMPARE(QString::fromStdString(window.inputTable().EditText(record, column)), QStringLiteral("345"));
+
+            // A refused value refuses the save and keeps the cell.
+            typeKeys(window, QStringLiteral("1.25"));
+            const auto messages = s.station.ui.messages().size();
+            window.actSaveReport->trigger();
+            QCOMPARE(s.station.ui.messages().size(), messages + 1);
+            QCOMPARE(cellEditorText(window), QStringLiteral("1.25"));
+            QVERIFY(window.session().Modified());
+            QCOMPARE(window.tabs()->currentIndex(), 0);
+            QCOMPARE(QApplication::focusWidget(), window.inputFrame()->grid()->openEditor());
+            window.actClose->trigger();  // closing refuses too
+            QVERIFY(window.isVisible());
+            QTest::keyClick(keyboard(window), Qt::Key_Escape);
+
+            // Closing with a value in the open editor asks, and Yes saves it.
+            typeKeys(window, QStringLiteral("678"));
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::Yes);
+            window.actClose->trigger();
+            QVERIFY(!window.isVisible());
+            QCOMPARE(QString::fromStdString(s.station.ui.questions().back().caption),
+                     QStringLiteral("Сохранить изменения в отчете?"));
+        };
+        QVERIFY(s.openNew());
+        s.drive = [](TfrmEditReport& window) {
+            const auto [record, column] = window.inputTable().FFirstEditingGC();
+            QCOMPARE(QString::fromStdString(window.inputTable().EditText(record, column)), QStringLiteral("678"));
+            // The control run sees the value still in the editor.
+            typeKeys(window, QStringLiteral("9"));
+            window.actControlReport->trigger();
+            QCOMPARE(QString::fromStdString(window.inputTable().EditText(record, column)), QStringLiteral("9"));
+            QVERIFY(window.protocolWindow() != nullptr);
+            window.protocolWindow()->close();
+        };
+        QVERIFY(s.editListed());
+    }
+
+    // A save refused for the comment leaves the report modified: closing still asks.
+    void aRefusedSaveKeepsTheReportModified()
+    {
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [&s](TfrmEditReport& window) {
+            typePerson(window);
+            window.inputFrame()->focusGrid();
+            typeKeys(window, QStringLiteral("12"));
+            pressKey(window, Qt::Key_Return);
+            QVERIFY(!window.saveReport());
+            QCOMPARE(window.tabs()->currentIndex(), 2);
+            QVERIFY(window.session().Modified());
+            QVERIFY(window.inputTable().Modified());
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::Cancel);
+            window.actClose->trigger();
+            QVERIFY(window.isVisible());
+            QCOMPARE(s.station.ui.questions().size(), std::size_t(1));
+            // A comment longer than its column is refused before anything is written.
+            window.commentEdit()->setPlainText(QString(4001, QChar(u'ж')));
+            QVERIFY(!window.saveReport());
+            QCOMPARE(QString::fromStdString(s.station.ui.messages().back().text),
+                     QStringLiteral("Комментарий не может быть длиннее 4000 знаков (сейчас 4001).  "));
+            QCOMPARE(window.tabs()->currentIndex(), 2);
+        };
+        s.openNew();
+        QCOMPARE(s.count("SELECT COUNT(*) FROM REPORTS"), 0);
+    }
+
+    // The keyboard of the editor: PgDn from inside the grid changes the table at once,
+    // Ctrl+Tab switches tabs from the grid and focuses the tab's grid or memo, a tab switch
+    // is refused while the open editor holds an invalid value, Ctrl+Enter breaks a line in
+    // the comment (the memo's tooltip says so).
+    void keyboardMovesBetweenTablesAndTabs()
+    {
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [&s](TfrmEditReport& window) {
+            QCOMPARE(QApplication::focusWidget(), window.inputFrame()->grid());
+            const auto first = window.navigator().focused();
+            const auto [record, column] = window.inputTable().FFirstEditingGC();
+            typeKeys(window, QStringLiteral("5"));
+            pressKey(window, Qt::Key_PageDown);  // from inside the editor: posted, next table
+            QVERIFY(window.navigator().focused() != first);
+            QCOMPARE(window.inputFrame()->grid()->currentIndex().row(), window.inputTable().FFirstEditingGC().first);
+            pressKey(window, Qt::Key_PageUp);  // from the grid
+            QVERIFY(window.navigator().focused() == first);
+            QCOMPARE(QString::fromStdString(window.inputTable().EditText(record, column)), QStringLiteral("5"));
+
+            pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(window.tabs()->currentIndex(), 1);
+            QCOMPARE(QApplication::focusWidget(), window.personsFrame()->grid());
+            pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(window.tabs()->currentIndex(), 2);
+            QCOMPARE(QApplication::focusWidget(), window.commentEdit());
+            typeKeys(window, QStringLiteral("А"));
+            pressKey(window, Qt::Key_Return, Qt::ControlModifier);
+            typeKeys(window, QStringLiteral("Б"));
+            QCOMPARE(window.commentEdit()->toPlainText(), QStringLiteral("А\nБ"));
+            QCOMPARE(window.commentEdit()->toolTip(),
+                     QStringLiteral("Используйте комбинацию клавиш Ctrl+Enter для перевода строки"));
+            pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(window.tabs()->currentIndex(), 0);
+
+            typeKeys(window, QStringLiteral("7ю"));
+            const auto messages = s.station.ui.messages().size();
+            pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(window.tabs()->currentIndex(), 0);
+            QCOMPARE(s.station.ui.messages().size(), messages + 1);
+            QCOMPARE(cellEditorText(window), QStringLiteral("7ю"));
+            QTabBar* bar = window.tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(2).center());
+            QCOMPARE(window.tabs()->currentIndex(), 0);
+            QCOMPARE(cellEditorText(window), QStringLiteral("7ю"));
+            ovidat::test::saveScreenshot(window, "report-editor-refused-value.png");
+            QTest::keyClick(keyboard(window), Qt::Key_Escape);
+        };
+        s.openNew();
+    }
+
+    // "Добавить" puts the keyboard into the new row; posting it (Enter) with a required
+    // field empty raises the field's message.
+    void personRowsAreFocusedAndPosted()
+    {
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [&s](TfrmEditReport& window) {
+            window.tabs()->setCurrentIndex(1);
+            QTest::mouseClick(window.personsFrame()->addButton(), Qt::LeftButton);
+            auto* grid = window.personsFrame()->grid();
+            QCOMPARE(QApplication::focusWidget(), grid);
+            QCOMPARE(grid->currentRow(), 0);
+            QCOMPARE(grid->currentColumn(), 0);
+            typeKeys(window, QStringLiteral("Петров"));
+            pressKey(window, Qt::Key_Return);  // closes the cell editor
+            QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Петров"));
+            pressKey(window, Qt::Key_Return);  // posts the row
+            QCOMPARE(QString::fromStdString(s.station.ui.messages().back().text),
+                     QStringLiteral("Поле \"Телефон\" обязательно для заполнения.  "));
+            QVERIFY(window.session().persons().editing());
+        };
+        s.openNew();
+    }
+
+    // A database error inside a slot (here a new row cannot take its identifier) is shown
+    // through the error handler; the editor stays open with its data.
+    void aDatabaseErrorInASlotKeepsTheEditorOpen()
+    {
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [](TfrmEditReport& window) {
+            window.commentEdit()->setPlainText(QStringLiteral("Первичные данные"));
+            typePerson(window);
+            QVERIFY(window.saveReport());
+        };
+        QVERIFY(s.openNew());
+        s.station.execute("DROP SEQUENCE GEN_ROW_REPORT_ID");
+        s.drive = [&s](TfrmEditReport& window) {
+            QVERIFY(window.navigator().NextTable());  // the reference block table
+            auto* model = window.inputModel();
+            int row = -1;
+            for (int record = 0; record < model->rowCount() && row < 0; ++record)
+                if (window.inputTable().IsReferenceCell(record, ovidat::reports::fldName) &&
+                    window.inputTable().IsCellEditable(record, ovidat::reports::fldName))
+                    row = record;
+            QVERIFY(row >= 0);
+            const auto choices = window.inputTable().ReferenceChoices(row, ovidat::reports::fldName);
+            QVERIFY(!choices.empty());
+            const auto messages = s.station.ui.messages().size();
+            QVERIFY(!model->setData(model->index(row, ovidat::reports::fldName),
+                                    QVariant::fromValue<qlonglong>(choices.front().IdRef)));
+            QVERIFY(s.station.ui.messages().size() > messages);
+            QVERIFY(window.isVisible());
+            window.commentEdit()->setPlainText(QStringLiteral("Исправлено"));
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::No);
+        };
+        QVERIFY(s.editListed());
+        QCOMPARE(s.shown, 2);
     }
 
     void controlRunShowsTheProtocol()

@@ -1,8 +1,12 @@
 #include "UiTestSupport.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
 
 #include "TempDir.h"
+#include "platform/ResourceFiles.h"
 #include "common/XPath.h"
 #include "common/XmlDocument.h"
 #include "db/Statement.h"
@@ -19,6 +23,8 @@ UiWorkstation::~UiWorkstation()
 
 bool UiWorkstation::open()
 {
+    // As start-up does: the stylesheets and schemas go into the application folder.
+    if (!platform::LayOutWorkingFiles(ui, environment.applicationFolder())) return false;
     return dataModule->OpenDatabase();
 }
 
@@ -62,12 +68,25 @@ void UiWorkstation::insertTemplate(const std::string& name, std::int64_t idFT, c
     guard.commit();
 }
 
+// Offscreen the widget draws itself; on a real X server (scripts/screenshots) the picture
+// is taken from the screen, with the window manager's frame and title.
 std::filesystem::path saveScreenshot(QWidget& widget, const std::string& fileName)
 {
     const std::filesystem::path folder(OVIDAT_ARTIFACT_DIR);
     std::filesystem::create_directories(folder);
     const auto file = folder / fileName;
-    widget.grab().save(QString::fromStdString(file.string()), "PNG");
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && widget.isVisible()) {
+        QWidget* window = widget.window();
+        window->raise();
+        window->activateWindow();
+        QTest::qWait(300);
+        const QRect frame = window->frameGeometry();
+        if (QScreen* screen = window->screen())
+            picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    }
+    if (picture.isNull()) picture = widget.grab();
+    picture.save(QString::fromStdString(file.string()), "PNG");
     return file;
 }
 

@@ -20,9 +20,12 @@ protected:
     test::StoreStation w{database.connect(), kUser};
     int checksRun = 0;
     bool checksPass = true;
-    ReportStates states{w.store, w.coordination, [this](const reports::ReportVersionRow& report, const std::string& xml) {
+    // Like the mandatory control, the checks write the control status under the lock.
+    ReportStates states{w.store, w.coordination, [this](const ReportVersionRow& report, const std::string& xml) {
                             ++checksRun;
                             EXPECT_EQ(xml, "xml " + std::to_string(report.ID_RPTI));
+                            w.store.SetReportField("STATUS", std::int64_t{checksPass ? 1 : 0}, report.DATE_RPTI,
+                                                   report.ID_RPTI);
                             return checksPass;
                         }};
 
@@ -119,7 +122,7 @@ TEST_F(ReportStatesTest, FailedChecksAndStaleListsChangeNothing)
     checksPass = true;
     w.station.execute("UPDATE REPORTS SET STATE = 3");
     EXPECT_FALSE(states.ChangeStateCurrentReport(1));
-    EXPECT_EQ(w.station.lastMessage(), std::string(reports::kMsgStateChanged) + "  ");
+    EXPECT_EQ(w.station.lastMessage(), std::string(kMsgStateChanged) + "  ");
     EXPECT_EQ(storedState(), 3);
 }
 
@@ -138,6 +141,9 @@ TEST_F(ReportStatesTest, CoordinatorsMustAgreeOrTheMoveIsForced)
     EXPECT_FALSE(states.ChangeStateCurrentReport(2));
     EXPECT_EQ(w.station.ui.questions().back().text, std::string(kAskForceCoordinated) + "  ");
     EXPECT_EQ(storedState(), 1);
+    // The state stays, but the control status the checks wrote is committed.
+    EXPECT_EQ(w.count("SELECT STATUS FROM REPORTS"), 1);
+    EXPECT_FALSE(w.station.context().WriteTransaction.isActive());
 
     // The coordinator explicitly records "not decided": still not agreed.
     w.station.session.FCurrentUserId = kCoordinator;
@@ -179,6 +185,7 @@ TEST_F(ReportStatesTest, DecisionsAreDiscardedOnlyWhenCoordinationStartsAgain)
     EXPECT_FALSE(states.ChangeStateCurrentReport(2));  // refused forced move keeps them
     EXPECT_EQ(w.station.ui.questions().back().text, std::string(kAskForceFromForming) + "  ");
     EXPECT_EQ(decisions(), 1);
+    EXPECT_EQ(w.count("SELECT STATUS FROM REPORTS"), 1);  // the status the checks wrote stays
     EXPECT_TRUE(states.ChangeStateCurrentReport(1));  // 0 -> 1 discards them
     EXPECT_EQ(decisions(), 0);
 }

@@ -64,6 +64,9 @@ struct TInputColumn {
     std::string BandCaption;  // band of a fixed field (NAME_HEADER_GRAPH, "Код", "Ед.изм.")
     int Width = 50;
     bool Visible = false;
+    // The width came from the template (WIDTH_GRAPH of a leaf, the stub widths of the table)
+    // or from the person's stored layout; otherwise the grid may size the column itself.
+    bool WidthGiven = false;
 };
 
 // One band of the graph header: a graph with its caption (", " + unit name for a leaf
@@ -195,11 +198,14 @@ public:
     void Save(bool isDirect);
 
     bool Modified() const { return FDataModified; }
+    // The report's document was stored: the table's changes are saved.
+    void ClearModified() { FDataModified = false; }
     // Sets the flag, drops the graph-cell index and calls FOnDataModified.
     void SetModified();
     DataModifiedHandler FOnDataModified;
 
     bool ReadOnly() const { return FReadOnly; }
+    platform::IUserInteraction& UserInteraction() const { return FUi; }
     void SetReadOnly(bool readOnly);
 
     // Focus: the focused cell, the first editable cell found after a build.
@@ -231,7 +237,10 @@ private:
     // Building (InputTableBuild.cpp).
     void ClearTable();
     void BuildColumns();
-    void BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>& bands);
+    // The graphs of the current table by parent graph (-1 for the top level), by NUMBER_DGP.
+    using GraphChildren = std::unordered_map<std::int64_t, std::vector<const templates::DescriptionGraphPRecord*>>;
+    void BuildGraphBands(const GraphChildren& children, std::int64_t idParent, std::vector<TGraphBand>& bands,
+                         int depth);
     void BuildRecords();
     TInputRecord TemplateRecord(const templates::DescriptionRowRecord& row) const;
     TInputRecord BlockRecord(const TInputRecord& header) const;

@@ -10,6 +10,7 @@
 #include "reports/input/InputTableLayout.h"
 #include "reports/input/InputTableTemplate.h"
 #include "templates/TemplateDocument.h"
+#include "templates/TemplateStructure.h"
 
 namespace ovidat::reports {
 
@@ -97,17 +98,23 @@ void TInputTable::BuildColumns()
     for (int field = fldIdDRow; field < kFixedFieldCount; ++field)
         FColumns[static_cast<std::size_t>(field)] = {kHiddenCaptions[field - fldIdDRow],
                                                      kHiddenCaptions[field - fldIdDRow], 50, false};
-    BuildGraphBands(-1, FBands);
+    GraphChildren children;
+    for (const auto& graph : FData->descriptionGraphP)
+        if (graph.ID_DTABLE == FIdDTable) children[idOrNone(graph.ID_PARENT_DGP)].push_back(&graph);
+    for (auto& [parent, graphs] : children)
+        std::stable_sort(graphs.begin(), graphs.end(),
+                         [](const auto* a, const auto* b) { return a->NUMBER_DGP < b->NUMBER_DGP; });
+    BuildGraphBands(children, -1, FBands, 1);
 }
 
-void TInputTable::BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>& bands)
+// The template loader keeps graph ids unique within a table and the nesting within
+// kMaxTreeDepth; the depth guard keeps this recursion bounded on its own as well.
+void TInputTable::BuildGraphBands(const GraphChildren& children, std::int64_t idParent,
+                                  std::vector<TGraphBand>& bands, int depth)
 {
-    std::vector<const templates::DescriptionGraphPRecord*> graphs;
-    for (const auto& graph : FData->descriptionGraphP)
-        if (graph.ID_DTABLE == FIdDTable && idOrNone(graph.ID_PARENT_DGP) == idParent) graphs.push_back(&graph);
-    std::stable_sort(graphs.begin(), graphs.end(),
-                     [](const auto* a, const auto* b) { return a->NUMBER_DGP < b->NUMBER_DGP; });
-    for (const auto* graph : graphs) {
+    const auto level = children.find(idParent);
+    if (level == children.end() || depth > templates::kMaxTreeDepth) return;
+    for (const auto* graph : level->second) {
         TGraphBand band{graph->ID_DGP, std::string(graph->NAME_DGP), widthOr(graph->WIDTH_GRAPH, 50), -1, {}};
         if (graph->ISLEAF == 1) {
             const std::int64_t unit = idOrNone(graph->ID_UOM);
@@ -118,10 +125,11 @@ void TInputTable::BuildGraphBands(std::int64_t idParent, std::vector<TGraphBand>
                 FHaveGraphPrographWithoutUOM = true;
             }
             band.Column = static_cast<int>(FColumns.size());
-            FColumns.push_back({std::to_string(FGraphs.size() + 1), band.Caption, band.Width, true});
+            FColumns.push_back(
+                {std::to_string(FGraphs.size() + 1), band.Caption, band.Width, true, !isEmpty(graph->WIDTH_GRAPH)});
             FGraphs.push_back({graph->ID_DGP, unit > 0 ? unit : -1, std::string(graph->FORMAT_UOM)});
-        } else {
-            BuildGraphBands(graph->ID_DGP, band.Children);
+        } else if (graph->ID_DGP > 0) {
+            BuildGraphBands(children, graph->ID_DGP, band.Children, depth + 1);
             if (!band.Children.empty()) {
                 band.Width = 0;
                 for (const auto& child : band.Children) band.Width += child.Width;
@@ -137,7 +145,10 @@ void TInputTable::RestoreLayout()
     if (FLayoutFolder.empty()) return;
     const auto layout = LoadInputTableLayout(FLayoutFolder + "/" + LayoutFileName(), FVersionFT, FColumns.size());
     if (!layout) return;
-    for (std::size_t column = 0; column < FColumns.size(); ++column) FColumns[column].Width = layout->Widths[column];
+    for (std::size_t column = 0; column < FColumns.size(); ++column) {
+        FColumns[column].Width = layout->Widths[column];
+        FColumns[column].WidthGiven = true;
+    }
     UpdateBandWidths(FBands);
     FLayoutRestored = true;
 }
@@ -161,6 +172,7 @@ void TInputTable::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= ColumnCount() || width < 0) return;
     FColumns[static_cast<std::size_t>(column)].Width = width;
+    FColumns[static_cast<std::size_t>(column)].WidthGiven = true;
     UpdateBandWidths(FBands);
     if (FLayoutFolder.empty()) return;
     TInputTableLayout layout;

@@ -82,7 +82,7 @@ std::string TInputTable::ValidateCellText(int record, int column, const std::str
     const TInputRecord& r = Record(record);
     if (column >= kFirstValueField) {
         const std::string format = ComputeCellFormat(r, column);
-        return MatchesEditMask(format, text) ? std::string() : std::string(kNumberError);
+        return FormatRefusal(format, DecimalPointText(text));
     }
     if (column == fldNumber) {
         if (text.empty()) return kNumberRequired;
@@ -128,7 +128,7 @@ TEditStatus TInputTable::SetCellText(int record, int column, const std::string& 
     if (!message.empty()) return Refuse(message);
     TInputRecord& r = FRecords[static_cast<std::size_t>(record)];
     if (column >= kFirstValueField) {
-        PostValue(record, column, NormalizeCellValue(text));
+        PostValue(record, column, NormalizeCellValue(DecimalPointText(text)));
     } else if (column == fldNumber) {
         RenumberRow(record, static_cast<std::int32_t>(std::stoi(text)));
     } else if (column == fldName) {

@@ -101,7 +101,12 @@ NavigationResult InputTableNavigation::tabForward(const NavigationState& state) 
     const bool post = state.editorOpen && !grid_.isRowNumberColumn(state.current.column);
     const GridCell next = nextStop(state.current);
     if (next.valid()) return moveTo(next, post);
-    if (state.atLastTable) return withAction(NavigationAction::Consume);
+    if (state.atLastTable) {
+        // Nowhere to go, but the typed value is still posted.
+        NavigationResult stay = withAction(NavigationAction::Consume);
+        stay.postEditor = post;
+        return stay;
+    }
     NavigationResult result = withAction(NavigationAction::LeaveTable);
     result.moveKey = platform::kMoveNextTable;
     result.postEditor = post;
@@ -114,7 +119,11 @@ NavigationResult InputTableNavigation::tabBackward(const NavigationState& state)
     const bool post = state.editorOpen && !grid_.isRowNumberColumn(state.current.column);
     const GridCell previous = previousStop(state.current);
     if (previous.valid()) return moveTo(previous, post);
-    if (state.atFirstTable) return withAction(NavigationAction::Consume);
+    if (state.atFirstTable) {
+        NavigationResult stay = withAction(NavigationAction::Consume);
+        stay.postEditor = post;
+        return stay;
+    }
     NavigationResult result = withAction(NavigationAction::LeaveTable);
     result.moveKey = platform::kMovePreviousTable;
     result.postEditor = post;

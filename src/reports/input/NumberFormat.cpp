@@ -55,18 +55,58 @@ std::string EditMask(std::string_view format)
 {
     const TNumberFormat parsed = ParseNumberFormat(format);
     if (parsed.Empty) return formatted("\\.\\d{0,%d}?", 0);
-    std::string sign = parsed.Sign == TSignRule::NonNegative ? formatted("\\-{%d,%d}", 0, 0)
-                       : parsed.Sign == TSignRule::Negative  ? formatted("\\-{%d,%d}", 1, 1)
-                                                             : formatted("\\-{%d,%d}", 0, 1);
     const int i = parsed.IntegerDigits;
     const int d = parsed.Decimals;
+    std::string number;
     if (d > 0 && i > 0) {
         const std::string digits = formatted("\\d{1,%d}", i);
-        return sign + "(" + digits + "|" + digits + formatted("\\.\\d{0,%d}?", d) + ")?";
+        number = "(" + digits + "|" + digits + formatted("\\.\\d{0,%d})?", d);
+    } else if (d > 0) {
+        number = "(0|0" + formatted("\\.\\d{0,%d})?", d);
+    } else if (i > 0) {
+        // A group made optional as a whole: "\d{1,n}?" would be a lazy quantifier that
+        // still demands a digit, and an emptied cell (stored as zero) must be accepted.
+        number = formatted("(\\d{1,%d})?", i);
+    } else {
+        number = "0?";
     }
-    if (d > 0) return sign + "(0|0" + formatted("\\.\\d{0,%d}?", d) + ")?";
-    if (i > 0) return sign + formatted("\\d{1,%d}", i) + "?";
-    return sign + "0?";
+    // An emptied cell is accepted whatever the sign rule: it is stored as zero.
+    if (parsed.Sign == TSignRule::Negative) return "(\\-" + number + ")?";
+    if (parsed.Sign == TSignRule::NonNegative) return number;
+    return "\\-?" + number;
+}
+
+std::string DecimalPointText(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c == ',') c = '.';
+    }
+    return result;
+}
+
+std::string FormatRefusal(std::string_view format, std::string_view text)
+{
+    if (MatchesEditMask(format, text)) return {};
+    const TNumberFormat parsed = ParseNumberFormat(format);
+    std::string_view body = text;
+    const bool negative = !body.empty() && body.front() == '-';
+    if (negative) body.remove_prefix(1);
+    for (const char c : body) {
+        if ((c < '0' || c > '9') && c != '.') return kNotANumber;
+    }
+    if (negative && parsed.Sign == TSignRule::NonNegative) return kMustBeNonNegative;
+    if (!negative && parsed.Sign == TSignRule::Negative) return kMustBeNegative;
+    const std::size_t point = body.find('.');
+    if (point != body.rfind('.')) return kNotANumber;
+    const bool hasPoint = point != std::string_view::npos;
+    const std::size_t integerDigits = hasPoint ? point : body.size();
+    const std::size_t decimals = hasPoint ? body.size() - point - 1 : 0;
+    if (parsed.IntegerDigits > 0 && integerDigits > static_cast<std::size_t>(parsed.IntegerDigits))
+        return formatted(kTooManyIntegerDigits, parsed.IntegerDigits);
+    if (hasPoint && parsed.Decimals == 0) return kMustBeInteger;
+    if (decimals > static_cast<std::size_t>(parsed.Decimals)) return formatted(kTooManyDecimals, parsed.Decimals);
+    return kNumberError;
 }
 
 bool MatchesEditMask(std::string_view format, std::string_view text)

@@ -8,6 +8,13 @@
 namespace ovidat::reports {
 
 inline constexpr const char* kNumberError = "Ошибка числа";
+// Why a typed text does not fit the cell's format (FormatRefusal).
+inline constexpr const char* kNotANumber = "В ячейку вводится число: допустимы цифры, знак \"-\" и десятичный разделитель.";
+inline constexpr const char* kMustBeNonNegative = "Формат ячейки требует неотрицательное значение.";
+inline constexpr const char* kMustBeNegative = "Формат ячейки требует отрицательное значение.";
+inline constexpr const char* kTooManyIntegerDigits = "Целая часть числа не должна превышать %d знаков.";
+inline constexpr const char* kMustBeInteger = "Число должно быть целым.";
+inline constexpr const char* kTooManyDecimals = "Дробная часть числа не должна превышать %d знаков.";
 
 enum class TSignRule { Any, NonNegative, Negative };
 
@@ -26,6 +33,10 @@ TNumberFormat ParseNumberFormat(std::string_view format);
 std::string EditMask(std::string_view format);
 // True when the typed text matches the format's mask.
 bool MatchesEditMask(std::string_view format, std::string_view text);
+// The typed text with every "," as "." (both are the decimal separator in value cells).
+std::string DecimalPointText(std::string_view text);
+// Why the text does not fit the format (one of the messages above), empty when it does.
+std::string FormatRefusal(std::string_view format, std::string_view text);
 
 // The value a cell takes when its editor is left: one trailing "." removed, converted to
 // the canonical decimal text ("" becomes "0"); a text that is not a number gives

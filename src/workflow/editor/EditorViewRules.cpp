@@ -46,4 +46,9 @@ std::string EditModeText(bool readOnly)
     return std::string("Режим отчета: ") + (readOnly ? "просмотр" : "редактирование");
 }
 
+EditorButtonSize EditorButtonGeometry(bool visibleCaptions)
+{
+    return visibleCaptions ? EditorButtonSize{65, 55} : EditorButtonSize{40, 40};
+}
+
 }  // namespace ovidat::workflow

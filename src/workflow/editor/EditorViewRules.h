@@ -49,4 +49,12 @@ std::string TableListHint(bool shown);
 // "Режим отчета: редактирование" / "Режим отчета: просмотр".
 std::string EditModeText(bool readOnly);
 
+// Tool-bar buttons of the editor: 65 wide and 55 high with captions, 40 by 40 without.
+struct EditorButtonSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const EditorButtonSize&) const = default;
+};
+EditorButtonSize EditorButtonGeometry(bool visibleCaptions);
+
 }  // namespace ovidat::workflow

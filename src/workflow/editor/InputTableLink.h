@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "workflow/editor/ReportEditorSession.h"
 #include "reports/input/InputTable.h"
 
@@ -10,19 +12,29 @@ namespace ovidat::workflow {
 // mandatory-control status.
 class InputTableLink : public IEditorInputTable {
 public:
-    InputTableLink(reports::TInputTable& table, ReportEditorSession& session);
+    InputTableLink(TInputTable& table, ReportEditorSession& session);
     ~InputTableLink() override;
     InputTableLink(const InputTableLink&) = delete;
     InputTableLink& operator=(const InputTableLink&) = delete;
 
-    void Save(bool direct) override { table_.Save(direct); }
-    bool Modified() const override { return table_.Modified(); }
+    // The widget's open cell editor, which the table itself does not see.
+    struct OpenEditor {
+        std::function<bool(bool raiseError)> post;
+        std::function<bool()> modified;
+    };
+    void setOpenEditor(OpenEditor editor) { editor_ = std::move(editor); }
+
+    bool PostOpenEditor(bool raiseError) override { return !editor_.post || editor_.post(raiseError); }
+    void Save(bool direct) override { table_.SaveCurrentTable(direct); }
+    void ClearModified() override { table_.ClearModified(); }
+    bool Modified() const override { return table_.Modified() || (editor_.modified && editor_.modified()); }
     bool Saving() const override { return false; }  // the table guards its own save
     void SetReadOnly(bool readOnly) override { table_.SetReadOnly(readOnly); }
 
 private:
-    reports::TInputTable& table_;
+    TInputTable& table_;
     ReportEditorSession& session_;
+    OpenEditor editor_;
 };
 
 }  // namespace ovidat::workflow

@@ -1,9 +1,11 @@
 #include "workflow/editor/ReportEditorSession.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
+#include "platform/Folders.h"
 #include "platform/SessionState.h"
 #include "platform/UserInteraction.h"
 #include "common/Errors.h"
@@ -35,9 +37,16 @@ const templates::ReferenceRecord* findPosition(const templates::TemplateDatasets
     return nullptr;
 }
 
+// Characters of a UTF-8 text.
+std::size_t Utf8Length(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
-ReportEditorSession::ReportEditorSession(reports::ReportStore& store,
+ReportEditorSession::ReportEditorSession(ReportStore& store,
                                          std::shared_ptr<const templates::TemplateDocument> templateDocument,
                                          platform::TEventSubscriber& bus)
     : store_(store), template_(std::move(templateDocument)), bus_(bus)
@@ -45,8 +54,8 @@ ReportEditorSession::ReportEditorSession(reports::ReportStore& store,
     if (!template_ || !template_->loaded()) throw Error("Макет отчета не загружен.");
     for (const int id : kEditorEvents) bus_.RegisterEventHandler(id, this);
     auto& session = store_.context().session;
-    writeContext_.APP_VER = reports::ApplicationVersionText(session.FVersionSoftware, session.FIsPersonalMode);
-    writeContext_.FT_VER = reports::GetTemplateVersion(template_.get());
+    writeContext_.APP_VER = ApplicationVersionText(session.FVersionSoftware, session.FIsPersonalMode);
+    writeContext_.FT_VER = GetTemplateVersion(template_.get());
     writeContext_.GetNameESNByCode = [this](const std::string& code) {
         db::Statement query(store_.context().reader(), "SELECT E.NAME FROM ESN_LIST E WHERE E.CODE_ESN = :CODE_ESN");
         query.setText("CODE_ESN", code);
@@ -85,7 +94,7 @@ void ReportEditorSession::loadDocument(const std::string& reportXml)
 
 void ReportEditorSession::loadPersonsFromDocument()
 {
-    const common::XmlNode description = reports::findReportDescriptionNode(data_.document().dom());
+    const common::XmlNode description = findReportDescriptionNode(data_.document().dom());
     if (description) {
         persons_.LoadFromDescription(description);
     } else {
@@ -98,26 +107,26 @@ void ReportEditorSession::keepOnePerson()
     if (persons_.size() > 1) persons_.CreateEmptyDS();
 }
 
-void ReportEditorSession::loadNewReport(const reports::EditorRequest& request)
+void ReportEditorSession::loadNewReport(const EditorRequest& request)
 {
     loadDocument(request.reportXml);
-    if (request.creationType == reports::otCopy) {
+    if (request.creationType == otCopy) {
         loadPersonsFromDocument();
-        const reports::ReportVersionRow* source = store_.currentReport();
+        const ReportVersionRow* source = store_.copySource();
         if (source) comment_ = source->COMMENT_RPTI;
     } else {
         persons_.CreateEmptyDS();
-        for (const reports::ResponsiblePerson& person : ResponsiblePersonFile::Load(request.CODE_ESN)) {
+        for (const ResponsiblePerson& person : ResponsiblePersonFile::Load(request.CODE_ESN)) {
             persons_.Append();
             persons_.buffer() = person;
             persons_.Post();
         }
     }
     keepOnePerson();
-    if (request.creationType != reports::otEmpty) FModified = true;
+    if (request.creationType != otEmpty) FModified = true;
 }
 
-void ReportEditorSession::BuildReport(const reports::EditorRequest& request)
+void ReportEditorSession::BuildReport(const EditorRequest& request)
 {
     FReadOnly = request.readOnly;
     caption_ = request.caption;
@@ -139,7 +148,7 @@ void ReportEditorSession::BuildReport(const reports::EditorRequest& request)
             if (!sameDetailing) FModified = true;
         }
     }
-    savedComment_ = request.ID_RPTI == -1 && request.creationType == reports::otCopy ? std::string() : comment_;
+    savedComment_ = request.ID_RPTI == -1 && request.creationType == otCopy ? std::string() : comment_;
     if (!FReadOnly) data_.LoadMissingFixedRows(*template_, newRowIdSource());
     const auto& data = *template_->datasets();
     const std::string index = data.formTemplate.empty() ? std::string() : std::string(data.formTemplate[0].INDEX_FT);
@@ -200,7 +209,7 @@ bool ReportEditorSession::checkPersonsAndComment()
     if (persons_.editing()) {
         try {
             persons_.Post();
-        } catch (const reports::RequiredFieldError& error) {
+        } catch (const RequiredFieldError& error) {
             platform::showWarning(ui, error.what());
             refusedTab_ = EditorTab::Persons;
             return false;
@@ -215,74 +224,97 @@ bool ReportEditorSession::checkPersonsAndComment()
         refusedTab_ = EditorTab::Persons;
         return false;
     }
-    if (!reports::CheckFillCommentInReport(comment_, true, ui)) {
+    if (!CheckFillCommentInReport(comment_, true, ui)) {
+        refusedTab_ = EditorTab::Comment;
+        return false;
+    }
+    const std::size_t length = Utf8Length(comment_);
+    if (length > kCommentLength) {
+        std::string message = kMsgCommentTooLong;
+        message.replace(message.find("%d"), 2, std::to_string(kCommentLength));
+        message.replace(message.find("%d"), 2, std::to_string(length));
+        platform::showWarning(ui, message);
         refusedTab_ = EditorTab::Comment;
         return false;
     }
     return true;
 }
 
-reports::ReportHeader ReportEditorSession::writerHeader() const
+bool ReportEditorSession::postOpenEditor(bool raiseError)
 {
-    const reports::ReportVersionRow& row = *store_.currentHeader();
-    reports::ReportHeader header;
+    if (FReadOnly || !inputTable_ || inputTable_->PostOpenEditor(raiseError)) return true;
+    refusedTab_ = EditorTab::Data;
+    return false;
+}
+
+ReportHeader ReportEditorSession::writerHeader() const
+{
+    const ReportVersionRow& row = *store_.currentHeader();
+    ReportHeader header;
     header.COMMENT_RPTI = comment_;
-    header.ID_REF = row.ID_REF;
+    // A new version takes the detailing position chosen for it.
+    header.ID_REF = isNeedCopyReport_ && requestedIdRef_ != -1 ? requestedIdRef_ : row.ID_REF;
     header.ID_FT = row.ID_FT;
     header.ID_P = row.ID_P;
     header.CODE_ESN = row.CODE_ESN;
     return header;
 }
 
-void ReportEditorSession::writeReport()
+// The document, the comment, the control status and (for a report that left state 0) the
+// new version land together or not at all (ReportStore::SaveCurrentReport).
+bool ReportEditorSession::writeReport()
 {
+    ReportStore::SaveFields fields{comment_, status_, std::nullopt};
     if (isNeedCopyReport_) {
         const auto& header = *store_.currentHeader();
-        store_.CopyReport(requestedIdRef_ != header.ID_REF ? requestedIdRef_ : -1);
-        isNeedCopyReport_ = false;
+        fields.newVersionIdRef = requestedIdRef_ != header.ID_REF ? requestedIdRef_ : -1;
     }
     data_.SaveDataSetToReportXMLDoc(writerHeader(), persons_, writeContext_);
-    if (!store_.SaveCurrentReport(data_.document().toString())) throw UserAbort();
-    // The header's own columns join the saved version.
-    const reports::ReportVersionRow& saved = *store_.currentHeader();
-    store_.SetReportField("COMMENT_RPTI", comment_, saved.DATE_RPTI, saved.ID_RPTI);
-    store_.SetReportField("STATUS", std::int64_t{status_}, saved.DATE_RPTI, saved.ID_RPTI);
-    store_.context().WriteTransaction.commitRetaining();
+    if (!store_.SaveCurrentReport(data_.document().toString(), fields)) return false;
+    isNeedCopyReport_ = false;
     storedStatus_ = status_;
+    return true;
 }
 
 bool ReportEditorSession::SaveReport(bool direct)
 {
     refusedTab_.reset();
     if (FReadOnly || FSaved || (inputTable_ && inputTable_->Saving())) return false;
+    // The value typed into the open cell counts: it is posted first. The autosave passes
+    // over a value that cannot be posted without a message (the person is typing).
+    if (!postOpenEditor(direct)) return false;
     if (!direct && !Modified()) return false;
     FSaved = true;
     struct Guard {
         bool& flag;
         ~Guard() { flag = false; }
     } guard{FSaved};
-    if (!checkBeforeSave()) return false;
-    if (inputTable_) inputTable_->Save(direct);
-    if (!checkPersonsAndComment()) return false;
     try {
-        writeReport();
-    } catch (const UserAbort&) {
-        return false;
+        if (!checkBeforeSave()) return false;
+        if (inputTable_) inputTable_->Save(direct);
+        // A refusal from here on keeps the report modified: its data is in the datasets
+        // but not stored, and closing must still ask.
+        if (!checkPersonsAndComment() || !writeReport()) return false;
     } catch (...) {
         store_.context().showCurrentError();
         return false;
     }
-    ResponsiblePersonFile::Store(store_.currentHeader()->CODE_ESN, persons_.records());
+    if (inputTable_) inputTable_->ClearModified();
     changedReport_ = true;
     FModified = false;
     savedComment_ = comment_;
+    try {
+        ResponsiblePersonFile::Store(store_.currentHeader()->CODE_ESN, persons_.records());
+    } catch (...) {
+        store_.context().showCurrentError();  // the report is stored; only the preset for the next one is not
+    }
     return true;
 }
 
 void ReportEditorSession::postStatusOnClose()
 {
     if (isNew() || isNeedCopyReport_ || status_ == storedStatus_) return;
-    const reports::ReportVersionRow header = *store_.currentHeader();
+    const ReportVersionRow header = *store_.currentHeader();
     if (!store_.LockReport(false, header.DATE_RPTI, header.ID_RPTI)) return;
     try {
         store_.SetReportField("STATUS", std::int64_t{status_}, header.DATE_RPTI, header.ID_RPTI);
@@ -295,6 +327,7 @@ void ReportEditorSession::postStatusOnClose()
 bool ReportEditorSession::CloseQuery()
 {
     refusedTab_.reset();
+    if (!postOpenEditor(true)) return false;
     if (!Modified()) {
         postStatusOnClose();
         return true;
@@ -313,17 +346,15 @@ std::vector<int> ReportEditorSession::FillControlLevelList() const
     controls::TFormulaList list(false);
     list.OpenDataPacket(*template_);
     controls::TControlLevelList levels;
-    list.FillControlLevelList(levels);
-    std::vector<int> result(levels.begin(), levels.end());
-    std::sort(result.begin(), result.end());
-    result.erase(std::unique(result.begin(), result.end()), result.end());
-    return result;
+    list.FillControlLevelList(levels);  // each level once, in the order the formulas first use it
+    return std::vector<int>(levels.begin(), levels.end());
 }
 
 std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& protocol, bool recommended,
                                                         bool stepByStep, const std::vector<int>& listedLevels)
 {
     if (controlled_) return std::nullopt;
+    if (!postOpenEditor(true)) return std::nullopt;
     if (!store_.rights().IsAccessExist(access::kFuncViewReport, codeEsn_, true, -1, idFT())) return std::nullopt;
     controlled_ = true;
     struct Restore {
@@ -336,7 +367,7 @@ std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& pro
     } restore{*this};
     try {
         if (inputTable_ && !FReadOnly) inputTable_->Save(true);
-        if (!templates::CheckReportReferencePositions(false, *template_, reports::RowsTableSource(data_.datasets().rows())))
+        if (!templates::CheckReportReferencePositions(false, *template_, RowsTableSource(data_.datasets().rows())))
             throw Error(kMsgControlImpossible);
         if (inputTable_) inputTable_->SetReadOnly(true);
         std::optional<controls::TControlLevelList> levels;
@@ -358,7 +389,22 @@ std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& pro
     }
 }
 
-reports::RowIdSource ReportEditorSession::newRowIdSource()
+void ReportEditorSession::ShowCurrentError() noexcept
+{
+    try {
+        store_.context().showCurrentError();
+    } catch (const std::exception& error) {
+        try {
+            platform::showError(ui(), error.what());
+        } catch (...) {
+            // Nothing is left to tell the person with.
+        }
+    } catch (...) {
+        // As above.
+    }
+}
+
+RowIdSource ReportEditorSession::newRowIdSource()
 {
     return [&write = store_.context().WriteTransaction] {
         if (!write.isActive()) write.start();
@@ -373,7 +419,9 @@ std::optional<ReportEditorSession::ControlOutcome> ReportEditorSession::RunContr
     const auto verdict = CreateProtocol(protocol, recommended, stepByStep, listedLevels);
     if (!verdict) return std::nullopt;
     try {
-        return ControlOutcome{*verdict, controls::ProtocolToHtml(protocol)};
+        const std::filesystem::path stylesheet =
+            std::filesystem::path(platform::GetTransformationFolder()) / controls::kProtocolStylesheetFile;
+        return ControlOutcome{*verdict, controls::ProtocolToHtml(protocol, stylesheet)};
     } catch (...) {
         store_.context().showCurrentError();
         return std::nullopt;
@@ -401,7 +449,7 @@ void ReportEditorSession::HandleUserEvent(int eventId, const platform::TUserEven
     }
 }
 
-std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(reports::ReportStore& store, std::int64_t idFT)
+std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(ReportStore& store, std::int64_t idFT)
 {
     db::Statement query(store.context().reader(), "SELECT FT.XML FROM FORM_TEMPLATE FT WHERE FT.ID_FT = :ID_FT");
     query.setInt64("ID_FT", idFT);

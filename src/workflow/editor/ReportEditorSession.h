@@ -25,6 +25,9 @@ inline constexpr const char* kAskSaveBeforeClose =
     "Нажмите кнопку \"Отмена\" если хотите продолжить редактирование отчета.";
 inline constexpr const char* kCaptionSaveBeforeClose = "Сохранить изменения в отчете?";
 inline constexpr const char* kAskDeleteInvalidRows = "Удалить некорректные строки?";
+// COMMENT_RPTI holds up to 4000 characters.
+inline constexpr std::size_t kCommentLength = 4000;
+inline constexpr const char* kMsgCommentTooLong = "Комментарий не может быть длиннее %d знаков (сейчас %d).";
 inline constexpr const char* kMsgControlImpossible =
     "Невозможно провести контроль отчета.\r\nВ справочниках макета произошли изменения,\r\nзатрагивающие данные "
     "сформированного отчета.\r\nНеобходимо внести соответствующие корректировки в отчет.\r\nЗа дополнительной "
@@ -34,8 +37,14 @@ inline constexpr const char* kMsgControlImpossible =
 class IEditorInputTable {
 public:
     virtual ~IEditorInputTable() = default;
+    // Posts a modified open cell editor; false (editor kept and focused) when its value
+    // cannot be posted, with the reason shown when raiseError is set.
+    virtual bool PostOpenEditor(bool raiseError) = 0;
     // Writes the table shown into the report datasets (direct: even when not modified).
+    // The modified state stays until the report's document is stored (ClearModified).
     virtual void Save(bool direct) = 0;
+    virtual void ClearModified() = 0;
+    // Changed data of the table, an open editor with a changed value included.
     virtual bool Modified() const = 0;
     // A save of the input table is running.
     virtual bool Saving() const = 0;
@@ -59,7 +68,7 @@ public:
         std::function<void(bool)> stepByStep;
     };
 
-    ReportEditorSession(reports::ReportStore& store, std::shared_ptr<const templates::TemplateDocument> templateDocument,
+    ReportEditorSession(ReportStore& store, std::shared_ptr<const templates::TemplateDocument> templateDocument,
                         platform::TEventSubscriber& bus);
     ~ReportEditorSession() override;
     ReportEditorSession(const ReportEditorSession&) = delete;
@@ -71,12 +80,12 @@ public:
     void setDatabaseVersion(std::int64_t version) { writeContext_.DB_VER = version; }
 
     // Loads the report of the request (BuildReport); raises on a broken report document.
-    void BuildReport(const reports::EditorRequest& request);
+    void BuildReport(const EditorRequest& request);
 
     const templates::TemplateDocument& templateDocument() const { return *template_; }
     platform::IUserInteraction& ui();
-    reports::ReportData& data() { return data_; }
-    reports::TUsers& persons() { return persons_; }
+    ReportData& data() { return data_; }
+    TUsers& persons() { return persons_; }
     bool readOnly() const { return FReadOnly; }
     std::string caption() const { return caption_; }
     // "Отчет по форме «<index>» за <period>".
@@ -111,7 +120,8 @@ public:
     // Closing: true when the window may close (asks about unsaved changes).
     bool CloseQuery();
 
-    // Levels above 0 of the template's formulas, each once, ascending.
+    // Levels above 0 of the template's formulas, each once, in the order the formulas (by
+    // ORDER_NUM) first use them.
     std::vector<int> FillControlLevelList() const;
     // The control run (CreateProtocol) into the protocol document; the verdict, or nothing
     // when the run did not take place (no right, invalid rows, an error: shown).
@@ -125,31 +135,37 @@ public:
     };
     std::optional<ControlOutcome> RunControl(bool recommended, bool stepByStep, const std::vector<int>& listedLevels);
 
+    // Inside a catch block: shows the error being handled through the error handler (or
+    // its text when the handler raises instead); never throws. Window slots use it so that
+    // no error reaches the event loop and the editor stays open with its data.
+    void ShowCurrentError() noexcept;
+
     // New ID_ROWRPT values for rows the input table adds.
-    reports::RowIdSource newRowIdSource();
+    RowIdSource newRowIdSource();
 
     void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool& finished) override;
 
 private:
     void loadDocument(const std::string& reportXml);
-    void loadNewReport(const reports::EditorRequest& request);
+    void loadNewReport(const EditorRequest& request);
     void loadPersonsFromDocument();
     void keepOnePerson();
     bool checkBeforeSave();
     bool checkPersonsAndComment();
-    void writeReport();
-    reports::ReportHeader writerHeader() const;
+    bool postOpenEditor(bool raiseError);
+    bool writeReport();
+    ReportHeader writerHeader() const;
     std::int64_t idFT() const;
     void postStatusOnClose();
 
-    reports::ReportStore& store_;
+    ReportStore& store_;
     std::shared_ptr<const templates::TemplateDocument> template_;
     platform::TEventSubscriber& bus_;
     IEditorInputTable* inputTable_ = nullptr;
     EventHooks hooks_;
-    reports::ReportWriteContext writeContext_;
-    reports::ReportData data_;
-    reports::TUsers persons_;
+    ReportWriteContext writeContext_;
+    ReportData data_;
+    TUsers persons_;
     controls::ReferenceBranchCache branches_;
 
     std::string caption_;
@@ -170,6 +186,6 @@ private:
 };
 
 // Loads the document of a stored template; nothing when it is not stored or not loaded.
-std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(reports::ReportStore& store, std::int64_t idFT);
+std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(ReportStore& store, std::int64_t idFT);
 
 }  // namespace ovidat::workflow

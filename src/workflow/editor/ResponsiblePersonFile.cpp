@@ -1,7 +1,5 @@
 #include "workflow/editor/ResponsiblePersonFile.h"
 
-#include <filesystem>
-
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -30,14 +28,14 @@ std::string ResponsiblePersonFile::FileName(const std::string& codeEsn)
     return platform::GetConfigFileName("UL" + codeEsn, "ini");
 }
 
-std::vector<reports::ResponsiblePerson> ResponsiblePersonFile::Load(const std::string& codeEsn)
+std::vector<ResponsiblePerson> ResponsiblePersonFile::Load(const std::string& codeEsn)
 {
-    std::vector<reports::ResponsiblePerson> persons;
+    std::vector<ResponsiblePerson> persons;
     try {
         const platform::TIniFile file(FileName(codeEsn));
         for (std::size_t index = 0; file.SectionExists(sectionOf(index)); ++index) {
-            reports::ResponsiblePerson person;
-            for (const auto& field : reports::TUsers::Fields())
+            ResponsiblePerson person;
+            for (const auto& field : TUsers::Fields())
                 person.*field.member = file.ReadString(sectionOf(index), field.name, "");
             persons.push_back(std::move(person));
         }
@@ -47,17 +45,16 @@ std::vector<reports::ResponsiblePerson> ResponsiblePersonFile::Load(const std::s
     return persons;
 }
 
-bool ResponsiblePersonFile::Store(const std::string& codeEsn, const std::vector<reports::ResponsiblePerson>& persons)
+bool ResponsiblePersonFile::Store(const std::string& codeEsn, const std::vector<ResponsiblePerson>& persons)
 {
     try {
-        const std::string name = FileName(codeEsn);
-        std::error_code ignored;
-        std::filesystem::remove(name, ignored);
-        platform::TIniFile file(name);
+        std::vector<platform::IniSection> sections;
         for (std::size_t index = 0; index < persons.size(); ++index) {
-            for (const auto& field : reports::TUsers::Fields())
-                file.WriteString(sectionOf(index), field.name, oneLine(persons[index].*field.member));
+            platform::IniSection& section = sections.emplace_back(platform::IniSection{sectionOf(index), {}});
+            for (const auto& field : TUsers::Fields())
+                section.values.emplace_back(field.name, oneLine(persons[index].*field.member));
         }
+        platform::TIniFile(FileName(codeEsn)).ReplaceAll(sections);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -132,6 +132,9 @@ TEST(InputTableNavigationTest, LeavingTheTableAtEitherEnd)
     last.editorOpen = true;
     EXPECT_TRUE(navigation.handleKey(NavigationKey::Tab, last).postEditor);
     last.atLastTable = true;
+    // The last cell of the last table: nowhere to go, but the open editor is posted.
+    EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, last), (NavigationResult{NavigationAction::Consume, {}, 0, true}));
+    last.editorOpen = false;
     EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, last), just(NavigationAction::Consume));
 
     NavigationState first = at(0, 2);

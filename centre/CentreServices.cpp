@@ -1,0 +1,21 @@
+#include "CentreServices.h"
+
+#include "common/Errors.h"
+
+namespace ovidat::centre {
+
+CentreServices::CentreServices(const std::filesystem::path& dataFolder, CentrePlugins plugins)
+    : folder_(dataFolder), settings_(dataFolder / "centre.ini"), catalog_(dataFolder), users_(dataFolder / "users.ini")
+{
+    if (!std::filesystem::is_directory(folder_)) throw Error("The data folder " + folder_.string() + " does not exist");
+    catalog_.reloadTemplates(settings_.current()->withdrawnTemplates);
+    catalog_.reloadApplication();
+    certificateFiles_ = plugins.certificateFiles ? std::move(plugins.certificateFiles)
+                                                 : std::make_unique<FolderCertificateFiles>(folder_ / "certificates");
+    auto processor = plugins.documentProcessor ? std::move(plugins.documentProcessor)
+                                               : std::make_unique<ReportDocumentProcessor>(catalog_);
+    queue_ = std::make_unique<DocumentQueue>(folder_ / "queue", std::move(processor), std::move(plugins.ticketFinisher),
+                                             [this] { return settings_.current(); });
+}
+
+}  // namespace ovidat::centre

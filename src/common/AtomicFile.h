@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/Errors.h"
+
+// Writing a file whole or not at all. The content goes into a temporary file
+// with a unique, unpredictable name in the target's own folder (created with
+// O_EXCL, so nothing planted there is ever followed or truncated), is flushed
+// to the disk, and then takes the target's name in one rename; the folder is
+// flushed after the rename. A crash, a full disk or a killed process at any
+// point leaves either the old file or the new one, never a mixture, and no
+// reader ever sees half a file. Every writer of the user's files uses it.
+namespace ovidat::common {
+
+// A file that could not be written. what() is "Cannot create file \"PATH\". REASON",
+// the form the error handler translates; reason() is the system's reason alone.
+class FileWriteError : public FileCreateError {
+public:
+    FileWriteError(const std::filesystem::path& file, std::string reason);
+    const std::filesystem::path& file() const { return file_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::filesystem::path file_;
+    std::string reason_;
+};
+
+struct AtomicWriteOptions {
+    // Permissions of a new file (the process's umask applies). A file that
+    // exists keeps its own permissions.
+    mode_t newFileMode = 0666;
+    // When the target exists already, fail (errno EEXIST) instead of replacing it.
+    bool keepExisting = false;
+};
+
+// Replaces (or creates) the file with the content. When the target is a
+// symbolic link, the file it points to is replaced and the link stays.
+// Raises FileWriteError; the target is then unchanged and no temporary file is left.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view content,
+                         const AtomicWriteOptions& options = {});
+
+// A hidden name beside the target that no other file has yet:
+// ".NAME.<16 random hexadecimal digits>.tmp" in the target's folder.
+std::filesystem::path temporaryNameFor(const std::filesystem::path& target);
+
+// Gives the file `from` the name `to` in one step, never replacing a file
+// that has that name already (FileWriteError with EEXIST's reason then).
+void renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The file a write of this name replaces: the target of a symbolic link
+// (relative targets taken from the link's folder), else the name itself.
+std::filesystem::path resolveWriteTarget(const std::filesystem::path& file);
+
+}  // namespace ovidat::common
