@@ -21,6 +21,7 @@
 #include "app/IStartupHost.h"
 #include "platform/IniStorage.h"
 #include "app/MainWindowCommands.h"
+#include "ui/CaptionButtons.h"
 #include "ui/ESNListCommand.h"
 #include "ui/FrmConfig.h"
 #include "ui/FrmHistoryReport.h"
@@ -334,13 +335,13 @@ void TfrmTemplateList::applyCaptions(QToolBar* toolBar, bool captions)
 {
     toolBar->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     toolBar->setIconSize(QSize(captions ? 24 : 28, captions ? 24 : 28));
+    const auto widthOf = [this, captions](const QAction* action) {
+        return app::CaptionButtonGeometry(captions, action == reportAction(ReportCommand::Coordinate)).width;
+    };
+    FitCaptionButtons(toolBar, widthOf, app::CaptionButtonGeometry(captions, false).height);
     for (QAction* action : toolBar->actions()) {
-        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
-        if (button == nullptr) continue;
-        const bool wide = action == reportAction(ReportCommand::Coordinate);
-        const auto geometry = app::CaptionButtonGeometry(captions, wide);
-        button->setFixedSize(geometry.width, geometry.height);
-        button->setToolTip(action->text());
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))
+            button->setToolTip(action->text());
     }
 }
 
