@@ -1,5 +1,6 @@
 #include "CentreServices.h"
 
+#include "CentreCrypto.h"
 #include "common/Errors.h"
 
 namespace ovidat::centre {
@@ -12,9 +13,17 @@ CentreServices::CentreServices(const std::filesystem::path& dataFolder, CentrePl
     catalog_.reloadApplication();
     certificateFiles_ = plugins.certificateFiles ? std::move(plugins.certificateFiles)
                                                  : std::make_unique<FolderCertificateFiles>(folder_ / "certificates");
-    auto processor = plugins.documentProcessor ? std::move(plugins.documentProcessor)
-                                               : std::make_unique<ReportDocumentProcessor>(catalog_);
-    queue_ = std::make_unique<DocumentQueue>(folder_ / "queue", std::move(processor), std::move(plugins.ticketFinisher),
+    std::unique_ptr<IDocumentProcessor> processor = plugins.documentProcessor
+                                                        ? std::move(plugins.documentProcessor)
+                                                        : std::make_unique<ReportDocumentProcessor>(catalog_);
+    std::unique_ptr<ITicketFinisher> finisher = std::move(plugins.ticketFinisher);
+    const CentreCryptoSettings crypto = loadCentreCryptoSettings(folder_);
+    if (crypto.enabled()) {
+        auto session = std::make_shared<CentreCrypto>(crypto);
+        processor = std::make_unique<SignedDocumentProcessor>(session, std::move(processor));
+        if (!finisher) finisher = std::make_unique<SigningTicketFinisher>(session);
+    }
+    queue_ = std::make_unique<DocumentQueue>(folder_ / "queue", std::move(processor), std::move(finisher),
                                              [this] { return settings_.current(); });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/UserInteraction.h"
 
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 namespace {
 
 namespace fs = std::filesystem;

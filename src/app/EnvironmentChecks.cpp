@@ -6,6 +6,7 @@
 #include <system_error>
 
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 
 bool IsOSVersionSufficient(const OSVersion& version)
 {

@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 namespace {
 
 class FunctionBranch : public IErrorBranch {

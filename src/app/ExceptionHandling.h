@@ -15,6 +15,7 @@
 // The program-wide error handler: every user-level operation catches at its
 // boundary and passes the error here to get the user's message.
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 
 using platform::ErrorTranslation;
 using platform::IErrorBranch;

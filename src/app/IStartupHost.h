@@ -13,6 +13,7 @@ struct SessionState;
 }  // namespace ovidat::platform
 
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 
 class ExceptionHandler;
 

@@ -10,6 +10,7 @@
 #include "reports/TemplateNames.h"
 
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 
 MainWindowCommands::MainWindowCommands(TDataBaseDataModule& dataModule, platform::IUserInteraction& ui,
                                        reports::IExportFolders* folders)

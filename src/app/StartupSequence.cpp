@@ -12,6 +12,7 @@
 #include "db/EmbeddedMode.h"
 
 namespace ovidat::app {
+using namespace ovidat::platform;  // the services moved to platform/
 
 StartupSequence::StartupSequence(IStartupHost& host, SessionState& state, StartupOptions options)
     : host_(host), state_(state), options_(std::move(options)), commandLine_(CommandLine::parse(options_.arguments))

@@ -16,8 +16,7 @@
 #include "common/SecretString.h"
 
 namespace ovidat::app {
-
-struct SessionState;
+using namespace ovidat::platform;  // the services moved to platform/
 
 // Checks credentials; on success sets FCurrentUserId and FCurrentUserLogin.
 using IdentifyUser = std::function<bool(const std::string& userName, const std::string& password)>;

@@ -13,6 +13,7 @@
 #include "reports/csv/ErrorClassName.h"
 
 namespace ovidat::workflow {
+using namespace ovidat::reports;  // the report store's types, moved from reports/
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "templates/TemplateDocument.h"
 
 namespace ovidat::workflow {
+using namespace ovidat::reports;  // the report store's types, moved from reports/
 
 inline constexpr const char* kMsgTemplateDeleted =
     "Невозможно сохранить отчет, потому что макет был удален другим пользователем.";

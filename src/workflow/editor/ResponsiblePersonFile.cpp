@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 
 namespace ovidat::workflow {
+using namespace ovidat::reports;  // the report store's types, moved from reports/
 
 namespace {
 
