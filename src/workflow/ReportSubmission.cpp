@@ -49,6 +49,17 @@ constexpr const char* kMsgAcceptedNotRecorded =
     "отчетом. Отчет остается неотправленным; обратитесь к администратору.";
 constexpr const char* kMsgRecordNotWritten = "(не удалось записать и этот файл: %s)";
 
+// The user's text of the error being caught; the handler may raise the general database
+// text instead of answering it.
+std::string currentErrorText(platform::IErrorReporter& handler)
+{
+    try {
+        return handler.handleCurrent(false);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 }  // namespace
 
 ReportSubmission::ReportSubmission(reports::ReportStore& store, crypto::CryptoService& crypto,
@@ -216,7 +227,7 @@ bool ReportSubmission::recordSent(const reports::ReportVersionRow& report, const
         return true;
     } catch (...) {
         store_.rollbackWrite();
-        const std::string reason = context.errorHandler.handleCurrent(false);
+        const std::string reason = currentErrorText(context.errorHandler);
         std::cerr << "ovidat: the receiving centre accepted report " << report.ID_RPTI << " version "
                   << TimestampText(report.DATE_RPTI) << " (unit " << report.CODE_ESN << ") as document "
                   << documentId << ", but the report row was not written: " << reason << std::endl;
@@ -236,7 +247,7 @@ bool ReportSubmission::recordSent(const reports::ReportVersionRow& report, const
 void ReportSubmission::showSendError()
 {
     auto& context = store_.context();
-    const std::string text = context.errorHandler.handleCurrent(false);
+    const std::string text = currentErrorText(context.errorHandler);
     if (!text.empty()) platform::showError(context.ui, replacePercentS(kMsgSendFailed, text));
 }
 

@@ -65,7 +65,12 @@ std::uint8_t Tickets::LoadTickets(const std::string& identifier, bool show)
     } catch (...) {
         store_.rollbackWrite();
         result = kTicketsFailed;
-        context.errorHandler.handleCurrent(show);
+        try {
+            context.errorHandler.handleCurrent(show);
+        } catch (const std::exception& error) {
+            // The handler raised the general database text instead of showing it.
+            if (show) platform::showError(context.ui, error.what());
+        }
     }
     centre_.DisconnectFromReceivingCenter(false);
     return result;

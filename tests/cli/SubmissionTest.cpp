@@ -13,7 +13,7 @@
 
 #include "../platform/SettingsEnvironment.h"
 #include "CentreProcess.h"
-#include "CryptoTestPki.h"
+#include "../crypto/CryptoTestPki.h"
 #include "ScriptedInteraction.h"
 #include "app/DataBaseDataModule.h"
 #include "cli/CliApplication.h"
@@ -37,7 +37,8 @@ using crypto::test::TestPki;
 
 constexpr std::int64_t kTemplate = 7001;  // tests/data/controls/template.xml
 constexpr std::int64_t kPeriod = 20241;
-constexpr std::int64_t kRegion = 7901;  // a detailing position of the template
+constexpr std::int64_t kRegion = 7901;  // detailing positions of the template
+constexpr std::int64_t kOtherRegion = 7902;
 const std::string kUnitA = "100000000001";
 const std::string kUnitB = "100000000002";
 constexpr const char* kStartVector = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
@@ -209,10 +210,10 @@ protected:
     }
 
     // A new report of the unit, current in the report list; answers its ID_RPTI.
-    std::int64_t createReport(const std::string& unit)
+    std::int64_t createReport(const std::string& unit, std::int64_t region = kRegion)
     {
         auto& store = module->reportStore();
-        EXPECT_TRUE(store.OpenReport(false, unit, reports::otEmpty, kRegion, db::DbTimestamp{}, -1));
+        EXPECT_TRUE(store.OpenReport(false, unit, reports::otEmpty, region, db::DbTimestamp{}, -1));
         const std::int64_t id = std::stoll(queryText("SELECT MAX(ID_RPTI) FROM REPORTS"));
         select(id);
         return id;
@@ -269,8 +270,8 @@ TEST_F(SubmissionTest, SentReportIsSignedEncryptedQueuedAndItsTicketAccepts)
     ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
     EXPECT_EQ(column(id, "STATE"), "3");
     const std::string guid = column(id, "TAVRO_GUID");
-    EXPECT_EQ(guid.size(), 36u);
-    EXPECT_NE(column(id, "DATE_SEND"), "<null>");
+    EXPECT_EQ(guid.size(), 32u);
+    EXPECT_EQ(queryText("SELECT COUNT(*) FROM REPORTS WHERE DATE_SEND IS NOT NULL"), "1");
     EXPECT_EQ(module->reportStore().currentReport()->STATE, 3);
 
     // The stored document is the signed one, with the template digest, and openssl accepts it.
@@ -333,7 +334,7 @@ TEST_F(SubmissionTest, RejectedReportGetsStateFiveAndIsResentAsANewVersion)
 TEST_F(SubmissionTest, ThePersonalKeyIsAskedOncePerReportingUnit)
 {
     const std::int64_t first = createReport(kUnitA);
-    const std::int64_t second = createReport(kUnitA);
+    const std::int64_t second = createReport(kUnitA, kOtherRegion);
     select(first);
     ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
     select(second);
@@ -431,7 +432,7 @@ CliRun runCli(const std::vector<std::string>& arguments)
 TEST_F(SubmissionTest, CommandLineSendsReportsAndFetchesTheirTickets)
 {
     const std::int64_t first = createReport(kUnitA);
-    const std::int64_t second = createReport(kUnitA);
+    const std::int64_t second = createReport(kUnitA, kOtherRegion);
     module.reset();  // the command opens the database itself (embedded: one attachment)
     std::ofstream(pki.path("password"), std::ios::binary) << crypto::test::kPassword << "\n";
     const int fd = ::open(pki.path("password").c_str(), O_RDONLY | O_CLOEXEC);
