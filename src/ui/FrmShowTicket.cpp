@@ -22,10 +22,10 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QString dateTimeText(const std::string& text)
+QString dateTimeText(const std::string& text, const char* separator = " ")
 {
     const auto parts = reports::SplitTicketDateTime(text);
-    return parts.date.empty() ? qs(text) : qs(parts.date + " " + parts.time);
+    return parts.date.empty() ? qs(text) : qs(parts.date + separator + parts.time);
 }
 
 // The stamp pictures of ours: a round stamp, blue for an accepted report, red otherwise.
@@ -98,15 +98,17 @@ TfrmShowTicket::TfrmShowTicket(QWidget* parent) : QDialog(parent, Qt::FramelessW
     stamp_->installEventFilter(this);
     caption(QStringLiteral("Для отметки СОО"), 12, 190, kStampSize)->setAlignment(Qt::AlignCenter);
     caption(QStringLiteral("Дата обработки"), 170, 162, 130)->setAlignment(Qt::AlignCenter);
-    data("ProcessDate", 170, 184, 130)->setAlignment(Qt::AlignCenter);
+    QLabel* processDate = data("ProcessDate", 170, 184, 130);
+    processDate->setAlignment(Qt::AlignCenter);
+    processDate->setFixedHeight(40);
     caption(QStringLiteral("Причины отказа от приема отчета в обработку"), 315, 162, 480);
     reasons_ = data("ExtendedInfo", 315, 184, 480);
     reasons_->setWordWrap(true);
     reasons_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reasons_->setFixedHeight(62);
-    caption(QStringLiteral("Отчет от респондента поступил на ПЦ"), 12, 256, 250);
-    data("ReceiveDate", 262, 256, 140);
-    caption(QStringLiteral("(указаны дата и время принимающего центра)"), 405, 256, 390);
+    caption(QStringLiteral("Отчет от респондента поступил на ПЦ"), 12, 256, 272);
+    data("ReceiveDate", 288, 256, 150);
+    caption(QStringLiteral("(указаны дата и время принимающего центра)"), 442, 256, 360);
     caption(QStringLiteral("Сведения об организации, принявшей отчет в обработку"), 12, 282, 783)
         ->setAlignment(Qt::AlignCenter);
     caption(QStringLiteral("Наименование"), 12, 306, 110);
@@ -147,7 +149,7 @@ void TfrmShowTicket::setData(const char* field, const QString& text)
     QLabel* label = dataLabel(field);
     label->setText(text);
     // The whole text as the hint when it does not fit.
-    const bool cut = !label->wordWrap() && label->fontMetrics().horizontalAdvance(text) > label->width();
+    const bool cut = !label->wordWrap() && label->fontMetrics().boundingRect(QRect(), 0, text).width() > label->width();
     label->setToolTip(cut ? text : QString());
 }
 
@@ -161,7 +163,7 @@ void TfrmShowTicket::setXMLTicket(const reports::TTicket* ticket)
     setData("PeriodName", qs(t.PeriodName()));
     setData("CodeESN", qs(t.CodeESN()));
     setData("FinalResult", qs(t.FinalResult()));
-    setData("ProcessDate", dateTimeText(t.ProcessDate()));
+    setData("ProcessDate", dateTimeText(t.ProcessDate(), "\n"));
     setData("ExtendedInfo", qs(t.ExtendedInfo()));
     setData("ReceiveDate", dateTimeText(t.ReceiveDate()));
     setData("OrganizationName", qs(t.OrganizationName()));
@@ -174,15 +176,19 @@ void TfrmShowTicket::setVisibleDetailing(bool visible)
 {
     if (visible == visibleDetailing_) return;
     visibleDetailing_ = visible;
-    const int shift = (detailing_->height() + kDetailingGap) * (visible ? 1 : -1);
-    const int top = detailing_->y();
+    const int shift = detailing_->height() + kDetailingGap;
     detailingCaption_->setVisible(visible);
     detailing_->setVisible(visible);
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == detailing_ || child == detailingCaption_ || child->y() < top) continue;
-        child->move(child->x(), child->y() + shift);
+    if (!visible) {
+        // The controls at or below the detailing row move up; the same ones move back.
+        movedWithDetailing_.clear();
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child == detailing_ || child == detailingCaption_ || child->y() < detailing_->y()) continue;
+            movedWithDetailing_.push_back(child);
+        }
     }
-    setFixedSize(width(), height() + shift);
+    for (QWidget* child : movedWithDetailing_) child->move(child->x(), child->y() + (visible ? shift : -shift));
+    setFixedSize(width(), height() + (visible ? shift : -shift));
     update();
 }
 

@@ -52,6 +52,7 @@ private:
     QLabel* stamp_ = nullptr;
     QPoint dragOffset_;
     std::vector<QLabel*> dataLabels_;
+    std::vector<QWidget*> movedWithDetailing_;
 };
 
 }  // namespace ovidat::ui

@@ -385,7 +385,7 @@ private slots:
 
         // The tool bar keeps the order of the commands; the menu its groups.
         const auto toolBar = window.reportToolBar()->actions();
-        QCOMPARE(toolBar.size(), 9);
+        QCOMPARE(toolBar.size(), 10);
         QCOMPARE(toolBar[0]->text(), QStringLiteral("Создать"));
         QCOMPARE(toolBar[1]->text(), QStringLiteral("Изменить"));
         QCOMPARE(toolBar[2]->text(), QStringLiteral("Просмотр"));
@@ -395,11 +395,12 @@ private slots:
         QCOMPARE(toolBar[6]->text(), QStringLiteral("Согласовать"));
         QCOMPARE(toolBar[7]->text(), QStringLiteral("Результаты"));
         QCOMPARE(toolBar[8], send);
+        QCOMPARE(toolBar[9]->text(), QStringLiteral("Квитанция"));
         QVERIFY(toolBar[0]->isEnabled() && toolBar[1]->isEnabled() && toolBar[2]->isEnabled());
         QStringList menu;
         for (QAction* action : window.reportMenu()->actions()) menu << (action->isSeparator() ? "|" : action->text());
-        QCOMPARE(menu, (QStringList{"Создать", "Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить", "|",
-                                    "Экспорт", "|", "Автоподбор по ширине окна", "Ширина по значению"}));
+        QCOMPARE(menu, (QStringList{"Создать", "Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить",
+                                    "Квитанция", "|", "Экспорт", "|", "Автоподбор по ширине окна", "Ширина по значению"}));
 
         // An empty report list leaves only the template commands.
         openTemplate(window, kSmall);

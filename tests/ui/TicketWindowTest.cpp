@@ -63,7 +63,7 @@ private slots:
         ovidat::ui::TfrmShowTicket window;
         window.setXMLTicket(&rejected);
         window.show();
-        QCOMPARE(window.dataLabel("ProcessDate")->text(), QStringLiteral("02.04.2024 10:15:07"));
+        QCOMPARE(window.dataLabel("ProcessDate")->text(), QStringLiteral("02.04.2024\n10:15:07"));
         QCOMPARE(window.dataLabel("ReceiveDate")->text(), QStringLiteral("02.04.2024 10:15:05"));
         QCOMPARE(window.dataLabel("OrganizationName")->text(), QStringLiteral("Главстат"));
         QVERIFY(window.reasonsLabel()->isVisible());
