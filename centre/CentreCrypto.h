@@ -57,8 +57,9 @@ private:
     std::unique_ptr<IDocumentProcessor> inner_;
 };
 
-// Signs the ticket: SignInfo appended to TicketRoot. A failure raises, so the document
-// stays queued and is tried again.
+// Signs a document the centre issues (a ticket, the update description): SignInfo appended
+// to its document element. A failure raises (a ticket's document stays queued and is tried
+// again).
 class SigningTicketFinisher : public ITicketFinisher {
 public:
     explicit SigningTicketFinisher(std::shared_ptr<CentreCrypto> crypto) : crypto_(std::move(crypto)) {}

@@ -19,12 +19,23 @@ CentreServices::CentreServices(const std::filesystem::path& dataFolder, CentrePl
     std::unique_ptr<ITicketFinisher> finisher = std::move(plugins.ticketFinisher);
     const CentreCryptoSettings crypto = loadCentreCryptoSettings(folder_);
     if (crypto.enabled()) {
-        auto session = std::make_shared<CentreCrypto>(crypto);
-        processor = std::make_unique<SignedDocumentProcessor>(session, std::move(processor));
-        if (!finisher) finisher = std::make_unique<SigningTicketFinisher>(session);
+        crypto_ = std::make_shared<CentreCrypto>(crypto);
+        processor = std::make_unique<SignedDocumentProcessor>(crypto_, std::move(processor));
+        if (!finisher) finisher = std::make_unique<SigningTicketFinisher>(crypto_);
     }
     queue_ = std::make_unique<DocumentQueue>(folder_ / "queue", std::move(processor), std::move(finisher),
                                              [this] { return settings_.current(); });
+}
+
+}  // namespace ovidat::centre
+
+namespace ovidat::centre {
+
+std::string CentreServices::updateDescription()
+{
+    std::string description = catalog_.application().description;
+    if (!crypto_ || description.empty() || description.find("<SignInfo") != std::string::npos) return description;
+    return SigningTicketFinisher(crypto_).finish(std::move(description));
 }
 
 }  // namespace ovidat::centre

@@ -411,6 +411,15 @@ TEST_F(SubmissionTest, TheCentreRejectsADocumentItCannotOpenWithASignedTicket)
     EXPECT_NE(answer.TicketBody.find("<SignInfo"), std::string::npos);
 }
 
+TEST_F(SubmissionTest, TheCentreSignsTheUpdateDescriptionItServes)
+{
+    const std::string description = module->centre().ReceiveService().GetARMFullInfo();
+    module->DisconnectFromReceivingCenter(false);
+    EXPECT_EQ(readFile(centre.process().dataFolder() / "application" / "update.xml").find("SignInfo"), std::string::npos);
+    std::string error;
+    EXPECT_TRUE(module->CheckSignedXmlText(description, error)) << error << "\n" << description;
+}
+
 struct CliRun {
     int code;
     std::string out, err;

@@ -441,6 +441,30 @@ private slots:
         QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE ID_RPTI = 1", -1), std::int64_t{0});
     }
 
+    // "Отправить" with the receiving centre unreachable: the certificate check reports the
+    // connection failure, nothing is signed and the report keeps its state.
+    void sendWithTheCentreDownShowsTheReasonAndKeepsTheReport()
+    {
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
+        TIniStorage settings;
+        settings.setReceivingCenterAddress("127.0.0.1");
+        settings.setReceivingCenterPort(1);
+        station.dataModule->RestoreConnectParamsFromStorage();
+        QVERIFY(window.reportGrid()->focusReport(2));  // state 0, personal mode
+        QAction* send = window.reportAction(ReportCommand::Send);
+        QVERIFY(send != nullptr && send->isEnabled());
+        station.ui.clear();
+        send->trigger();
+        QVERIFY(!station.ui.messages().empty());
+        QCOMPARE(station.ui.messages().back().caption, std::string("Ошибка"));
+        QCOMPARE(station.queryInt64("SELECT STATE FROM REPORTS WHERE ID_RPTI = 2", -1), std::int64_t{0});
+        QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE TAVRO_GUID IS NOT NULL", -1), std::int64_t{0});
+        QCOMPARE(window.reportGrid()->focusedId(), std::int64_t{2});
+    }
+
     // "Создать" ends on the report just saved, not on the row focused before.
     void createFocusesTheNewReport()
     {
