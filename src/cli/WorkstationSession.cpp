@@ -1,11 +1,14 @@
 #include "cli/WorkstationSession.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <ostream>
 
 #include "app/DataBaseDataModule.h"
 #include "cli/PasswordOptions.h"
+#include "platform/Folders.h"
 #include "platform/IniStorage.h"
+#include "platform/ResourceFiles.h"
 #include "platform/UserInteraction.h"
 
 namespace ovidat::cli {
@@ -55,7 +58,8 @@ private:
     std::ostream& err_;
 };
 
-// The personal key: the file of the options, its password from the descriptor or the terminal.
+// The personal key: the file of the options, its password from the descriptor (read once,
+// kept for the run) or the terminal. Called from the provider's callback: never raises.
 class TerminalKeyPrompt : public crypto::IKeyPrompt {
 public:
     TerminalKeyPrompt(const WorkstationOptions& options, TerminalInput& input, std::ostream& err)
@@ -69,10 +73,18 @@ public:
             err_ << "The personal key file is not given (--key)\n";
             return false;
         }
+        try {
+            if (options_.passwordFd >= 0) {
+                if (!fromDescriptor_) fromDescriptor_ = readPasswordFromDescriptor(options_.passwordFd);
+                password = fromDescriptor_->str();
+            } else {
+                password = input_.secret("Пароль личного ключа: ", err_).str();
+            }
+        } catch (const std::exception& error) {
+            err_ << error.what() << "\n";
+            return false;
+        }
         keyFile = options_.keyFile;
-        const common::SecretString secret = options_.passwordFd >= 0 ? readPasswordFromDescriptor(options_.passwordFd)
-                                                                      : input_.secret("Пароль личного ключа: ", err_);
-        password = secret.str();
         return true;
     }
     int requests = 0;
@@ -81,6 +93,7 @@ private:
     const WorkstationOptions& options_;
     TerminalInput& input_;
     std::ostream& err_;
+    std::optional<common::SecretString> fromDescriptor_;
 };
 
 }  // namespace
@@ -113,6 +126,8 @@ bool WorkstationSession::open(const WorkstationOptions& options)
 {
     state_ = std::make_unique<State>(streams_, options, input_);
     auto& module = state_->module;
+    // As the desktop's start-up: the stylesheets and schemas (the report schema) in place.
+    if (!platform::LayOutWorkingFiles(state_->ui, platform::GetApplicationFolder())) return false;
     if (!module.OpenDatabase()) return false;
     if (module.session().FIsPersonalMode) return module.IsIdentifiedUser({}, {});
     const std::string login =

@@ -306,6 +306,40 @@ TEST_F(SubmissionTest, SentReportIsSignedEncryptedQueuedAndItsTicketAccepts)
     EXPECT_EQ(module->LoadTickets("", false), kTicketsNothingStored);
 }
 
+TEST_F(SubmissionTest, ViewingATicketFetchesItOnceAndThenShowsTheStoredOne)
+{
+    centre.process().setSetting("Tickets", "DelayMs", "600000");
+    const std::int64_t id = createReport(kUnitA);
+    ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
+    std::vector<std::string> shown;
+    module->tickets().setViewer([&shown](const std::string& ticket, bool) { shown.push_back(ticket); });
+    auto refresh = [this, id]() -> std::optional<reports::ReportVersionRow> {
+        select(id);
+        return *module->reportStore().currentReport();
+    };
+    // Not processed yet: the information message, nothing shown, the field still empty.
+    ui.clear();
+    module->tickets().LoadAndViewTicket(*module->reportStore().currentReport(), refresh);
+    EXPECT_EQ(lastMessage(), std::string(kMsgNoTicketYet) + "  ");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(column(id, "XML_TICKET"), "<null>");
+
+    centre.process().setSetting("Tickets", "DelayMs", "0");
+    for (int i = 0; i < 100 && shown.empty(); ++i) {
+        select(id);
+        module->tickets().LoadAndViewTicket(*module->reportStore().currentReport(), refresh);
+        if (shown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], column(id, "XML_TICKET"));
+    EXPECT_EQ(column(id, "STATE"), "4");
+    // A version in state 4 shows its stored ticket without the centre.
+    centre.process().stop();
+    select(id);
+    module->tickets().LoadAndViewTicket(*module->reportStore().currentReport(), refresh);
+    EXPECT_EQ(shown.size(), 2u);
+}
+
 TEST_F(SubmissionTest, RejectedReportGetsStateFiveAndIsResentAsANewVersion)
 {
     centre.process().setSetting("Tickets", "RejectUnits", kUnitA);
