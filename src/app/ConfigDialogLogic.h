@@ -12,7 +12,6 @@ class TIniStorage;
 }  // namespace ovidat::platform
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 
 enum class ConfigPage { ReceivingCenter, Proxy, Database, Security, Crypto, Printing, Interface };

@@ -21,21 +21,17 @@
 
 namespace ovidat::platform {
 class DeploymentSettings;
+class IUserInteraction;
 }  // namespace ovidat::platform
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
-
-using platform::DeploymentSettings;
-using platform::IUserInteraction;
-using platform::SessionState;
 
 // The central data module: owns the database connection with its two
 // transactions, the process-wide state and the error handler, and the
 // services of the subsystems built on them.
 class TDataBaseDataModule {
 public:
-    TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
+    TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
     ~TDataBaseDataModule();
     TDataBaseDataModule(const TDataBaseDataModule&) = delete;
     TDataBaseDataModule& operator=(const TDataBaseDataModule&) = delete;
@@ -48,7 +44,7 @@ public:
     db::FirebirdConnection& DataBase() { return DataBase_; }
     db::Transaction& ReadTransaction() { return ReadTransaction_; }
     db::Transaction& WriteTransaction() { return WriteTransaction_; }
-    SessionState& session() { return session_; }
+    platform::SessionState& session() { return session_; }
     ExceptionHandler& errorHandler() { return errorHandler_; }
     db::DatabaseService& databaseService() { return *databaseService_; }
     access::AccessContext& accessContext() { return accessContext_; }
@@ -105,15 +101,15 @@ public:
     static std::string fallbackDatabaseFolder();
 
 private:
-    crypto::CryptoEnvironment cryptoEnvironment(const DeploymentSettings& deployment);
-    void createCentreConnection(const DeploymentSettings& deployment);
-    workflow::SubmissionHooks submissionHooks(const DeploymentSettings& deployment);
+    crypto::CryptoEnvironment cryptoEnvironment(const platform::DeploymentSettings& deployment);
+    void createCentreConnection(const platform::DeploymentSettings& deployment);
+    workflow::SubmissionHooks submissionHooks(const platform::DeploymentSettings& deployment);
 
-    IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
     db::Transaction ReadTransaction_{DataBase_, db::kReadTransactionParams};
     db::Transaction WriteTransaction_{DataBase_, db::kWriteTransactionParams};
-    SessionState session_;
+    platform::SessionState session_;
     ExceptionHandler errorHandler_;
     access::AccessContext accessContext_{DataBase_, ReadTransaction_, WriteTransaction_, session_, ui_, errorHandler_};
     access::AccessRights accessRights_{accessContext_};

@@ -6,7 +6,6 @@
 #include <system_error>
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 bool IsOSVersionSufficient(const OSVersion& version)
 {

@@ -8,7 +8,6 @@
 
 // Checks of the environment made at every start, before anything else runs.
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 // Version of an operating system in the form the minimum rule is stated in.
 struct OSVersion {

@@ -13,7 +13,6 @@ struct SessionState;
 }  // namespace ovidat::platform
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 class ExceptionHandler;
 

@@ -10,7 +10,6 @@
 #include "reports/TemplateNames.h"
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 MainWindowCommands::MainWindowCommands(TDataBaseDataModule& dataModule, platform::IUserInteraction& ui,
                                        reports::IExportFolders* folders)

@@ -11,7 +11,6 @@ class IUserInteraction;
 }  // namespace ovidat::platform
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 class TDataBaseDataModule;
 

@@ -4,7 +4,6 @@
 #include "workflow/ReportStates.h"
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 CommandState MainCommandState(MainCommand command, bool personalMode, bool databaseConnected)
 {

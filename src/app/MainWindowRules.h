@@ -10,7 +10,6 @@ class IUserInteraction;
 }  // namespace ovidat::platform
 
 namespace ovidat::app {
-using namespace ovidat::platform;  // the services moved to platform/
 
 
 // Commands of the main tool bar: "Обновить", "Связь с ПЦ", "ОКПО", "Права", "Настройки", "Справка".

@@ -1,7 +1,6 @@
 #include "workflow/editor/InputTableLink.h"
 
 namespace ovidat::workflow {
-using namespace ovidat::reports;  // the report store's types, moved from reports/
 
 InputTableLink::InputTableLink(reports::TInputTable& table, ReportEditorSession& session) : table_(table), session_(session)
 {

@@ -7,7 +7,6 @@
 #include "templates/TemplateReferences.h"
 
 namespace ovidat::workflow {
-using namespace ovidat::reports;  // the report store's types, moved from reports/
 
 ReportChecks MakeReportChecks(reports::ReportStore& store)
 {
