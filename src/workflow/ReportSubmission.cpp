@@ -35,7 +35,14 @@ std::string replacePercentS(std::string format, const std::string& text)
 class DisconnectGuard {
 public:
     explicit DisconnectGuard(exchange::CentreConnection& centre) : centre_(centre) {}
-    ~DisconnectGuard() { centre_.DisconnectFromReceivingCenter(false); }
+    ~DisconnectGuard()
+    {
+        try {
+            centre_.DisconnectFromReceivingCenter(false);
+        } catch (...) {
+            // The logout's failure is the centre's to forget; the submission's outcome stands.
+        }
+    }
     DisconnectGuard(const DisconnectGuard&) = delete;
     DisconnectGuard& operator=(const DisconnectGuard&) = delete;
 
