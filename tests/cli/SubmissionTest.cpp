@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "CentreProcess.h"
 #include "../crypto/CryptoTestPki.h"
 #include "ScriptedInteraction.h"
