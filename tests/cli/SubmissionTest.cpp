@@ -450,6 +450,11 @@ TEST_F(SubmissionTest, TheCentreSignsTheUpdateDescriptionItServes)
     const std::string description = module->centre().ReceiveService().GetARMFullInfo();
     module->DisconnectFromReceivingCenter(false);
     EXPECT_EQ(readFile(centre.process().dataFolder() / "application" / "update.xml").find("SignInfo"), std::string::npos);
+    // The workstation's store knows the authority (as after a certificate refresh).
+    fs::create_directories(workstationStore.path() / "certs");
+    fs::create_directories(workstationStore.path() / "crls");
+    std::ofstream(workstationStore.path() / "certs" / "ca.cer", std::ios::binary) << pki.ca.certificate;
+    std::ofstream(workstationStore.path() / "crls" / "ca.crl", std::ios::binary) << PkiIssuer::revocationList(pki.ca, {});
     std::string error;
     EXPECT_TRUE(module->CheckSignedXmlText(description, error)) << error << "\n" << description;
 }
