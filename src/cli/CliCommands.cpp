@@ -11,6 +11,7 @@
 #include "cli/ReportCommand.h"
 #include "cli/ReportsCommand.h"
 #include "cli/StartCommand.h"
+#include "cli/SyncCommand.h"
 #include "cli/TemplateCommand.h"
 #include "cli/UnitsCommand.h"
 #include "cli/UsersCommand.h"
@@ -34,6 +35,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<VerifyCommand>());
     application.add(std::make_unique<EncryptCommand>());
     application.add(std::make_unique<CentreCommand>());
+    application.add(std::make_unique<SyncCommand>());
 }
 
 }  // namespace ovidat::cli

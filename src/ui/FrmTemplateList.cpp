@@ -30,6 +30,7 @@
 #include "ui/ReportGrid.h"
 #include "ui/ReportStateCommands.h"
 #include "ui/TemplateGrid.h"
+#include "ui/SyncFTListCommand.h"
 #include "ui/UserListCommand.h"
 #include "ui/ViewState.h"
 
@@ -88,6 +89,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, platfor
     new NewReportCommands(*this, dataModule_, ui_);
     new ESNListCommand(*this, dataModule_);
     new ReportStateCommands(*this, dataModule_);
+    new SyncFTListCommand(*this, dataModule_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });
