@@ -130,7 +130,7 @@ TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
     ApplyPageDefaults(values, ConfigPage::Interface, storage);
     ApplyPageDefaults(values, ConfigPage::Database, storage);
     expected.proxyLogin = expected.proxyPassword = "";
-    expected.cryptoDll = GetExecutableFolder() + "/libovidat-crypto-provider.so";
+    expected.cryptoDll = platform::GetExecutableFolder() + "/libovidat-crypto-provider.so";
     expected.forceSelectAttributeCertificate = false;
     expected.useOuterPreView = false;
     expected.outerPreViewExeName = "";

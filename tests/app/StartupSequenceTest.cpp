@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "ScriptedInteraction.h"
-#include "../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "app/ExceptionHandling.h"
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
