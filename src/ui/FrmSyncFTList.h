@@ -45,6 +45,7 @@ public:
     QCheckBox* loadUpdatedBox() const { return loadUpdated_; }
     QCheckBox* autoConnectBox() const { return autoConnect_; }
     workflow::SyncWindowRun& run() { return *run_; }
+    NotificationDialog& notifications() { return *notifications_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

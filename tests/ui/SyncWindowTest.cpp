@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "CentreProcess.h"
 #include "UiTestSupport.h"
 #include "platform/EventSubscriber.h"
 #include "ui/FrmSyncFTList.h"
+#include "ui/NotificationDialog.h"
 #include "workflow/sync/TemplateSync.h"
 
 using namespace ovidat;
@@ -82,8 +84,15 @@ private slots:
         ui::TfrmSyncFTList window(*station.dataModule);
         for (auto* box : window.findChildren<QCheckBox*>())
             if (box->text() == QStringLiteral("Автоматически загружать новые формы")) box->setChecked(true);
+        // A load shows the centre's notification; the user closes it with "ОК".
+        QString notice;
+        window.notifications().onShown = [&](QDialog& dialog) {
+            notice = dialog.windowTitle();
+            QTimer::singleShot(0, &dialog, &QDialog::accept);
+        };
         window.show();
         QTest::mouseClick(window.loadButton(), Qt::LeftButton);
+        QCOMPARE(notice, QStringLiteral("Уведомление"));
         QCOMPARE(window.list()->rowCount(), 3);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(window.list()->item(row, 5)->text(), QStringLiteral("Форма загружена"));
