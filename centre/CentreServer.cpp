@@ -48,13 +48,18 @@ int CentreServer::bind()
 void CentreServer::run()
 {
     services_.queue().start();
-    server_->listen_after_bind();
+    if (!stopping_) server_->listen_after_bind();
+    runEnded_ = true;
     services_.queue().stop();
 }
 
 void CentreServer::stop()
 {
     stopping_ = true;
+    // A stop that comes before the listening loop runs would be lost (the loop would
+    // then run for ever): wait until it runs, or until run() is over, first.
+    for (int i = 0; i < 500 && !server_->is_running() && !runEnded_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     server_->stop();
 }
 

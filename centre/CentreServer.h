@@ -47,6 +47,7 @@ private:
     RequestHandler handler_;
     std::unique_ptr<httplib::Server> server_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> runEnded_{false};
 };
 
 }  // namespace ovidat::centre

@@ -151,6 +151,13 @@ void TDataBaseDataModule::createCentreConnection(const platform::DeploymentSetti
         platform::EventSubscriber().FireEvent(platform::kEventDownloadProgress, event);
     });
     RestoreConnectParamsFromStorage();
+    templateSync_ = std::make_unique<workflow::TemplateSync>(accessContext_, accessRights_, reportStore_, templateList_,
+                                                             *centre_, activePeriods_);
+    objectCheck_ = std::make_unique<workflow::ObjectCheck>(*centre_, *crypto_, session_, errorHandler_, systemClock_);
+    // A synchronisation run also fetches the tickets of the reports sent, without messages.
+    templateSync_->hooks().loadTickets = [this] {
+        return tickets_->LoadTickets(std::string(), false) == workflow::kTicketsStored;
+    };
 }
 
 exchange::TConnectParams TDataBaseDataModule::storedConnectParams() const

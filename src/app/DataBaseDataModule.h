@@ -16,6 +16,9 @@
 #include "workflow/PendingSubmissions.h"
 #include "workflow/ReportSubmission.h"
 #include "workflow/Tickets.h"
+#include "workflow/sync/ActivePeriodCache.h"
+#include "workflow/sync/ObjectCheck.h"
+#include "workflow/sync/TemplateSync.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
@@ -94,6 +97,11 @@ public:
     // Tickets of sent reports.
     workflow::Tickets& tickets() { return *tickets_; }
     std::uint8_t LoadTickets(const std::string& identifier, bool show) { return tickets_->LoadTickets(identifier, show); }
+    // Template and period synchronisation, and the object checks (docs/sync.md).
+    workflow::TemplateSync& templateSync() { return *templateSync_; }
+    workflow::ObjectCheck& objectCheck() { return *objectCheck_; }
+    workflow::ActivePeriodCache& ActiveTemplatePeriods() { return activePeriods_; }
+    bool IsDeletedFTFromRCById(std::int64_t AIdFT) const { return templateList_.isWithdrawn(AIdFT); }
     // The connection parameters the settings file holds now.
     exchange::TConnectParams storedConnectParams() const;
 
@@ -123,6 +131,10 @@ private:
     std::unique_ptr<workflow::PendingSubmissions> pendingSubmissions_;
     std::unique_ptr<workflow::ReportSubmission> submission_;
     std::unique_ptr<workflow::Tickets> tickets_;
+    workflow::ActivePeriodCache activePeriods_;
+    workflow::SystemClock systemClock_;
+    std::unique_ptr<workflow::TemplateSync> templateSync_;
+    std::unique_ptr<workflow::ObjectCheck> objectCheck_;
 };
 
 }  // namespace ovidat::app

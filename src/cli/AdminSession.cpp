@@ -111,6 +111,11 @@ AdminSession::AdminSession(CliStreams& streams, TerminalInput& input)
     state_->handler.addBranch(std::make_unique<db::DatabaseErrorBranch>([this] { return &state_->connection; }));
 }
 
+app::ExceptionHandler& AdminSession::errorHandler()
+{
+    return state_->handler;
+}
+
 AdminSession::~AdminSession()
 {
     state_->write.rollbackQuietly();

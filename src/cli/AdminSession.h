@@ -19,6 +19,10 @@ namespace ovidat::platform {
 class IUserInteraction;
 }  // namespace ovidat::platform
 
+namespace ovidat::app {
+class ExceptionHandler;
+}  // namespace ovidat::app
+
 namespace ovidat::cli {
 
 class TerminalInput;
@@ -54,6 +58,8 @@ public:
     access::AccessContext& context();
     access::AccessRights& rights();
     platform::IUserInteraction& ui();
+    // The error handler of the run (commands add the branches they need).
+    app::ExceptionHandler& errorHandler();
     TerminalInput& input() { return input_; }
     bool personalMode() const;
     // Prints the error being caught, as the program would show it.

@@ -12,6 +12,7 @@
 #include "cli/ReportsCommand.h"
 #include "cli/StartCommand.h"
 #include "cli/SendCommand.h"
+#include "cli/SyncCommand.h"
 #include "cli/TemplateCommand.h"
 #include "cli/TicketsCommand.h"
 #include "cli/UnitsCommand.h"
@@ -38,6 +39,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<CentreCommand>());
     application.add(std::make_unique<SendCommand>());
     application.add(std::make_unique<TicketsCommand>());
+    application.add(std::make_unique<SyncCommand>());
 }
 
 }  // namespace ovidat::cli

@@ -32,6 +32,7 @@
 #include "ui/ReportStateCommands.h"
 #include "ui/SubmissionCommands.h"
 #include "ui/TemplateGrid.h"
+#include "ui/SyncFTListCommand.h"
 #include "ui/UserListCommand.h"
 #include "ui/ViewState.h"
 
@@ -91,6 +92,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, platfor
     new ESNListCommand(*this, dataModule_);
     new ReportStateCommands(*this, dataModule_);
     new SubmissionCommands(*this, dataModule_);
+    new SyncFTListCommand(*this, dataModule_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "app/DataBaseDataModule.h"
 #include "app/EnvironmentChecks.h"
 #include "platform/SessionState.h"
+#include "app/StartupLoading.h"
 #include "ui/FrmLoginDialog.h"
+#include "ui/FrmSyncFTList.h"
+#include "ui/LoadScreen.h"
+#include "ui/NotificationDialog.h"
 #include "ui/FrmTemplateList.h"
 #include "ui/TerminationSignals.h"
 
@@ -86,13 +91,29 @@ void GuiStartupHost::ActivateMainWindow()
 
 void GuiStartupHost::RunMainWindow(app::MainWindowKind kind)
 {
-    // The synchronisation station's window comes with the exchange subsystem; until then
-    // a station that logged in gets the template list like every other run.
-    (void)kind;
+    if (kind == app::MainWindowKind::SyncFTList) {
+        // The unattended station: the synchronisation window is the main window.
+        TfrmSyncFTList station(*dataModule_);
+        activeWindow_ = &station;
+        TerminationSignals termination([&station](int) { station.reject(); });
+        station.exec();
+        activeWindow_ = nullptr;
+        return;
+    }
     TfrmTemplateList window(*dataModule_, ui_);
     activeWindow_ = &window;
     window.setAttribute(Qt::WA_QuitOnClose, true);
     window.showMaximized();
+    // Once the main window is shown: the start-up loading window (setting LoadOnStart).
+    QTimer::singleShot(0, &window, [this, &window] {
+        TLoadScreen screen(&window);
+        NotificationDialog notifications(&window);
+        if (!app::UpdateCerAndCrlOnStart(*dataModule_, screen, &notifications)) {
+            QApplication::exit(0);
+            return;
+        }
+        window.RefreshTemplateList(true);
+    });
     // A termination request ends the session without the exit question; the shutdown
     // that follows the event loop detaches the database as after a normal close.
     TerminationSignals termination([](int) { QApplication::exit(0); });

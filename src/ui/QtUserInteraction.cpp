@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QThread>
 
 namespace ovidat::ui {
 
@@ -72,6 +73,19 @@ platform::Answer answerOf(int button)
     }
 }
 
+// Windows live on the GUI thread: a message asked for by a background task
+// (the start-up loading run) is shown there while the task waits for it.
+template <class Function>
+auto onGuiThread(Function function)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() == application->thread()) return function();
+    decltype(function()) result{};
+    QMetaObject::invokeMethod(
+        application, [&] { result = function(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
 }  // namespace
 
 QWidget* QtUserInteraction::owner() const
@@ -81,20 +95,24 @@ QWidget* QtUserInteraction::owner() const
 
 void QtUserInteraction::showMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), qs(caption), boxText(text), QMessageBox::Ok, owner());
-    russianButtonTexts(box);
-    box.exec();
+    onGuiThread([&] {
+        QMessageBox box(boxIcon(icon), qs(caption), boxText(text), QMessageBox::Ok, owner());
+        russianButtonTexts(box);
+        return box.exec();
+    });
 }
 
 platform::Answer QtUserInteraction::ask(const std::string& text, const std::string& caption, platform::Buttons buttons,
                                    platform::MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon == platform::MessageIcon::None ? platform::MessageIcon::Question : icon), qs(caption),
-                    boxText(text), standardButtons(buttons), owner());
-    // Questions default to the cautious answer.
-    if (buttons == platform::Buttons::YesNo) box.setDefaultButton(QMessageBox::No);
-    russianButtonTexts(box);
-    return answerOf(box.exec());
+    return onGuiThread([&] {
+        QMessageBox box(boxIcon(icon == platform::MessageIcon::None ? platform::MessageIcon::Question : icon),
+                        qs(caption), boxText(text), standardButtons(buttons), owner());
+        // Questions default to the cautious answer.
+        if (buttons == platform::Buttons::YesNo) box.setDefaultButton(QMessageBox::No);
+        russianButtonTexts(box);
+        return answerOf(box.exec());
+    });
 }
 
 QString QtUserInteraction::qtFilter(const std::string& filter)
