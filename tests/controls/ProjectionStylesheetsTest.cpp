@@ -248,8 +248,10 @@ TEST_P(ProjectionStylesheetsTest, PacketsHoldTheRecordsOfTheCodeProjection)
                                                 : expected.formulaRows(*formulaData);
         EXPECT_EQ(sorted(packet.rows), sorted(rows));
         // The richest sample fills every packet but the detailing one (it has no detailing lists).
-        if (std::string(GetParam()) == "rich-with-formulas.xml" && std::string(expected.stylesheet) != "FormulaDetailing_xslt")
+        if (std::string(GetParam()) == "rich-with-formulas.xml" &&
+            std::string(expected.stylesheet) != "FormulaDetailing_xslt") {
             EXPECT_FALSE(packet.rows.empty());
+        }
         for (const auto& name : packet.required) {
             for (const auto& row : packet.rows) {
                 // A side without an item carries no table, row or graph (the packet keeps the field required).
