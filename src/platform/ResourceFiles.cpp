@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 
 // The working files of the program, in the order they are written: the
 // template and formula projections, the protocol and ticket print views, the
-// report schema. The
-// dataset projections are also made in code (templates::projectTemplate,
-// controls::projectFormulas); the stylesheets give the same records to tools
-// that read the working folder. A stylesheet without a definition of its content
-// is not carried (the report description projection and the user list view); a file of that name in MapFiles is left to the
+// report schema. The dataset projections are also made in code
+// (templates::projectTemplate, controls::projectFormulas); the stylesheets give
+// the same records to tools that read the working folder. A stylesheet whose
+// content is defined nowhere is not carried (the report description projection
+// and the user list view); a file of that name in MapFiles is left to the
 // installation.
 const std::vector<WorkingFile>& workingFileTable()
 {

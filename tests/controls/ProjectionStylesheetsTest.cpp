@@ -244,8 +244,8 @@ TEST_P(ProjectionStylesheetsTest, PacketsHoldTheRecordsOfTheCodeProjection)
     for (const auto& expected : kProjections) {
         SCOPED_TRACE(expected.stylesheet);
         const Packet packet = project(expected.stylesheet, document);
-        const Rows rows = expected.templateRows ? expected.templateRows(*templateData)
-                                                : expected.formulaRows(*formulaData);
+        const Rows rows =
+            expected.templateRows ? expected.templateRows(*templateData) : expected.formulaRows(*formulaData);
         EXPECT_EQ(sorted(packet.rows), sorted(rows));
         // The richest sample fills every packet but the detailing one (it has no detailing lists).
         if (std::string(GetParam()) == "rich-with-formulas.xml" &&
@@ -255,7 +255,8 @@ TEST_P(ProjectionStylesheetsTest, PacketsHoldTheRecordsOfTheCodeProjection)
         for (const auto& name : packet.required) {
             for (const auto& row : packet.rows) {
                 // A side without an item carries no table, row or graph (the packet keeps the field required).
-                if (std::string(expected.stylesheet) == "FormulaArgument_xslt" && row.at("TypeObject") == "-1") continue;
+                if (std::string(expected.stylesheet) == "FormulaArgument_xslt" && row.at("TypeObject") == "-1")
+                    continue;
                 EXPECT_TRUE(row.count(name)) << name;
             }
         }
@@ -310,10 +311,13 @@ TEST(ProjectionStylesheets, PacketsFollowTheDatasetDefinitions)
         const int code = std::stoi(step.at("Operation"));
         EXPECT_TRUE(code >= -1 && code <= 16) << code;
         for (const char* side : {"0", "1"}) {
-            EXPECT_TRUE(std::any_of(arguments.rows.begin(), arguments.rows.end(), [&](const Row& row) {
-                return row.at("ID_FL") == step.at("ID_FL") && row.at("ExprNumber") == step.at("ExprNumber") &&
-                       row.at("SIDE_ARGUMENT") == side;
-            })) << step.at("ID_FL") << "/" << step.at("ExprNumber") << " side " << side;
+            EXPECT_TRUE(std::any_of(arguments.rows.begin(), arguments.rows.end(),
+                                    [&](const Row& row) {
+                                        return row.at("ID_FL") == step.at("ID_FL") &&
+                                               row.at("ExprNumber") == step.at("ExprNumber") &&
+                                               row.at("SIDE_ARGUMENT") == side;
+                                    }))
+                << step.at("ID_FL") << "/" << step.at("ExprNumber") << " side " << side;
         }
     }
 }
@@ -342,9 +346,16 @@ TEST(ProjectionStylesheets, ObjectAndFilterPacketsWriteTheFixedValues)
     const auto data = projectFormulas(document);
     const Rows objects = project("FormulaObject_xslt", document).rows;
     ASSERT_EQ(objects.size(), 3u);
-    EXPECT_EQ(objects[0], (Row{{"ID_DTABLE", "1"}, {"NUMBER_DTABLE", "1"}, {"ID_DROW", "-1"}, {"ID_DGP", "3"},
-                               {"NUMBER_DGP", "2"}, {"ID_REF", "-1"}, {"ID_UOM", "-1"}, {"TypeObject", "0"},
-                               {"ID_FL", "7"}, {"ORDER_NUM", "1"}}));
+    EXPECT_EQ(objects[0], (Row{{"ID_DTABLE", "1"},
+                               {"NUMBER_DTABLE", "1"},
+                               {"ID_DROW", "-1"},
+                               {"ID_DGP", "3"},
+                               {"NUMBER_DGP", "2"},
+                               {"ID_REF", "-1"},
+                               {"ID_UOM", "-1"},
+                               {"TypeObject", "0"},
+                               {"ID_FL", "7"},
+                               {"ORDER_NUM", "1"}}));
     EXPECT_EQ(objects[1].at("ID_DGP"), "-1");
     EXPECT_EQ(objects[1].at("ID_REF"), "-1");  // 0 is no position
     EXPECT_EQ(objects[1].at("ID_UOM"), "9");
@@ -390,21 +401,35 @@ TEST(ProjectionStylesheets, TicketPrintShowsTheTicketsValues)
     const auto render = [&view](const std::string& detailing, const std::string& processDate) {
         const auto ticket = common::XmlDocument::parse(
             "<TicketRoot><DocInfo IndexForm=\"1-т\" DetalizationValue=\"" + detailing +
-            "\" PeriodName=\"январь 2024\" CodeESN=\"12345678\" FinalResult=\"Принят\" ProcessDate=\"" +
-            processDate +
+            "\" PeriodName=\"январь 2024\" CodeESN=\"12345678\" FinalResult=\"Принят\" ProcessDate=\"" + processDate +
             "\" ReceiveDate=\"2024-02-03T04:05:06.789+03:00\" ExtendedInfo=\"Нет замечаний\"/>"
             "<ContactInfo OrganizationName=\"Главстат\" ContactPhone=\"+7 000\"/><SignInfo/></TicketRoot>");
         return view.transformToString(ticket);
     };
     const std::string page = render("5 г. Минск", "2024-02-10T11:12:13Z");
-    for (const char* expected :
-         {"Квитанция о результатах приема отчета в обработку", "Отчет по форме", "<b>1-т</b>", "с детализацией",
-          "<b>5 г. Минск</b>", "за период", "<b>январь 2024</b>", "по ЕСН с кодом ОКПО", "<b>12345678</b>",
-          "Результат обработки", "<b>Принят</b>", "Дата обработки", "Причины отказа от приема отчета в обработку",
-          "10.02.2024<br>11:12:13", "<b>Нет замечаний</b>", "Отчет от респондента поступил на ПЦ ",
-          "03.02.2024\u00a004:05:06", " (указаны дата и время принимающего центра)",
-          "Сведения об организации, принявшей отчет в обработку", "<b>Главстат</b>", "<b>+7 000</b>",
-          "Times New Roman", "14pt"}) {
+    for (const char* expected : {"Квитанция о результатах приема отчета в обработку",
+                                 "Отчет по форме",
+                                 "<b>1-т</b>",
+                                 "с детализацией",
+                                 "<b>5 г. Минск</b>",
+                                 "за период",
+                                 "<b>январь 2024</b>",
+                                 "по ЕСН с кодом ОКПО",
+                                 "<b>12345678</b>",
+                                 "Результат обработки",
+                                 "<b>Принят</b>",
+                                 "Дата обработки",
+                                 "Причины отказа от приема отчета в обработку",
+                                 "10.02.2024<br>11:12:13",
+                                 "<b>Нет замечаний</b>",
+                                 "Отчет от респондента поступил на ПЦ ",
+                                 "03.02.2024\u00a004:05:06",
+                                 " (указаны дата и время принимающего центра)",
+                                 "Сведения об организации, принявшей отчет в обработку",
+                                 "<b>Главстат</b>",
+                                 "<b>+7 000</b>",
+                                 "Times New Roman",
+                                 "14pt"}) {
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
     }
     // Zone forms of the seconds: none, a minus offset; no detailing: the line is blank.
