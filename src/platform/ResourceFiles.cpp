@@ -13,18 +13,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The working files of the program. The projections of form templates are made
-// in code and need no stylesheet; a stylesheet or schema joins this table when
-// it is registered as a resource (the protocol view "Protocol_xslt" into
-// MapFiles/Protocol.xslt, the ticket view "TicketPrn_xslt" into
-// MapFiles/TicketPrn.xslt, the report schema "EReport_xsd" into
-// Schemata/EReport.xsd, the user list "Users_xslt" into MapFiles/Users.xslt, in
-// this order).
+// The working files of the program, in the order they are written: the
+// template and formula projections, the protocol and ticket print views, the
+// report schema. The dataset projections are also made in code
+// (templates::projectTemplate, controls::projectFormulas); the stylesheets give
+// the same records to tools that read the working folder. A stylesheet whose
+// content is defined nowhere is not carried (the report description projection
+// and the user list view); a file of that name in MapFiles is left to the
+// installation.
 const std::vector<WorkingFile>& workingFileTable()
 {
     static const std::vector<WorkingFile> table = {
-        {"EReport_xsd", kSchemaDirectory, "EReport", "xsd"},
+        {"FormTemplate_xslt", kTransformationDirectory, "FormTemplate", "xslt"},
+        {"DescriptionGraphP_xslt", kTransformationDirectory, "DescriptionGraphP", "xslt"},
+        {"DescriptionRow_xslt", kTransformationDirectory, "DescriptionRow", "xslt"},
+        {"DescriptionGraphCell_xslt", kTransformationDirectory, "DescriptionGraphCell", "xslt"},
+        {"Reference_xslt", kTransformationDirectory, "Reference", "xslt"},
+        {"Period_xslt", kTransformationDirectory, "Period", "xslt"},
+        {"ConstantList_xslt", kTransformationDirectory, "ConstantList", "xslt"},
+        {"FormulaObject_xslt", kTransformationDirectory, "FormulaObject", "xslt"},
+        {"FormulaArgument_xslt", kTransformationDirectory, "FormulaArgument", "xslt"},
+        {"FormulaList_xslt", kTransformationDirectory, "FormulaList", "xslt"},
+        {"ExpressionList_xslt", kTransformationDirectory, "ExpressionList", "xslt"},
+        {"FormulaDetailing_xslt", kTransformationDirectory, "FormulaDetailing", "xslt"},
+        {"FormulaFilter_xslt", kTransformationDirectory, "FormulaFilter", "xslt"},
         {"Protocol_xslt", kTransformationDirectory, "Protocol", "xslt"},
+        {"TicketPrn_xslt", kTransformationDirectory, "TicketPrn", "xslt"},
+        {"EReport_xsd", kSchemaDirectory, "EReport", "xsd"},
     };
     return table;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <map>
 
 #include "ScriptedInteraction.h"
@@ -89,12 +92,29 @@ TEST_F(ResourceFilesTest, LayoutStopsAtTheFirstFailureAndReportsIt)
 
 TEST_F(ResourceFilesTest, ProgramTableNamesBuiltInResources)
 {
+    // The order in which the files are written; every one of them is built in.
+    const std::vector<std::string> expected = {
+        "MapFiles/FormTemplate.xslt",    "MapFiles/DescriptionGraphP.xslt", "MapFiles/DescriptionRow.xslt",
+        "MapFiles/DescriptionGraphCell.xslt", "MapFiles/Reference.xslt",     "MapFiles/Period.xslt",
+        "MapFiles/ConstantList.xslt",    "MapFiles/FormulaObject.xslt",     "MapFiles/FormulaArgument.xslt",
+        "MapFiles/FormulaList.xslt",     "MapFiles/ExpressionList.xslt",    "MapFiles/FormulaDetailing.xslt",
+        "MapFiles/FormulaFilter.xslt",   "MapFiles/Protocol.xslt",          "MapFiles/TicketPrn.xslt",
+        "Schemata/EReport.xsd"};
+    std::vector<std::string> names;
     test::ScriptedInteraction ui;
     for (const auto& file : WorkingFiles()) {
         EXPECT_TRUE(common::Resources::find(file.resourceName).has_value()) << file.resourceName;
+        names.push_back(std::string(file.directoryName) + "/" + std::string(file.fileName) + "." +
+                        std::string(file.extension));
     }
+    EXPECT_EQ(names, expected);
     EXPECT_TRUE(LayOutWorkingFiles(ui, dir.path()));
     EXPECT_TRUE(ui.messages().empty());
+    for (const auto& file : WorkingFiles()) {
+        const auto target = dir / std::string(file.directoryName) /
+                            (std::string(file.fileName) + "." + std::string(file.extension));
+        EXPECT_EQ(test::readFile(target), *common::Resources::find(file.resourceName)) << target;
+    }
 }
 
 TEST_F(ResourceFilesTest, XsltAndXsdHelpersChooseFolderAndExtension)

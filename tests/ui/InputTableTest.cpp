@@ -383,6 +383,66 @@ private slots:
     }
 
     // Enter or Tab in the last cell of the last table moves nowhere but posts the value.
+    // Tab/Enter in the row-number column: the typed number moves the row (never dropped),
+    // and the focus goes on with that row at its new place, to its next cell; a number out
+    // of range is refused with the editor kept open and nothing moved.
+    void tabAndEnterInTheNumberColumnMoveTheRowAndFollowIt()
+    {
+        Workbench bench;
+        for (const QString& name : {QString("Шоколад"), QString("Сахар"), QString("Мед")}) {
+            bench.focus(bench.model.rowCount() - 1, ovidat::reports::fldName);
+            bench.type(name);
+            bench.key(Qt::Key_Return);
+        }
+        QCOMPARE(bench.model.rowCount(), 7);
+        const auto names = [&bench] {
+            return QStringList{bench.shown(3, 1), bench.shown(4, 1), bench.shown(5, 1)};
+        };
+        const int number = ovidat::reports::fldNumber;
+
+        bench.focus(3, number);
+        bench.type("3");
+        QCOMPARE(bench.editorText(), QString("3"));
+        bench.key(Qt::Key_Return);
+        QVERIFY(!bench.frame.grid()->editing());
+        QCOMPARE(names(), (QStringList{"Сахар", "Мед", "Шоколад"}));
+        QCOMPARE(bench.shown(5, number), QString("3"));
+        QCOMPARE(bench.current(), QPoint(5, ovidat::reports::fldName));
+
+        bench.focus(5, number);
+        bench.type("1");
+        bench.key(Qt::Key_Tab);
+        QCOMPARE(names(), (QStringList{"Шоколад", "Сахар", "Мед"}));
+        QCOMPARE(bench.current(), QPoint(3, ovidat::reports::fldName));
+
+        // Shift+Tab goes back from the row at its new place.
+        bench.focus(3, number);
+        bench.type("2");
+        bench.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(names(), (QStringList{"Сахар", "Шоколад", "Мед"}));
+        QCOMPARE(bench.current().x(), 3);
+        QVERIFY(bench.current().y() > ovidat::reports::fldName);
+
+        // Out of range: refused, the editor keeps the text, nothing moves.
+        bench.focus(4, number);
+        const auto shownBefore = bench.ui.messages().size();
+        bench.type("9");
+        bench.key(Qt::Key_Return);
+        QVERIFY(bench.ui.messages().size() > shownBefore);
+        QVERIFY(bench.ui.messages().back().text.find("Номер строки должен быть в пределах: 1..") != std::string::npos);
+        QCOMPARE(bench.editorText(), QString("9"));
+        QCOMPARE(bench.current(), QPoint(4, number));
+        QCOMPARE(names(), (QStringList{"Сахар", "Шоколад", "Мед"}));
+        bench.key(Qt::Key_Escape);
+        QVERIFY(!bench.frame.grid()->editing());
+
+        // Without an open editor the keys only move, skipping the number column.
+        bench.focus(4, number);
+        bench.key(Qt::Key_Tab);
+        QCOMPARE(bench.current(), QPoint(4, ovidat::reports::fldName));
+        QCOMPARE(names(), (QStringList{"Сахар", "Шоколад", "Мед"}));
+    }
+
     void enterAtTheVeryEndPostsTheValue()
     {
         Workbench bench;

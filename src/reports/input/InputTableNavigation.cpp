@@ -98,7 +98,9 @@ GridCell InputTableNavigation::focusOf(int row, int column) const
 NavigationResult InputTableNavigation::tabForward(const NavigationState& state) const
 {
     if (!state.current.valid()) return moveTo(firstEditableCell(), false);
-    const bool post = state.editorOpen && !grid_.isRowNumberColumn(state.current.column);
+    // Also in the row-number column: the typed number moves the row (renumbering), and the
+    // widget asks the move again from the row at its new place.
+    const bool post = state.editorOpen;
     const GridCell next = nextStop(state.current);
     if (next.valid()) return moveTo(next, post);
     if (state.atLastTable) {
@@ -116,7 +118,9 @@ NavigationResult InputTableNavigation::tabForward(const NavigationState& state) 
 NavigationResult InputTableNavigation::tabBackward(const NavigationState& state) const
 {
     if (!state.current.valid()) return moveTo(lastEditableCell(), false);
-    const bool post = state.editorOpen && !grid_.isRowNumberColumn(state.current.column);
+    // Also in the row-number column: the typed number moves the row (renumbering), and the
+    // widget asks the move again from the row at its new place.
+    const bool post = state.editorOpen;
     const GridCell previous = previousStop(state.current);
     if (previous.valid()) return moveTo(previous, post);
     if (state.atFirstTable) {

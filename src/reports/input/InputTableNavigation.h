@@ -77,7 +77,9 @@ struct NavigationResult {
     NavigationAction action = NavigationAction::NotHandled;
     GridCell target;
     std::int64_t moveKey = 0;  // 33 previous table, 34 next table
-    // Post the open editor's value before moving.
+    // Post the open editor's value before moving. Posting may add, remove or (in the
+    // row-number column) reorder records, so the widget asks for the move again from
+    // where the focus is after the post.
     bool postEditor = false;
 
     bool operator==(const NavigationResult&) const = default;

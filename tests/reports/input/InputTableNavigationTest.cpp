@@ -145,7 +145,7 @@ TEST(InputTableNavigationTest, LeavingTheTableAtEitherEnd)
     EXPECT_EQ(navigation.handleKey(NavigationKey::BackTab, first), just(NavigationAction::Consume));
 }
 
-TEST(InputTableNavigationTest, TabPostsTheEditorExceptInTheRowNumberColumn)
+TEST(InputTableNavigationTest, TabPostsTheEditorAlsoInTheRowNumberColumn)
 {
     GridOfRows grid(kPositionGrid);
     InputTableNavigation navigation(grid);
@@ -153,8 +153,11 @@ TEST(InputTableNavigationTest, TabPostsTheEditorExceptInTheRowNumberColumn)
     state.editorOpen = true;
     EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, state), moveTo(1, 3, true));
     EXPECT_EQ(navigation.handleKey(NavigationKey::BackTab, state), moveTo(1, 1, true));
+    // A typed row number is posted too (it moves the row); the move skips the column.
     state.current = {4, 0};
-    EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, state).postEditor, false);
+    const NavigationResult fromNumber = navigation.handleKey(NavigationKey::Tab, state);
+    EXPECT_TRUE(fromNumber.postEditor);
+    EXPECT_NE(fromNumber.target.column, 0);
     // No focus yet: Tab starts at the first stop.
     EXPECT_EQ(navigation.handleKey(NavigationKey::Tab, NavigationState{}), moveTo(0, 2));
 }
