@@ -43,6 +43,8 @@ std::optional<std::vector<int>> breaks(const Sheet& sheet)
     const int rows = sheet.rowCount();
     int headerHeight = 0;
     for (int r = sheet.firstHeaderRow; r >= 0 && r <= sheet.lastHeaderRow; ++r) headerHeight += heightOf(sheet, r);
+    // A header taller than a page would leave no room for the rows it repeats over.
+    if (headerHeight > PageGeometry::kPageBodyHeight) return std::nullopt;
     int sum = 0;
     for (int r = 0; r < rows; ++r) {
         const int h = heightOf(sheet, r);
