@@ -89,8 +89,13 @@ std::string PrintedCopy::toHtml() const
 
 void PrintedCopy::ExportToFile(const std::filesystem::path& file) const
 {
+    ExportAs(file, extensionOf(file));
+}
+
+void PrintedCopy::ExportAs(const std::filesystem::path& file, std::string_view format) const
+{
     if (!loaded_) throw Error("Печатная копия отчета не сформирована");
-    const std::string extension = extensionOf(file);
+    const std::string_view extension = format;
     if (extension == "pdf") {
         common::writeFileAtomically(file, writePdf(RecalcSpreadSheet()));
     } else if (extension == "doc") {

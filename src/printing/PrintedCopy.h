@@ -37,6 +37,8 @@ public:
     // WordprocessingML, "html"/"htm" the HTML view, "xlsx" the workbook, "xls" the
     // workbook converted by LibreOffice. Any other extension raises an error.
     void ExportToFile(const std::filesystem::path& file) const;
+    // Exports in the named format ("pdf", "doc", "html", "xlsx", "xls") whatever the file's extension.
+    void ExportAs(const std::filesystem::path& file, std::string_view format) const;
 
     std::string toWordML() const;
     std::string toHtml() const;
