@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -24,16 +25,31 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 class CairoCanvas : public IPageCanvas {
 public:
     explicit CairoCanvas(cairo_t* cr) : cr_(cr) {}
+    ~CairoCanvas() override
+    {
+        if (face_) cairo_font_face_destroy(face_);
+    }
+    CairoCanvas(const CairoCanvas&) = delete;
+    CairoCanvas& operator=(const CairoCanvas&) = delete;
 
     void beginPage() override
     {
         cairo_save(cr_);
         cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
         cairo_set_line_width(cr_, 1.0);
+        cairo_set_source_rgb(cr_, 0, 0, 0);
     }
 
     void endPage() override
     {
+        cairo_new_path(cr_);
+        for (const auto& l : lines_) {
+            cairo_move_to(cr_, l[0], l[1]);
+            cairo_line_to(cr_, l[2], l[3]);
+        }
+        lines_.clear();
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        cairo_stroke(cr_);
         cairo_restore(cr_);
         cairo_show_page(cr_);
     }
@@ -43,28 +59,25 @@ public:
         cairo_set_source_rgb(cr_, (bgr & 0xFF) / 255.0, ((bgr >> 8) & 0xFF) / 255.0, ((bgr >> 16) & 0xFF) / 255.0);
         cairo_rectangle(cr_, x, y, w, h);
         cairo_fill(cr_);
+        cairo_set_source_rgb(cr_, 0, 0, 0);
     }
 
-    void line(double x1, double y1, double x2, double y2) override
-    {
-        cairo_set_source_rgb(cr_, 0, 0, 0);
-        cairo_move_to(cr_, x1, y1);
-        cairo_line_to(cr_, x2, y2);
-        cairo_stroke(cr_);
-    }
+    // Lines are collected and stroked once per page: one path is far cheaper than many.
+    void line(double x1, double y1, double x2, double y2) override { lines_.push_back({x1, y1, x2, y2}); }
 
     void text(double x, double y, double w, double h, const std::string& text, const TextLook& look) override
     {
-        cairo_save(cr_);
-        cairo_rectangle(cr_, x, y, w, h);
-        cairo_clip(cr_);
-        cairo_select_font_face(cr_, look.font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, look.size / kPointsPerPixel);
-        cairo_set_source_rgb(cr_, 0, 0, 0);
-        cairo_font_extents_t font;
-        cairo_font_extents(cr_, &font);
+        useFont(look.font, look.size / kPointsPerPixel);
+        const cairo_font_extents_t& font = extents_;
         const std::vector<std::string> lines = layoutLines(text, w, look.wrap);
         const double total = font.height * static_cast<double>(lines.size());
+        // Text that overflows its cell is clipped to it; the usual text is not (a clip is costly).
+        const bool clip = total > h || (lines.size() == 1 && advance(lines.front()) > w);
+        if (clip) {
+            cairo_save(cr_);
+            cairo_rectangle(cr_, x, y, w, h);
+            cairo_clip(cr_);
+        }
         double top = y;
         if (look.vAlign == VAlign::Centre) top = y + (h - total) / 2;
         if (look.vAlign == VAlign::Bottom) top = y + h - total;
@@ -77,14 +90,35 @@ public:
             cairo_show_text(cr_, line.c_str());
             top += font.height;
         }
-        cairo_restore(cr_);
+        if (clip) cairo_restore(cr_);
     }
 
 private:
+    // The font face is looked up once per font name: a lookup is costly.
+    void useFont(const std::string& font, double size)
+    {
+        if (face_ && font == faceName_ && size == size_) return;
+        if (!face_ || font != faceName_) {
+            if (face_) cairo_font_face_destroy(face_);
+            face_ = cairo_toy_font_face_create(font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            faceName_ = font;
+        }
+        cairo_set_font_face(cr_, face_);
+        cairo_set_font_size(cr_, size);
+        cairo_font_extents(cr_, &extents_);
+        size_ = size;
+        measured_.clear();
+    }
+
+    // The width of a text in the current font; the last one is remembered, since a line
+    // is measured for wrapping, clipping and alignment in turn.
     double advance(const std::string& text)
     {
+        if (!measured_.empty() && text == measured_) return measuredWidth_;
         cairo_text_extents_t extents;
         cairo_text_extents(cr_, text.c_str(), &extents);
+        measured_ = text;
+        measuredWidth_ = extents.x_advance;
         return extents.x_advance;
     }
 
@@ -107,6 +141,10 @@ private:
 
     void wrapParagraph(const std::string& paragraph, double width, std::vector<std::string>& lines)
     {
+        if (advance(paragraph) <= width) {
+            lines.push_back(paragraph);
+            return;
+        }
         std::string current;
         std::size_t start = 0;
         while (start <= paragraph.size()) {
@@ -126,6 +164,13 @@ private:
     }
 
     cairo_t* cr_;
+    cairo_font_face_t* face_ = nullptr;
+    std::vector<std::array<double, 4>> lines_;
+    std::string faceName_;
+    double size_ = 0;
+    cairo_font_extents_t extents_{};
+    std::string measured_;
+    double measuredWidth_ = 0;
 };
 
 }  // namespace
