@@ -70,11 +70,12 @@ int totalHeight(const Sheet& sheet)
 
 }  // namespace
 
-void scaleColumns(Sheet& sheet, int maxWidth)
+bool scaleColumns(Sheet& sheet, int maxWidth)
 {
     const long total = std::accumulate(sheet.columnWidths.begin(), sheet.columnWidths.end(), 0L);
-    if (total <= maxWidth || total <= 0) return;
+    if (total <= maxWidth || total <= 0) return false;
     for (int& width : sheet.columnWidths) width = static_cast<int>(static_cast<long>(width) * maxWidth / total);
+    return true;
 }
 
 PrintLayout paginate(const TSpreadSheetReport& book, int maxWidth)
@@ -84,8 +85,9 @@ PrintLayout paginate(const TSpreadSheetReport& book, int maxWidth)
     int number = 0;
     for (std::size_t s = 0; s < layout.book.sheets.size(); ++s) {
         Sheet& sheet = layout.book.sheets[s];
-        scaleColumns(sheet, width);
-        layout.book.fitRowHeights(sheet);
+        // Heights were fitted to the widths when the workbook was filled.
+        if (scaleColumns(sheet, width) || sheet.rowHeights.size() < static_cast<std::size_t>(sheet.rowCount()))
+            layout.book.fitRowHeights(sheet);
         std::vector<int> starts{0};
         if (sheet.keepWhole) {
             while (totalHeight(sheet) > PageGeometry::kPageBodyHeight && shrink(layout.book, sheet)) {}

@@ -36,7 +36,8 @@ struct PrintLayout {
 // `maxWidth` -1 means the printable page width.
 PrintLayout paginate(const TSpreadSheetReport& book, int maxWidth = -1);
 
-// Scales the columns of a sheet down proportionally when it is wider than `maxWidth`.
-void scaleColumns(Sheet& sheet, int maxWidth);
+// Scales the columns of a sheet down proportionally when it is wider than `maxWidth`;
+// answers whether it did.
+bool scaleColumns(Sheet& sheet, int maxWidth);
 
 }  // namespace ovidat::printing

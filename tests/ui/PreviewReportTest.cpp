@@ -1,0 +1,205 @@
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "TempDir.h"
+#include "UiTestSupport.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "platform/EventSubscriber.h"
+#include "ui/FrReportPersons.h"
+#include "ui/FrmEditReport.h"
+#include "ui/FrmPreviewReport.h"
+#include "ui/ReportEditorWindow.h"
+
+#include <QTableWidget>
+
+using ovidat::test::UiWorkstation;
+using ovidat::ui::TfrmEditReport;
+using ovidat::ui::TfrmPreviewReport;
+
+namespace {
+
+constexpr std::int64_t kTemplate = 7001;
+constexpr std::int64_t kPeriod = 20241;
+const std::string kUnit = "100200300400";
+
+ovidat::printing::PrintedCopySource fixtureSource()
+{
+    const auto folder = ovidat::test::testDataFolder() / "printing";
+    ovidat::printing::PrintedCopySource source;
+    source.templateXml = ovidat::test::readFile(folder / "template.xml");
+    source.reportXml = ovidat::test::readFile(folder / "report.xml");
+    return source;
+}
+
+// Runs `drive` on the next modal preview window once it shows, then closes it.
+void whenPreviewShows(std::function<void(TfrmPreviewReport&)> drive, bool& seen)
+{
+    QTimer::singleShot(0, [drive = std::move(drive), &seen] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<TfrmPreviewReport*>(widget); preview && preview->isVisible()) {
+                seen = true;
+                drive(*preview);
+                if (preview->isVisible()) preview->reject();
+                return;
+            }
+    });
+}
+
+// A workstation with the printed-copy template, one unit and the program's report editor.
+struct EditorStation {
+    UiWorkstation station;
+    std::unique_ptr<ovidat::ui::ReportEditorWindow> editor;
+    std::function<void(TfrmEditReport&)> drive;
+
+    bool open(const std::string& templateName)
+    {
+        if (!station.open()) return false;
+        station.insertTemplate(templateName, kTemplate);
+        auto& dm = *station.dataModule;
+        {
+            auto& write = dm.WriteTransaction();
+            ovidat::db::WriteTransactionGuard guard(write);
+            ovidat::db::Statement unit(write, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES (:CODE, 'Завод')");
+            unit.setText("CODE", kUnit).execute();
+            guard.commit();
+        }
+        dm.templateList().RefreshLocalFTList(dm.accessContext().reader(), false);
+        dm.templateList().locate(kTemplate);
+        dm.session().FIdPeriod = kPeriod;
+        dm.reportStore().RefreshReportList(false);
+        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
+        editor->onShown = [this](TfrmEditReport& window) {
+            if (drive) drive(window);
+            if (window.isVisible()) window.done(QDialog::Rejected);
+        };
+        dm.reportStore().setEditor(editor.get());
+        return true;
+    }
+
+    bool openNew()
+    {
+        return station.dataModule->reportStore().OpenReport(false, kUnit, ovidat::reports::otEmpty, -1, {}, -1);
+    }
+};
+
+void typePerson(TfrmEditReport& window)
+{
+    auto* frame = window.personsFrame();
+    frame->addPerson();
+    const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
+    for (int column = 0; column < 4; ++column)
+        frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
+}
+
+}  // namespace
+
+class PreviewReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsThePaginatedCopyMaximised()
+    {
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        preview.resize(1200, 800);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Формирование печатной копии отчета"));
+        QVERIFY(preview.windowState().testFlag(Qt::WindowMaximized));
+        QCOMPARE(preview.layout().pages.size(), std::size_t{5});
+        QCOMPARE(preview.actPrint()->text(), QStringLiteral("Печать"));
+        QCOMPARE(preview.actExport()->text(), QStringLiteral("Экспорт"));
+        preview.pagesArea()->verticalScrollBar()->setValue(
+            static_cast<int>(ovidat::printing::PageGeometry::kHeight) + 16);
+        const auto shot = ovidat::test::saveScreenshot(preview, "preview-report.png");
+        QVERIFY(std::filesystem::exists(shot));
+        QTest::keyClick(&preview, Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+    }
+
+    void exportWritesTheChosenWorkbook()
+    {
+        ovidat::test::TempDir folder;
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        const std::string file = (folder / "copy.xlsx").string();
+        ui.setNextFileName(file);
+        QVERIFY(preview.exportFile());
+        QCOMPARE(ui.fileRequests.back().filter, std::string("Excel(*.xlsx)|*.xlsx|Excel 97-2003(*.xls)|*.xls"));
+        QCOMPARE(ovidat::test::readFile(file).substr(0, 2), std::string("PK"));
+        ui.setNextFileName(std::nullopt);
+        QVERIFY(!preview.exportFile());
+        // A failed export is shown through the handler and writes nothing.
+        bool shown = false;
+        TfrmPreviewReport failing(fixtureSource(), ui, [&shown] { shown = true; });
+        ui.setNextFileName((folder / "copy.txt").string());
+        QVERIFY(!failing.exportFile());
+        QVERIFY(shown);
+        QVERIFY(!std::filesystem::exists(folder / "copy.txt"));
+    }
+
+    void brokenDocumentsOpenNoWindow()
+    {
+        ovidat::test::ScriptedInteraction ui;
+        auto source = fixtureSource();
+        source.templateXml = "<TEMPLATE_ROOT><TEMPLATE_GSN/></TEMPLATE_ROOT>";
+        QVERIFY_THROWS_EXCEPTION(ovidat::Error, TfrmPreviewReport(source, ui, {}));
+    }
+
+    void editorPrintsAndExportsTheReportBeingEdited()
+    {
+        EditorStation station;
+        QVERIFY(station.open("../printing/template.xml"));
+        ovidat::test::TempDir folder;
+        bool previewSeen = false;
+        bool exported = false;
+        station.drive = [&](TfrmEditReport& window) {
+            QVERIFY(window.actPrint->isVisible());
+            QVERIFY(window.actPrint->isEnabled());
+            QVERIFY(window.actExport->isEnabled());
+            typePerson(window);
+            whenPreviewShows(
+                [](TfrmPreviewReport& preview) {
+                    const auto& book = preview.copy().workbook();
+                    QCOMPARE(book.sheets.front().name, std::string("Титульный"));
+                    QCOMPARE(book.sheets[1].name, std::string("Таблица 1"));
+                    QCOMPARE(book.sheets.back().cells.at({3, 1}).text, std::string("+375 17 200-00-00, i@x.by"));
+                    ovidat::test::saveScreenshot(preview, "preview-from-editor.png");
+                },
+                previewSeen);
+            window.actPrint->trigger();
+            const std::string file = (folder / "copy.doc").string();
+            station.station.ui.setNextFileName(file);
+            window.actExport->trigger();
+            exported = ovidat::test::readFile(file).find("wordDocument") != std::string::npos;
+        };
+        QVERIFY(station.openNew());
+        QVERIFY(previewSeen);
+        QVERIFY(exported);
+        QCOMPARE(station.station.ui.fileRequests.back().filter,
+                 std::string("Excel(*.xlsx)|*.xlsx|Документ Word 97-2003(*.doc)|*.doc"));
+    }
+
+    void editorShowsWhyATemplateCannotBePrinted()
+    {
+        EditorStation station;
+        QVERIFY(station.open("small.xml"));
+        station.drive = [&](TfrmEditReport& window) {
+            typePerson(window);
+            window.actPrint->trigger();
+        };
+        QVERIFY(station.openNew());
+        const auto& messages = station.station.ui.messages();
+        QVERIFY(!messages.empty());
+        QVERIFY(messages.back().text.find("Структура XML-файла макета некорректна. Отсутствует название документа") !=
+                std::string::npos);
+    }
+};
+
+QTEST_MAIN(PreviewReportTest)
+#include "PreviewReportTest.moc"
