@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/Errors.h"
+
 namespace ovidat::printing {
 
 namespace {
@@ -10,6 +12,7 @@ constexpr int kDefaultNameWidth = 300;
 constexpr int kDefaultCodeWidth = 40;
 constexpr int kDefaultUomWidth = 80;
 constexpr int kDefaultGraphWidth = 100;
+constexpr int kMaxHeaderLevels = 64;
 
 // Upper case of Russian and Latin letters in UTF-8; other characters unchanged.
 std::string upperCase(const std::string& text)
@@ -55,8 +58,15 @@ public:
     HeaderBuilder(const TRPTTable& table, bool showUom, const TdmSettings& settings)
         : table_(table), showUom_(showUom), settings_(settings)
     {
-        for (std::size_t root : table.roots) depth_ = std::max(depth_, depth(root));
+        // Parents come before their children, so one pass gives every graph's level.
+        std::vector<int> levels(table.graphs.size(), 1);
+        for (std::size_t g = 0; g < table.graphs.size(); ++g)
+            for (std::size_t child : table.graphs[g].children) levels[child] = levels[g] + 1;
+        for (int level : levels) depth_ = std::max(depth_, level);
         depth_ = std::max(depth_, 1);
+        if (depth_ > kMaxHeaderLevels)
+            throw Error("Структура XML-файла макета некорректна. Заголовок таблицы " + std::to_string(table.number) +
+                        " имеет более " + std::to_string(kMaxHeaderLevels) + " уровней граф");
     }
 
     // Adds the header rows and the numbering row; fills the column widths and leaves.
@@ -92,14 +102,6 @@ public:
     }
 
 private:
-    int depth(std::size_t graph, int guard = 0) const
-    {
-        int deepest = 0;
-        if (guard < 64)
-            for (std::size_t child : table_.graphs[graph].children) deepest = std::max(deepest, depth(child, guard + 1));
-        return deepest + 1;
-    }
-
     void collectLeaves(std::size_t graph, std::vector<std::size_t>& leaves) const
     {
         const auto& children = table_.graphs[graph].children;

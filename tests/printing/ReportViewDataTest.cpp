@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Errors.h"
+
 #include "PrintingFixtures.h"
 
 namespace ovidat::printing {
@@ -163,6 +165,30 @@ TEST(ReportViewDataTest, NumberTexts)
     EXPECT_EQ(stubLetter(1), "А");
     EXPECT_EQ(stubLetter(3), "В");
     EXPECT_EQ(stubLetter(29), "АА");
+}
+
+}  // namespace
+}  // namespace ovidat::printing
+
+namespace ovidat::printing {
+namespace {
+
+TEST(ReportViewDataTest, DeepGraphTreesAreRefusedNotOverrun)
+{
+    const auto chain = [](int levels) {
+        std::string graphs;
+        for (int level = 1; level <= levels; ++level)
+            graphs += "<row ID_DGP=\"" + std::to_string(90000 + level) + "\"" +
+                      (level > 1 ? " ID_PARENT_DGP=\"" + std::to_string(90000 + level - 1) + "\"" : std::string()) +
+                      " NUMBER_DGP=\"1\" NAME_DGP=\"g\" ISLEAF=\"" + (level == levels ? "1" : "0") + "\" LVL=\"" +
+                      std::to_string(level) + "\"/>";
+        return test::replaced(test::fixture("template.xml"),
+                              "<row ID_DGP=\"7311\" NUMBER_DGP=\"1\" NAME_DGP=\"Сумма\" WIDTH_GRAPH=\"100\" ISLEAF=\"1\" LVL=\"1\"/>",
+                              graphs);
+    };
+    const TReportViewData deep = buildView(chain(12), test::fixture("report.xml"));
+    EXPECT_EQ(deep.parts[1].tables[1].headers.size(), 13u);
+    EXPECT_THROW(buildView(chain(70), test::fixture("report.xml")), Error);
 }
 
 }  // namespace
