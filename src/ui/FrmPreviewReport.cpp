@@ -152,8 +152,17 @@ bool TfrmPreviewReport::print()
     printer.setCopyCount(1);
     printer.setCollateCopies(true);
     printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(1, static_cast<int>(layout_.pages.size()));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return false;
+    printTo(printer);
+    return true;
+}
+
+void TfrmPreviewReport::printTo(QPrinter& printer)
+{
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    printer.setFullPage(true);
     QPainter painter(&printer);
     const double scale = printer.resolution() / 96.0;
     for (std::size_t p = 0; p < layout_.pages.size(); ++p) {
@@ -163,7 +172,6 @@ bool TfrmPreviewReport::print()
         paintPrintedPage(painter, layout_, p);
         painter.restore();
     }
-    return true;
 }
 
 bool TfrmPreviewReport::exportFile()

@@ -10,6 +10,7 @@
 
 class QAction;
 class QPainter;
+class QPrinter;
 class QScrollArea;
 class QToolBar;
 
@@ -45,6 +46,8 @@ public:
 public slots:
     // "Печать": all pages, one copy, collated; false when the dialog was cancelled.
     bool print();
+    // Prints every page on a printer that is set up (A4 landscape, full page).
+    void printTo(QPrinter& printer);
     // "Экспорт": the save dialog, then the file; false when nothing was written.
     bool exportFile();
 

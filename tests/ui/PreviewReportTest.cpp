@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPrinter>
 #include <QTimer>
 #include <QtTest>
 
@@ -141,6 +142,36 @@ private slots:
         QVERIFY(!failing.exportFile());
         QVERIFY(shown);
         QVERIFY(!std::filesystem::exists(folder / "copy.txt"));
+    }
+
+    void printsTheSamePagesAsThePdf()
+    {
+        ovidat::test::TempDir folder;
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const std::string file = (folder / "printed.pdf").string();
+        printer.setOutputFileName(QString::fromStdString(file));
+        preview.printTo(printer);
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) QSKIP("pdftotext is not installed");
+        const std::string command = "pdftotext -layout '" + file + "' -";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t read = 0;
+            while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, read);
+            pclose(pipe);
+        }
+        std::size_t at = 0;
+        for (const char* expected : {"ГОСУДАРСТВЕННАЯ СТАТИСТИЧЕСКАЯ ОТЧЕТНОСТЬ", "\f", "2", "РАЗДЕЛ I", "Таблица 1",
+                                     "Продукция основная", "1 234 567.5", "\f", "3", "Таблица 2", "\f", "4",
+                                     "Таблица 3", "\f", "(должность)"}) {
+            const std::string wanted(expected);  // "\f" is the page break pdftotext writes
+            const std::size_t found = text.find(wanted, at);
+            QVERIFY2(found != std::string::npos, expected);
+            at = found + wanted.size();
+        }
     }
 
     void brokenDocumentsOpenNoWindow()
