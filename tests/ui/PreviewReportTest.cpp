@@ -11,11 +11,14 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "platform/EventSubscriber.h"
+#include "models/InputTableModel.h"
+#include "reports/input/InputTable.h"
 #include "ui/FrReportPersons.h"
 #include "ui/FrmEditReport.h"
 #include "ui/FrmPreviewReport.h"
 #include "ui/ReportEditorWindow.h"
 
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 using ovidat::test::UiWorkstation;
@@ -214,6 +217,41 @@ private slots:
         QVERIFY(exported);
         QCOMPARE(station.station.ui.fileRequests.back().filter,
                  std::string("Excel(*.xlsx)|*.xlsx|Документ Word 97-2003(*.doc)|*.doc"));
+    }
+
+    void readOnlyReportOfTheMainWindowPrintsItsStoredValues()
+    {
+        EditorStation station;
+        QVERIFY(station.open("../printing/template.xml"));
+        station.drive = [](TfrmEditReport& window) {
+            const auto [record, column] = window.inputTable().FFirstEditingGC();
+            QVERIFY(record >= 0);
+            QVERIFY(window.inputModel()->setData(window.inputModel()->index(record, column), QStringLiteral("4321")));
+            window.commentEdit()->setPlainText(QStringLiteral("Первичные данные"));
+            typePerson(window);
+            window.actSaveReport->trigger();
+            QVERIFY(window.session().FChangedReport());
+        };
+        QVERIFY(station.openNew());
+        auto& store = station.station.dataModule->reportStore();
+        store.RefreshReportList(false);
+        QVERIFY(store.currentReport() != nullptr);
+        bool seen = false;
+        station.drive = [&seen](TfrmEditReport& window) {
+            QVERIFY(window.session().readOnly());
+            QVERIFY(window.actPrint->isEnabled());
+            whenPreviewShows(
+                [](TfrmPreviewReport& preview) {
+                    const auto& sheet = preview.copy().workbook().sheets[1];
+                    bool found = false;
+                    for (const auto& [position, cell] : sheet.cells) found = found || cell.text == "4 321";
+                    QVERIFY(found);
+                },
+                seen);
+            window.actPrint->trigger();
+        };
+        QVERIFY(store.ViewReport(*store.currentReport()));
+        QVERIFY(seen);
     }
 
     void editorShowsWhyATemplateCannotBePrinted()
