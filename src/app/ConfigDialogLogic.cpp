@@ -108,9 +108,9 @@ std::string FirstValidationFailure(const ConfigValues& values)
     if (values.host.empty()) return "Не указан адрес принимающего центра";
     if (values.port == 0) return "Не указан порт принимающего центра";
     if (values.dbName.empty()) return "Не указан файл базы данных";
-    if (fileNamePart(values.cryptoDll) != TIniStorage::kCryptoProviderFileName) {
+    if (fileNamePart(values.cryptoDll) != platform::TIniStorage::kCryptoProviderFileName) {
         return std::string("Неправильно указан путь к библиотеке криптопровайдера.\r\nУкажите путь к файлу ") +
-               TIniStorage::kCryptoProviderFileName;
+               platform::TIniStorage::kCryptoProviderFileName;
     }
     std::error_code error;
     if (values.useOuterPreView && !fs::is_regular_file(values.outerPreViewExeName, error)) {

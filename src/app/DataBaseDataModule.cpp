@@ -21,27 +21,27 @@ namespace {
 // The database's settings in the settings file, read afresh at every access.
 class IniDatabaseSettings : public db::IDatabaseSettings {
 public:
-    explicit IniDatabaseSettings(IUserInteraction& ui) : ui_(ui) {}
-    std::string databaseName() override { return TIniStorage(&ui_).DBName(); }
-    void setDatabaseName(const std::string& name) override { TIniStorage(&ui_).setDBName(name); }
-    std::string databasePassword() override { return TIniStorage(&ui_).Taimyr(); }
+    explicit IniDatabaseSettings(platform::IUserInteraction& ui) : ui_(ui) {}
+    std::string databaseName() override { return platform::TIniStorage(&ui_).DBName(); }
+    void setDatabaseName(const std::string& name) override { platform::TIniStorage(&ui_).setDBName(name); }
+    std::string databasePassword() override { return platform::TIniStorage(&ui_).Taimyr(); }
     void setDatabasePassword(const std::string& password) override
     {
-        TIniStorage storage(&ui_);
+        platform::TIniStorage storage(&ui_);
         if (password.empty()) {
-            storage.deleteValue(Setting::Taimyr);
+            storage.deleteValue(platform::Setting::Taimyr);
         } else {
             storage.setTaimyr(password);
         }
     }
     void setInitializedCryptoApiBeforeRun(bool value) override
     {
-        TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
+        platform::TIniStorage(&ui_).setInitializedCryptoApiBeforeRun(value);
     }
-    std::string updateFolder() override { return TIniStorage(&ui_).UpdateDirName(); }
+    std::string updateFolder() override { return platform::TIniStorage(&ui_).UpdateDirName(); }
 
 private:
-    IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
 };
 
 }  // namespace
@@ -56,13 +56,13 @@ std::string TDataBaseDataModule::fallbackDatabaseFolder()
     return (base / "TAVRO" / "Ovidat").string();
 }
 
-TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
+TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog)
     : ui_(ui), errorHandler_(ui), databaseSettings_(std::make_unique<IniDatabaseSettings>(ui))
 {
     // The deployment values are read once here and handed to the services that need them.
-    const DeploymentSettings deployment = DeploymentSettings::load();
-    db::DatabaseEnvironment environment{GetApplicationFolder(), fallbackDatabaseFolder(),
-                                        deployment.installationPassword(), GetApplicationFolder(),
+    const platform::DeploymentSettings deployment = platform::DeploymentSettings::load();
+    db::DatabaseEnvironment environment{platform::GetApplicationFolder(), fallbackDatabaseFolder(),
+                                        deployment.installationPassword(), platform::GetApplicationFolder(),
                                         IsEmbeddedServer()};
     databaseService_ = std::make_unique<db::DatabaseService>(
         DataBase_, ReadTransaction_, *databaseSettings_, ui, databaseDialog, std::move(environment),
@@ -79,23 +79,23 @@ TDataBaseDataModule::TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConf
     createCentreConnection(deployment);
 }
 
-crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment(const DeploymentSettings& deployment)
+crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment(const platform::DeploymentSettings& deployment)
 {
     crypto::CryptoEnvironment environment;
-    environment.cryptoApiPath = [this] { return TIniStorage(&ui_).CryptoAPIDll(); };
-    environment.forceSelectAttributeCertificate = [this] { return TIniStorage(&ui_).ForceSelectAttributeCertificate(); };
-    environment.certHash = [this] { return TIniStorage(&ui_).CertHash(); };
-    environment.setCertHash = [this](const std::string& value) { TIniStorage(&ui_).setCertHash(value); };
+    environment.cryptoApiPath = [this] { return platform::TIniStorage(&ui_).CryptoAPIDll(); };
+    environment.forceSelectAttributeCertificate = [this] { return platform::TIniStorage(&ui_).ForceSelectAttributeCertificate(); };
+    environment.certHash = [this] { return platform::TIniStorage(&ui_).CertHash(); };
+    environment.setCertHash = [this](const std::string& value) { platform::TIniStorage(&ui_).setCertHash(value); };
     environment.handleError = [this](const std::exception& error, std::string& message, bool show) {
         errorHandler_.ExceptionHandling(error, message, show);
     };
-    environment.showError = [this](const std::string& text) { showError(ui_, text); };
-    environment.showMessage = [this](const std::string& text) { ui_.showMessage(text, "", MessageIcon::None); };
+    environment.showError = [this](const std::string& text) { platform::showError(ui_, text); };
+    environment.showMessage = [this](const std::string& text) { ui_.showMessage(text, "", platform::MessageIcon::None); };
     environment.deployment = {deployment.recipientEmails(), deployment.rootAuthorityEmail()};
     return environment;
 }
 
-void TDataBaseDataModule::createCentreConnection(const DeploymentSettings& deployment)
+void TDataBaseDataModule::createCentreConnection(const platform::DeploymentSettings& deployment)
 {
     exchange::ConnectionHooks hooks;
     hooks.handleError = [this](const std::exception& error, bool show) {
@@ -104,7 +104,7 @@ void TDataBaseDataModule::createCentreConnection(const DeploymentSettings& deplo
         return text;
     };
     hooks.inform = [this](const std::string& text, const std::string& caption) {
-        showInformation(ui_, text, caption);
+        platform::showInformation(ui_, text, caption);
     };
     exchange::CentreEndpoint endpoint;
     endpoint.https = deployment.centreHttps();
@@ -113,19 +113,19 @@ void TDataBaseDataModule::createCentreConnection(const DeploymentSettings& deplo
                                                           std::move(endpoint));
     centre_->setProgressSink([this](std::int64_t received, std::int64_t total, exchange::TransferStage stage) {
         if (!session_.FShowLoadProgress) return;
-        TUserEvent event;
+        platform::TUserEvent event;
         event.FirstParam = received;
         event.SecondParam = total;
         event.ThirdParam = static_cast<std::int64_t>(stage);
         event.Sender = this;
-        EventSubscriber().FireEvent(kEventDownloadProgress, event);
+        platform::EventSubscriber().FireEvent(platform::kEventDownloadProgress, event);
     });
     RestoreConnectParamsFromStorage();
 }
 
 exchange::TConnectParams TDataBaseDataModule::storedConnectParams() const
 {
-    const TIniStorage storage(&ui_);
+    const platform::TIniStorage storage(&ui_);
     exchange::TConnectParams params;
     params.Host = storage.ReceivingCenterAddress();
     params.Port = storage.ReceivingCenterPort();

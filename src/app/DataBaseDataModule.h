@@ -16,17 +16,19 @@
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
-namespace ovidat::app {
-
+namespace ovidat::platform {
 class DeploymentSettings;
 class IUserInteraction;
+}  // namespace ovidat::platform
+
+namespace ovidat::app {
 
 // The central data module: owns the database connection with its two
 // transactions, the process-wide state and the error handler, and the
 // services of the subsystems built on them.
 class TDataBaseDataModule {
 public:
-    TDataBaseDataModule(IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
+    TDataBaseDataModule(platform::IUserInteraction& ui, db::IDatabaseConfigDialog& databaseDialog);
     ~TDataBaseDataModule();
     TDataBaseDataModule(const TDataBaseDataModule&) = delete;
     TDataBaseDataModule& operator=(const TDataBaseDataModule&) = delete;
@@ -39,7 +41,7 @@ public:
     db::FirebirdConnection& DataBase() { return DataBase_; }
     db::Transaction& ReadTransaction() { return ReadTransaction_; }
     db::Transaction& WriteTransaction() { return WriteTransaction_; }
-    SessionState& session() { return session_; }
+    platform::SessionState& session() { return session_; }
     ExceptionHandler& errorHandler() { return errorHandler_; }
     db::DatabaseService& databaseService() { return *databaseService_; }
     access::AccessContext& accessContext() { return accessContext_; }
@@ -89,14 +91,14 @@ public:
     static std::string fallbackDatabaseFolder();
 
 private:
-    crypto::CryptoEnvironment cryptoEnvironment(const DeploymentSettings& deployment);
-    void createCentreConnection(const DeploymentSettings& deployment);
+    crypto::CryptoEnvironment cryptoEnvironment(const platform::DeploymentSettings& deployment);
+    void createCentreConnection(const platform::DeploymentSettings& deployment);
 
-    IUserInteraction& ui_;
+    platform::IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
     db::Transaction ReadTransaction_{DataBase_, db::kReadTransactionParams};
     db::Transaction WriteTransaction_{DataBase_, db::kWriteTransactionParams};
-    SessionState session_;
+    platform::SessionState session_;
     ExceptionHandler errorHandler_;
     access::AccessContext accessContext_{DataBase_, ReadTransaction_, WriteTransaction_, session_, ui_, errorHandler_};
     access::AccessRights accessRights_{accessContext_};

@@ -7,10 +7,10 @@
 namespace ovidat::app {
 namespace {
 
-class FunctionBranch : public IErrorBranch {
+class FunctionBranch : public platform::IErrorBranch {
 public:
     explicit FunctionBranch(ExceptionHandler::BranchFunction function) : function_(std::move(function)) {}
-    std::optional<ErrorTranslation> translate(const std::exception& error) const override { return function_(error); }
+    std::optional<platform::ErrorTranslation> translate(const std::exception& error) const override { return function_(error); }
 
 private:
     ExceptionHandler::BranchFunction function_;
@@ -37,7 +37,7 @@ std::string generalText(const std::exception& error)
     if (const auto* xml = dynamic_cast<const XmlParseError*>(&error))
         return xml->outOfMemory() ? std::string(kOutOfMemoryText) : xmlParseErrorText(*xml);
     if (dynamic_cast<const FileCreateError*>(&error) != nullptr)
-        return replaceIgnoringCase(message, "Cannot create file", "Невозможно создать файл");
+        return platform::replaceIgnoringCase(message, "Cannot create file", "Невозможно создать файл");
     if (dynamic_cast<const UserAbort*>(&error) != nullptr || message == UserAbort::kMessage) return kUserAbortText;
     return message;
 }
@@ -46,7 +46,7 @@ std::string generalText(const std::exception& error)
 
 ExceptionHandler::ExceptionHandler(platform::IUserInteraction& ui) : ui_(ui) {}
 
-void ExceptionHandler::addBranch(std::unique_ptr<IErrorBranch> branch)
+void ExceptionHandler::addBranch(std::unique_ptr<platform::IErrorBranch> branch)
 {
     if (branch) branches_.push_back(std::move(branch));
 }
@@ -56,11 +56,11 @@ void ExceptionHandler::addBranch(BranchFunction branch)
     if (branch) branches_.push_back(std::make_unique<FunctionBranch>(std::move(branch)));
 }
 
-ErrorTranslation ExceptionHandler::translate(const std::exception& error) const
+platform::ErrorTranslation ExceptionHandler::translate(const std::exception& error) const
 {
     for (const auto& branch : branches_)
         if (auto translation = branch->translate(error)) return std::move(*translation);
-    ErrorTranslation translation;
+    platform::ErrorTranslation translation;
     translation.text = generalText(error);
     return translation;
 }
@@ -81,7 +81,7 @@ void ExceptionHandler::ExceptionHandling(const std::exception_ptr& error, std::s
     } catch (const std::exception& caught) {
         ExceptionHandling(caught, errorMsg, showMsg);
     } catch (...) {
-        ErrorTranslation translation;
+        platform::ErrorTranslation translation;
         translation.text = kUnknownErrorText;
         present(std::move(translation), errorMsg, showMsg);
     }
@@ -94,7 +94,7 @@ std::string ExceptionHandler::handleCurrent(bool showMsg)
     return errorMsg;
 }
 
-void ExceptionHandler::present(ErrorTranslation translation, std::string& errorMsg, bool showMsg)
+void ExceptionHandler::present(platform::ErrorTranslation translation, std::string& errorMsg, bool showMsg)
 {
     errorMsg = translation.text;
     if (translation.afterChoosing) {

@@ -22,15 +22,15 @@ using platform::replaceIgnoringCase;
 
 class ExceptionHandler : public platform::IErrorReporter {
 public:
-    using BranchFunction = std::function<std::optional<ErrorTranslation>(const std::exception&)>;
+    using BranchFunction = std::function<std::optional<platform::ErrorTranslation>(const std::exception&)>;
 
     explicit ExceptionHandler(platform::IUserInteraction& ui);
 
-    void addBranch(std::unique_ptr<IErrorBranch> branch);
+    void addBranch(std::unique_ptr<platform::IErrorBranch> branch);
     void addBranch(BranchFunction branch);
 
     // The translation of an error, without running its effects or showing it.
-    ErrorTranslation translate(const std::exception& error) const;
+    platform::ErrorTranslation translate(const std::exception& error) const;
 
     // Puts the user's text for the error into errorMsg, runs the branch's
     // effect and, when showMsg and the error may be shown, shows the text.
@@ -41,10 +41,10 @@ public:
     std::string handleCurrent(bool showMsg) override;
 
 private:
-    void present(ErrorTranslation translation, std::string& errorMsg, bool showMsg);
+    void present(platform::ErrorTranslation translation, std::string& errorMsg, bool showMsg);
 
     platform::IUserInteraction& ui_;
-    std::vector<std::unique_ptr<IErrorBranch>> branches_;
+    std::vector<std::unique_ptr<platform::IErrorBranch>> branches_;
 };
 
 // The texts of the errors that belong to no subsystem.

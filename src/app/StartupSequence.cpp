@@ -13,10 +13,10 @@
 
 namespace ovidat::app {
 
-StartupSequence::StartupSequence(IStartupHost& host, SessionState& state, StartupOptions options)
-    : host_(host), state_(state), options_(std::move(options)), commandLine_(CommandLine::parse(options_.arguments))
+StartupSequence::StartupSequence(IStartupHost& host, platform::SessionState& state, StartupOptions options)
+    : host_(host), state_(state), options_(std::move(options)), commandLine_(platform::CommandLine::parse(options_.arguments))
 {
-    if (options_.executable.empty()) options_.executable = RunningExecutable();
+    if (options_.executable.empty()) options_.executable = platform::RunningExecutable();
 }
 
 StartupSequence::~StartupSequence()
@@ -57,8 +57,8 @@ std::optional<StartupResult> StartupSequence::enforceSingleInstance()
         step(StartupStep::SingleInstance, true);
         return std::nullopt;
     }
-    const auto folder = options_.instanceFolder.empty() ? InstanceLock::DefaultFolder() : options_.instanceFolder;
-    instanceLock_ = std::make_unique<InstanceLock>(folder, options_.instanceWaits);
+    const auto folder = options_.instanceFolder.empty() ? platform::InstanceLock::DefaultFolder() : options_.instanceFolder;
+    instanceLock_ = std::make_unique<platform::InstanceLock>(folder, options_.instanceWaits);
     if (!step(StartupStep::SingleInstance, instanceLock_->AcquireInstanceMutex())) {
         instanceLock_->ActivateRunningInstance();
         return StartupResult::AnotherInstanceRunning;
@@ -72,9 +72,9 @@ std::string StartupSequence::databaseName() const
 {
     if (options_.databaseName) return options_.databaseName();
     try {
-        return TIniStorage(&host_.Interaction()).DBName();
+        return platform::TIniStorage(&host_.Interaction()).DBName();
     } catch (const std::exception&) {
-        return TIniStorage(nullptr).DefaultDBName();
+        return platform::TIniStorage(nullptr).DefaultDBName();
     }
 }
 
@@ -82,7 +82,7 @@ std::optional<StartupResult> StartupSequence::prepare()
 {
     if (!step(StartupStep::SelfRun, host_.IsSelfRunAsApplication())) return StartupResult::UpdateStarted;
     step(StartupStep::WorkingFiles,
-         LayOutWorkingFiles(host_.Interaction(), applicationFolder(), options_.workingFiles, options_.resourceLookup));
+         platform::LayOutWorkingFiles(host_.Interaction(), applicationFolder(), options_.workingFiles, options_.resourceLookup));
     state_.Initialize(commandLine_, options_.executable);
     dataModulesCreated_ = true;
     host_.CreateDataModules(state_);
@@ -131,7 +131,7 @@ void StartupSequence::reportCurrentError() noexcept
             (handler != nullptr ? *handler : general).ExceptionHandling(error, message, true);
         } catch (const std::exception& raised) {
             // The handler turned it into an error for the general display.
-            showError(host_.Interaction(), raised.what());
+            platform::showError(host_.Interaction(), raised.what());
         }
     } catch (...) {
         // Nothing more can be shown.
@@ -146,7 +146,7 @@ bool StartupSequence::step(StartupStep done, bool passed)
 
 std::filesystem::path StartupSequence::applicationFolder() const
 {
-    return options_.applicationFolder.empty() ? std::filesystem::path(GetApplicationFolder())
+    return options_.applicationFolder.empty() ? std::filesystem::path(platform::GetApplicationFolder())
                                               : options_.applicationFolder;
 }
 
@@ -176,7 +176,7 @@ bool StartupSequence::Login()
 void StartupSequence::readStoredCredentials(std::string& login, common::SecretString& password)
 {
     if (!login.empty() && !password.empty()) return;
-    TIniStorage settings(&host_.Interaction());
+    platform::TIniStorage settings(&host_.Interaction());
     if (login.empty()) login = settings.ApplicationLoginUser();
     if (!password.empty()) return;
     try {
@@ -207,7 +207,7 @@ bool StartupSequence::identifyInDialog(std::string& login)
 void StartupSequence::rememberLogin(const std::string& login)
 {
     try {
-        TIniStorage settings(&host_.Interaction());
+        platform::TIniStorage settings(&host_.Interaction());
         settings.setRunAsUpdateService(state_.FRunAsUpdateService);
         settings.setApplicationLoginUser(login);
     } catch (const std::exception&) {

@@ -27,13 +27,13 @@ using IdentifyUser = std::function<bool(const std::string& userName, const std::
 struct StartupOptions {
     std::vector<std::string> arguments;       // without the program name
     std::filesystem::path executable;         // empty: the running executable
-    std::filesystem::path applicationFolder;  // empty: GetApplicationFolder()
-    std::filesystem::path instanceFolder;     // empty: InstanceLock::DefaultFolder()
-    InstanceLockWaits instanceWaits;
+    std::filesystem::path applicationFolder;  // empty: platform::GetApplicationFolder()
+    std::filesystem::path instanceFolder;     // empty: platform::InstanceLock::DefaultFolder()
+    platform::InstanceLockWaits instanceWaits;
     std::vector<std::filesystem::path> enginePluginFolders = EnginePluginFolders();
     std::string clientLibrary = kFirebirdClientLibrary;
-    std::span<const WorkingFile> workingFiles = WorkingFiles();
-    ResourceLookup resourceLookup;  // empty: the program's resources
+    std::span<const platform::WorkingFile> workingFiles = platform::WorkingFiles();
+    platform::ResourceLookup resourceLookup;  // empty: the program's resources
     IdentifyUser isIdentifiedUser;  // required for Login
     // Credentials given by a safer way than the first argument (a prompt, a file
     // descriptor, the environment); when set they take its place.
@@ -72,7 +72,7 @@ enum class StartupResult {
 //    data modules are released in this order.
 class StartupSequence {
 public:
-    StartupSequence(IStartupHost& host, SessionState& state, StartupOptions options);
+    StartupSequence(IStartupHost& host, platform::SessionState& state, StartupOptions options);
     ~StartupSequence();
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
@@ -86,7 +86,7 @@ public:
     // station flag and the login. False when the dialog was cancelled.
     bool Login();
 
-    const CommandLine& commandLine() const { return commandLine_; }
+    const platform::CommandLine& commandLine() const { return commandLine_; }
     bool isEmbedded() const { return embedded_; }
     std::filesystem::path applicationFolder() const;
     // The main window a logged-in run gets.
@@ -106,11 +106,11 @@ private:
     void reportCurrentError() noexcept;
 
     IStartupHost& host_;
-    SessionState& state_;
+    platform::SessionState& state_;
     StartupOptions options_;
-    CommandLine commandLine_;
+    platform::CommandLine commandLine_;
     bool embedded_ = false;
-    std::unique_ptr<InstanceLock> instanceLock_;
+    std::unique_ptr<platform::InstanceLock> instanceLock_;
     bool dataModulesCreated_ = false;
 };
 

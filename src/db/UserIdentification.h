@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace ovidat::app {
+namespace ovidat::platform {
 struct SessionState;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::db {
 

@@ -9,9 +9,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ovidat::app {
+namespace ovidat::platform {
 class IUserInteraction;
-}
+}  // namespace ovidat::platform
 
 namespace ovidat::ui {
 

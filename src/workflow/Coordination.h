@@ -6,9 +6,9 @@
 
 #include "db/DbTimestamp.h"
 
-namespace ovidat::workflow {
+namespace ovidat::reports {
 class ReportStore;
-}  // namespace ovidat::workflow
+}  // namespace ovidat::reports
 
 namespace ovidat::workflow {
 

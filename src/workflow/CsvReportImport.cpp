@@ -25,7 +25,7 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
 
 std::string failureText(const std::exception& error)
 {
-    std::string text = replaceFirst(kImportFailedFormat, "%s", errorClassName(error));
+    std::string text = replaceFirst(kImportFailedFormat, "%s", reports::errorClassName(error));
     return replaceFirst(std::move(text), "%s", error.what());
 }
 
@@ -49,7 +49,7 @@ std::string withCrLf(const std::string& text)
 
 }  // namespace
 
-CsvReportImport::CsvReportImport(ReportStore& store, ILoadProtocolWindow& window) : store_(store), window_(window) {}
+CsvReportImport::CsvReportImport(reports::ReportStore& store, ILoadProtocolWindow& window) : store_(store), window_(window) {}
 
 std::string CsvReportImport::appVersion() const
 {
@@ -82,7 +82,7 @@ std::optional<std::string> CsvReportImport::convert(const std::string& file, con
     std::string protocol;
     bool built = false;
     {
-        TARMReportConverter converter;
+        reports::TARMReportConverter converter;
         built = converter.BuildReport(templateText, file, codeEsn, idRef, idP, appVersion(), report, protocol);
     }
     window_.ShowLoadProtocol(protocol);

@@ -92,7 +92,7 @@ TEST(ConfigDialogLogicTest, OkShowsTheFailureOrTestsTheDatabase)
 TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
 {
     SettingsEnvironment env;
-    TIniStorage storage;
+    platform::TIniStorage storage;
     storage.setReceivingCenterAddress("old-host");
     storage.setReceivingCenterPort(1);
     storage.setLoginUser("someone");
@@ -130,7 +130,7 @@ TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
     ApplyPageDefaults(values, ConfigPage::Interface, storage);
     ApplyPageDefaults(values, ConfigPage::Database, storage);
     expected.proxyLogin = expected.proxyPassword = "";
-    expected.cryptoDll = GetExecutableFolder() + "/libovidat-crypto-provider.so";
+    expected.cryptoDll = platform::GetExecutableFolder() + "/libovidat-crypto-provider.so";
     expected.forceSelectAttributeCertificate = false;
     expected.useOuterPreView = false;
     expected.outerPreViewExeName = "";
@@ -144,7 +144,7 @@ TEST(ConfigDialogLogicTest, DefaultsResetOnlyTheCurrentPage)
 TEST(ConfigDialogLogicTest, SavingWritesEveryValueInTheDialogOrder)
 {
     SettingsEnvironment env;
-    TIniStorage storage;
+    platform::TIniStorage storage;
     ConfigValues values = validValues(env);
     values.login = "user";
     values.password = "пароль";
@@ -175,10 +175,10 @@ TEST(ConfigDialogLogicTest, ClosingWithoutOkAsksOnlyWhenSomethingChanged)
     test::ScriptedInteraction ui;
     EXPECT_EQ(DecideCloseWithoutOk(false, ui), CloseDecision::Discard);
     EXPECT_TRUE(ui.questions().empty());
-    const std::pair<Answer, CloseDecision> cases[] = {
-        {Answer::Yes, CloseDecision::Save},
-        {Answer::No, CloseDecision::Discard},
-        {Answer::Cancel, CloseDecision::KeepOpen},
+    const std::pair<platform::Answer, CloseDecision> cases[] = {
+        {platform::Answer::Yes, CloseDecision::Save},
+        {platform::Answer::No, CloseDecision::Discard},
+        {platform::Answer::Cancel, CloseDecision::KeepOpen},
     };
     for (const auto& [answer, decision] : cases) {
         ui.setNextAnswer(answer);

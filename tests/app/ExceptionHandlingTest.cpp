@@ -98,22 +98,22 @@ TEST(ExceptionHandlingTest, FirstClaimingBranchDecides)
     test::ScriptedInteraction ui;
     ExceptionHandler handler(ui);
     std::vector<std::string> asked;
-    handler.addBranch([&](const std::exception&) -> std::optional<ErrorTranslation> {
+    handler.addBranch([&](const std::exception&) -> std::optional<platform::ErrorTranslation> {
         asked.push_back("first");
         return std::nullopt;
     });
-    handler.addBranch([&](const std::exception& error) -> std::optional<ErrorTranslation> {
+    handler.addBranch([&](const std::exception& error) -> std::optional<platform::ErrorTranslation> {
         asked.push_back("second");
         if (dynamic_cast<const Claimed*>(&error) == nullptr) return std::nullopt;
-        ErrorTranslation translation;
+        platform::ErrorTranslation translation;
         translation.text = std::string("second: ") + error.what();
         translation.caption = platform::kCaptionWarning;
         translation.icon = platform::MessageIcon::Warning;
         return translation;
     });
-    handler.addBranch([&](const std::exception&) -> std::optional<ErrorTranslation> {
+    handler.addBranch([&](const std::exception&) -> std::optional<platform::ErrorTranslation> {
         asked.push_back("third");
-        return ErrorTranslation{"third", platform::kCaptionError, platform::MessageIcon::Error, false, false, {}};
+        return platform::ErrorTranslation{"third", platform::kCaptionError, platform::MessageIcon::Error, false, false, {}};
     });
 
     std::string message;
@@ -133,8 +133,8 @@ TEST(ExceptionHandlingTest, RunsTheBranchEffectBeforeShowingAndIgnoresItsErrors)
     test::ScriptedInteraction ui;
     ExceptionHandler handler(ui);
     std::vector<std::size_t> shownBeforeEffect;
-    handler.addBranch([&](const std::exception&) -> std::optional<ErrorTranslation> {
-        ErrorTranslation translation;
+    handler.addBranch([&](const std::exception&) -> std::optional<platform::ErrorTranslation> {
+        platform::ErrorTranslation translation;
         translation.text = "Соединение потеряно";
         translation.afterChoosing = [&] {
             shownBeforeEffect.push_back(ui.messages().size());
@@ -157,8 +157,8 @@ TEST(ExceptionHandlingTest, NeverShownTextIsOnlyReturned)
 {
     test::ScriptedInteraction ui;
     ExceptionHandler handler(ui);
-    handler.addBranch([](const std::exception&) -> std::optional<ErrorTranslation> {
-        return ErrorTranslation{"тихо", platform::kCaptionError, platform::MessageIcon::Error, true, false, {}};
+    handler.addBranch([](const std::exception&) -> std::optional<platform::ErrorTranslation> {
+        return platform::ErrorTranslation{"тихо", platform::kCaptionError, platform::MessageIcon::Error, true, false, {}};
     });
     std::string message;
     handler.ExceptionHandling(Error("e"), message, true);
@@ -170,9 +170,9 @@ TEST(ExceptionHandlingTest, BranchCanRaiseANewErrorInstead)
 {
     test::ScriptedInteraction ui;
     ExceptionHandler handler(ui);
-    handler.addBranch([](const std::exception& error) -> std::optional<ErrorTranslation> {
+    handler.addBranch([](const std::exception& error) -> std::optional<platform::ErrorTranslation> {
         if (dynamic_cast<const DatabaseError*>(&error) == nullptr) return std::nullopt;
-        ErrorTranslation translation;
+        platform::ErrorTranslation translation;
         translation.text = std::string("Ошибка при обращении к базе данных: ") + error.what();
         translation.raiseInstead = true;
         return translation;
@@ -193,10 +193,10 @@ TEST(ExceptionHandlingTest, BranchCanRaiseANewErrorInstead)
 
 TEST(ExceptionHandlingTest, ReplacesIgnoringLatinCase)
 {
-    EXPECT_EQ(replaceIgnoringCase("An EXCEPTION was: Файл", "an exception WAS: ", ""), "Файл");
-    EXPECT_EQ(replaceIgnoringCase("aaa", "aa", "b"), "ba");
-    EXPECT_EQ(replaceIgnoringCase("Файл", "файл", "x"), "Файл") << "only Latin letters fold";
-    EXPECT_EQ(replaceIgnoringCase("abc", "", "x"), "abc");
+    EXPECT_EQ(platform::replaceIgnoringCase("An EXCEPTION was: Файл", "an exception WAS: ", ""), "Файл");
+    EXPECT_EQ(platform::replaceIgnoringCase("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(platform::replaceIgnoringCase("Файл", "файл", "x"), "Файл") << "only Latin letters fold";
+    EXPECT_EQ(platform::replaceIgnoringCase("abc", "", "x"), "abc");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "ScriptedInteraction.h"
-#include "../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "app/ExceptionHandling.h"
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
@@ -241,7 +241,7 @@ TEST_F(StartupSequenceTest, CredentialsGivenApartFromTheArgumentsTakeItsPlace)
         {{}, "ivanov", "secret", "ivanov/secret"},
     };
     for (const auto& c : cases) {
-        SessionState session;
+        platform::SessionState session;
         ScriptedHost loginHost(session);
         StartupOptions given = options(c.arguments, session);
         given.login = c.login;
@@ -366,8 +366,8 @@ TEST_F(StartupSequenceTest, ErrorsAreShown)
 TEST_F(StartupSequenceTest, ErrorsGoThroughTheProgramsErrorHandler)
 {
     host.errorHandler = std::make_unique<ExceptionHandler>(host.ui);
-    host.errorHandler->addBranch([](const std::exception& e) -> std::optional<ErrorTranslation> {
-        ErrorTranslation translation;
+    host.errorHandler->addBranch([](const std::exception& e) -> std::optional<platform::ErrorTranslation> {
+        platform::ErrorTranslation translation;
         translation.text = std::string("Перевод: ") + e.what();
         return translation;
     });
@@ -452,7 +452,7 @@ TEST_F(StartupSequenceTest, EmbeddedModeNeedsTheEngineAndALocalDatabase)
         {false, "server.example/3050:/srv/ovidat/Ovidat.fdb", false},
     };
     for (const auto& c : cases) {
-        SessionState session;
+        platform::SessionState session;
         ScriptedHost scripted(session);
         StartupOptions startup = options({"ivanov/secret"}, session, c.engine);
         startup.databaseName = [&c] { return c.database; };
@@ -463,7 +463,7 @@ TEST_F(StartupSequenceTest, EmbeddedModeNeedsTheEngineAndALocalDatabase)
 
     // With the engine installed, a second instance on a server database is not held back.
     std::optional<StartupResult> second;
-    SessionState secondState;
+    platform::SessionState secondState;
     ScriptedHost secondHost(secondState);
     host.whileRunning = [&] {
         StartupOptions startup = options({"ivanov/secret"}, secondState, true);

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../app/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "../crypto/CryptoTestPki.h"
 #include "cli/CliApplication.h"
 #include "cli/CryptoCommands.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../app/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "TempDir.h"
 #include "cli/CliApplication.h"
 #include "cli/DigestCommand.h"

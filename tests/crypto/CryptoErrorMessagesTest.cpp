@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "ScriptedInteraction.h"
 #include "app/ExceptionHandling.h"
 #include "platform/IniStorage.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "ReportSamples.h"
 #include "ScriptedInteraction.h"
 #include "app/ExceptionHandling.h"

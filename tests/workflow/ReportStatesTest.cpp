@@ -21,7 +21,7 @@ protected:
     int checksRun = 0;
     bool checksPass = true;
     // Like the mandatory control, the checks write the control status under the lock.
-    ReportStates states{w.store, w.coordination, [this](const ReportVersionRow& report, const std::string& xml) {
+    ReportStates states{w.store, w.coordination, [this](const reports::ReportVersionRow& report, const std::string& xml) {
                             ++checksRun;
                             EXPECT_EQ(xml, "xml " + std::to_string(report.ID_RPTI));
                             w.store.SetReportField("STATUS", std::int64_t{checksPass ? 1 : 0}, report.DATE_RPTI,
@@ -122,7 +122,7 @@ TEST_F(ReportStatesTest, FailedChecksAndStaleListsChangeNothing)
     checksPass = true;
     w.station.execute("UPDATE REPORTS SET STATE = 3");
     EXPECT_FALSE(states.ChangeStateCurrentReport(1));
-    EXPECT_EQ(w.station.lastMessage(), std::string(kMsgStateChanged) + "  ");
+    EXPECT_EQ(w.station.lastMessage(), std::string(reports::kMsgStateChanged) + "  ");
     EXPECT_EQ(storedState(), 3);
 }
 

@@ -12,7 +12,7 @@ namespace ovidat::workflow {
 // mandatory-control status.
 class InputTableLink : public IEditorInputTable {
 public:
-    InputTableLink(TInputTable& table, ReportEditorSession& session);
+    InputTableLink(reports::TInputTable& table, ReportEditorSession& session);
     ~InputTableLink() override;
     InputTableLink(const InputTableLink&) = delete;
     InputTableLink& operator=(const InputTableLink&) = delete;
@@ -32,7 +32,7 @@ public:
     void SetReadOnly(bool readOnly) override { table_.SetReadOnly(readOnly); }
 
 private:
-    TInputTable& table_;
+    reports::TInputTable& table_;
     ReportEditorSession& session_;
     OpenEditor editor_;
 };

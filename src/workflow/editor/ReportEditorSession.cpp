@@ -46,7 +46,7 @@ std::size_t Utf8Length(const std::string& text)
 
 }  // namespace
 
-ReportEditorSession::ReportEditorSession(ReportStore& store,
+ReportEditorSession::ReportEditorSession(reports::ReportStore& store,
                                          std::shared_ptr<const templates::TemplateDocument> templateDocument,
                                          platform::TEventSubscriber& bus)
     : store_(store), template_(std::move(templateDocument)), bus_(bus)
@@ -54,8 +54,8 @@ ReportEditorSession::ReportEditorSession(ReportStore& store,
     if (!template_ || !template_->loaded()) throw Error("Макет отчета не загружен.");
     for (const int id : kEditorEvents) bus_.RegisterEventHandler(id, this);
     auto& session = store_.context().session;
-    writeContext_.APP_VER = ApplicationVersionText(session.FVersionSoftware, session.FIsPersonalMode);
-    writeContext_.FT_VER = GetTemplateVersion(template_.get());
+    writeContext_.APP_VER = reports::ApplicationVersionText(session.FVersionSoftware, session.FIsPersonalMode);
+    writeContext_.FT_VER = reports::GetTemplateVersion(template_.get());
     writeContext_.GetNameESNByCode = [this](const std::string& code) {
         db::Statement query(store_.context().reader(), "SELECT E.NAME FROM ESN_LIST E WHERE E.CODE_ESN = :CODE_ESN");
         query.setText("CODE_ESN", code);
@@ -94,7 +94,7 @@ void ReportEditorSession::loadDocument(const std::string& reportXml)
 
 void ReportEditorSession::loadPersonsFromDocument()
 {
-    const common::XmlNode description = findReportDescriptionNode(data_.document().dom());
+    const common::XmlNode description = reports::findReportDescriptionNode(data_.document().dom());
     if (description) {
         persons_.LoadFromDescription(description);
     } else {
@@ -107,26 +107,26 @@ void ReportEditorSession::keepOnePerson()
     if (persons_.size() > 1) persons_.CreateEmptyDS();
 }
 
-void ReportEditorSession::loadNewReport(const EditorRequest& request)
+void ReportEditorSession::loadNewReport(const reports::EditorRequest& request)
 {
     loadDocument(request.reportXml);
-    if (request.creationType == otCopy) {
+    if (request.creationType == reports::otCopy) {
         loadPersonsFromDocument();
-        const ReportVersionRow* source = store_.copySource();
+        const reports::ReportVersionRow* source = store_.copySource();
         if (source) comment_ = source->COMMENT_RPTI;
     } else {
         persons_.CreateEmptyDS();
-        for (const ResponsiblePerson& person : ResponsiblePersonFile::Load(request.CODE_ESN)) {
+        for (const reports::ResponsiblePerson& person : ResponsiblePersonFile::Load(request.CODE_ESN)) {
             persons_.Append();
             persons_.buffer() = person;
             persons_.Post();
         }
     }
     keepOnePerson();
-    if (request.creationType != otEmpty) FModified = true;
+    if (request.creationType != reports::otEmpty) FModified = true;
 }
 
-void ReportEditorSession::BuildReport(const EditorRequest& request)
+void ReportEditorSession::BuildReport(const reports::EditorRequest& request)
 {
     FReadOnly = request.readOnly;
     caption_ = request.caption;
@@ -148,7 +148,7 @@ void ReportEditorSession::BuildReport(const EditorRequest& request)
             if (!sameDetailing) FModified = true;
         }
     }
-    savedComment_ = request.ID_RPTI == -1 && request.creationType == otCopy ? std::string() : comment_;
+    savedComment_ = request.ID_RPTI == -1 && request.creationType == reports::otCopy ? std::string() : comment_;
     if (!FReadOnly) data_.LoadMissingFixedRows(*template_, newRowIdSource());
     const auto& data = *template_->datasets();
     const std::string index = data.formTemplate.empty() ? std::string() : std::string(data.formTemplate[0].INDEX_FT);
@@ -209,7 +209,7 @@ bool ReportEditorSession::checkPersonsAndComment()
     if (persons_.editing()) {
         try {
             persons_.Post();
-        } catch (const RequiredFieldError& error) {
+        } catch (const reports::RequiredFieldError& error) {
             platform::showWarning(ui, error.what());
             refusedTab_ = EditorTab::Persons;
             return false;
@@ -224,7 +224,7 @@ bool ReportEditorSession::checkPersonsAndComment()
         refusedTab_ = EditorTab::Persons;
         return false;
     }
-    if (!CheckFillCommentInReport(comment_, true, ui)) {
+    if (!reports::CheckFillCommentInReport(comment_, true, ui)) {
         refusedTab_ = EditorTab::Comment;
         return false;
     }
@@ -247,10 +247,10 @@ bool ReportEditorSession::postOpenEditor(bool raiseError)
     return false;
 }
 
-ReportHeader ReportEditorSession::writerHeader() const
+reports::ReportHeader ReportEditorSession::writerHeader() const
 {
-    const ReportVersionRow& row = *store_.currentHeader();
-    ReportHeader header;
+    const reports::ReportVersionRow& row = *store_.currentHeader();
+    reports::ReportHeader header;
     header.COMMENT_RPTI = comment_;
     // A new version takes the detailing position chosen for it.
     header.ID_REF = isNeedCopyReport_ && requestedIdRef_ != -1 ? requestedIdRef_ : row.ID_REF;
@@ -261,10 +261,10 @@ ReportHeader ReportEditorSession::writerHeader() const
 }
 
 // The document, the comment, the control status and (for a report that left state 0) the
-// new version land together or not at all (ReportStore::SaveCurrentReport).
+// new version land together or not at all (reports::ReportStore::SaveCurrentReport).
 bool ReportEditorSession::writeReport()
 {
-    ReportStore::SaveFields fields{comment_, status_, std::nullopt};
+    reports::ReportStore::SaveFields fields{comment_, status_, std::nullopt};
     if (isNeedCopyReport_) {
         const auto& header = *store_.currentHeader();
         fields.newVersionIdRef = requestedIdRef_ != header.ID_REF ? requestedIdRef_ : -1;
@@ -314,7 +314,7 @@ bool ReportEditorSession::SaveReport(bool direct)
 void ReportEditorSession::postStatusOnClose()
 {
     if (isNew() || isNeedCopyReport_ || status_ == storedStatus_) return;
-    const ReportVersionRow header = *store_.currentHeader();
+    const reports::ReportVersionRow header = *store_.currentHeader();
     if (!store_.LockReport(false, header.DATE_RPTI, header.ID_RPTI)) return;
     try {
         store_.SetReportField("STATUS", std::int64_t{status_}, header.DATE_RPTI, header.ID_RPTI);
@@ -367,7 +367,7 @@ std::optional<bool> ReportEditorSession::CreateProtocol(common::XmlDocument& pro
     } restore{*this};
     try {
         if (inputTable_ && !FReadOnly) inputTable_->Save(true);
-        if (!templates::CheckReportReferencePositions(false, *template_, RowsTableSource(data_.datasets().rows())))
+        if (!templates::CheckReportReferencePositions(false, *template_, reports::RowsTableSource(data_.datasets().rows())))
             throw Error(kMsgControlImpossible);
         if (inputTable_) inputTable_->SetReadOnly(true);
         std::optional<controls::TControlLevelList> levels;
@@ -404,7 +404,7 @@ void ReportEditorSession::ShowCurrentError() noexcept
     }
 }
 
-RowIdSource ReportEditorSession::newRowIdSource()
+reports::RowIdSource ReportEditorSession::newRowIdSource()
 {
     return [&write = store_.context().WriteTransaction] {
         if (!write.isActive()) write.start();
@@ -449,7 +449,7 @@ void ReportEditorSession::HandleUserEvent(int eventId, const platform::TUserEven
     }
 }
 
-std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(ReportStore& store, std::int64_t idFT)
+std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(reports::ReportStore& store, std::int64_t idFT)
 {
     db::Statement query(store.context().reader(), "SELECT FT.XML FROM FORM_TEMPLATE FT WHERE FT.ID_FT = :ID_FT");
     query.setInt64("ID_FT", idFT);

@@ -69,7 +69,7 @@ public:
         std::function<void(bool)> stepByStep;
     };
 
-    ReportEditorSession(ReportStore& store, std::shared_ptr<const templates::TemplateDocument> templateDocument,
+    ReportEditorSession(reports::ReportStore& store, std::shared_ptr<const templates::TemplateDocument> templateDocument,
                         platform::TEventSubscriber& bus);
     ~ReportEditorSession() override;
     ReportEditorSession(const ReportEditorSession&) = delete;
@@ -81,12 +81,12 @@ public:
     void setDatabaseVersion(std::int64_t version) { writeContext_.DB_VER = version; }
 
     // Loads the report of the request (BuildReport); raises on a broken report document.
-    void BuildReport(const EditorRequest& request);
+    void BuildReport(const reports::EditorRequest& request);
 
     const templates::TemplateDocument& templateDocument() const { return *template_; }
     platform::IUserInteraction& ui();
-    ReportData& data() { return data_; }
-    TUsers& persons() { return persons_; }
+    reports::ReportData& data() { return data_; }
+    reports::TUsers& persons() { return persons_; }
     bool readOnly() const { return FReadOnly; }
     std::string caption() const { return caption_; }
     // "Отчет по форме «<index>» за <period>".
@@ -147,31 +147,31 @@ public:
     std::optional<printing::PrintedCopySource> PrintedCopySource();
 
     // New ID_ROWRPT values for rows the input table adds.
-    RowIdSource newRowIdSource();
+    reports::RowIdSource newRowIdSource();
 
     void HandleUserEvent(int eventId, const platform::TUserEvent& event, bool& finished) override;
 
 private:
     void loadDocument(const std::string& reportXml);
-    void loadNewReport(const EditorRequest& request);
+    void loadNewReport(const reports::EditorRequest& request);
     void loadPersonsFromDocument();
     void keepOnePerson();
     bool checkBeforeSave();
     bool checkPersonsAndComment();
     bool postOpenEditor(bool raiseError);
     bool writeReport();
-    ReportHeader writerHeader() const;
+    reports::ReportHeader writerHeader() const;
     std::int64_t idFT() const;
     void postStatusOnClose();
 
-    ReportStore& store_;
+    reports::ReportStore& store_;
     std::shared_ptr<const templates::TemplateDocument> template_;
     platform::TEventSubscriber& bus_;
     IEditorInputTable* inputTable_ = nullptr;
     EventHooks hooks_;
-    ReportWriteContext writeContext_;
-    ReportData data_;
-    TUsers persons_;
+    reports::ReportWriteContext writeContext_;
+    reports::ReportData data_;
+    reports::TUsers persons_;
     controls::ReferenceBranchCache branches_;
 
     std::string caption_;
@@ -192,6 +192,6 @@ private:
 };
 
 // Loads the document of a stored template; nothing when it is not stored or not loaded.
-std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(ReportStore& store, std::int64_t idFT);
+std::shared_ptr<const templates::TemplateDocument> LoadStoredTemplate(reports::ReportStore& store, std::int64_t idFT);
 
 }  // namespace ovidat::workflow

@@ -28,14 +28,14 @@ std::string ResponsiblePersonFile::FileName(const std::string& codeEsn)
     return platform::GetConfigFileName("UL" + codeEsn, "ini");
 }
 
-std::vector<ResponsiblePerson> ResponsiblePersonFile::Load(const std::string& codeEsn)
+std::vector<reports::ResponsiblePerson> ResponsiblePersonFile::Load(const std::string& codeEsn)
 {
-    std::vector<ResponsiblePerson> persons;
+    std::vector<reports::ResponsiblePerson> persons;
     try {
         const platform::TIniFile file(FileName(codeEsn));
         for (std::size_t index = 0; file.SectionExists(sectionOf(index)); ++index) {
-            ResponsiblePerson person;
-            for (const auto& field : TUsers::Fields())
+            reports::ResponsiblePerson person;
+            for (const auto& field : reports::TUsers::Fields())
                 person.*field.member = file.ReadString(sectionOf(index), field.name, "");
             persons.push_back(std::move(person));
         }
@@ -45,13 +45,13 @@ std::vector<ResponsiblePerson> ResponsiblePersonFile::Load(const std::string& co
     return persons;
 }
 
-bool ResponsiblePersonFile::Store(const std::string& codeEsn, const std::vector<ResponsiblePerson>& persons)
+bool ResponsiblePersonFile::Store(const std::string& codeEsn, const std::vector<reports::ResponsiblePerson>& persons)
 {
     try {
         std::vector<platform::IniSection> sections;
         for (std::size_t index = 0; index < persons.size(); ++index) {
             platform::IniSection& section = sections.emplace_back(platform::IniSection{sectionOf(index), {}});
-            for (const auto& field : TUsers::Fields())
+            for (const auto& field : reports::TUsers::Fields())
                 section.values.emplace_back(field.name, oneLine(persons[index].*field.member));
         }
         platform::TIniFile(FileName(codeEsn)).ReplaceAll(sections);

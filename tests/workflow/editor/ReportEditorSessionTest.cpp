@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "ReportStoreTestSupport.h"
 #include "controls/FormulaCompiler.h"
 #include "controls/MandatoryControl.h"

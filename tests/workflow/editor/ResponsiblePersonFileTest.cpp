@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "../../platform/SettingsEnvironment.h"
+#include "SettingsEnvironment.h"
 #include "workflow/editor/ResponsiblePersonFile.h"
 
 namespace ovidat::workflow {
