@@ -11,6 +11,8 @@
 
 namespace ovidat::centre {
 
+class CentreCrypto;
+
 // Replaceable parts of a centre; empty members get the plain defaults.
 struct CentrePlugins {
     std::unique_ptr<IDocumentProcessor> documentProcessor;
@@ -30,6 +32,9 @@ public:
     DocumentQueue& queue() { return *queue_; }
     ICertificateFilesProvider& certificateFiles() { return *certificateFiles_; }
     const std::filesystem::path& folder() const { return folder_; }
+    // The update description as served: signed with the centre's key (SignInfo under its
+    // document element) when the centre has one and the file carries no signature yet.
+    std::string updateDescription();
 
 private:
     std::filesystem::path folder_;
@@ -38,6 +43,7 @@ private:
     UserDirectory users_;
     SessionTable sessions_;
     std::unique_ptr<ICertificateFilesProvider> certificateFiles_;
+    std::shared_ptr<CentreCrypto> crypto_;
     std::unique_ptr<DocumentQueue> queue_;
 };
 

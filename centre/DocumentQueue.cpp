@@ -30,7 +30,8 @@ void flushFolder(const fs::path& folder)
     ::close(fd);
 }
 
-// A random identifier in the GUID form, upper-case: 8-4-4-4-12 hexadecimal digits.
+// A random identifier: the 32 hexadecimal digits of a version-4 GUID, upper-case, as the
+// workstation's GUID_AS_STRING column (VARCHAR(32)) holds it.
 std::string newDocumentId()
 {
     if (sodium_init() < 0) throw Error("The random number source is not available");
@@ -41,7 +42,6 @@ std::string newDocumentId()
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string id;
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) id += '-';
         id += kHex[bytes[i] >> 4];
         id += kHex[bytes[i] & 15];
     }
@@ -102,9 +102,11 @@ DocumentQueue::~DocumentQueue()
 
 bool DocumentQueue::isDocumentId(const std::string& id)
 {
-    if (id.size() != 36) return false;
+    // 32 digits; the 8-4-4-4-12 form of data folders written before is still read.
+    const bool dashed = id.size() == 36;
+    if (id.size() != 32 && !dashed) return false;
     for (std::size_t i = 0; i < id.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool dash = dashed && (i == 8 || i == 13 || i == 18 || i == 23);
         const char c = id[i];
         if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
     }

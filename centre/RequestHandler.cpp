@@ -213,7 +213,7 @@ void RequestHandler::addApplicationOperations()
         setResult(result, exchange::stringValue(services_.catalog().application().hash));
     };
     receive_["GetARMFullInfo"] = [this](const wire::Request&, wire::Result& result) {
-        setResult(result, exchange::stringValue(services_.catalog().application().description));
+        setResult(result, exchange::stringValue(services_.updateDescription()));
     };
     receive_["GetARMLinkListUpdateTime"] = [this](const wire::Request&, wire::Result& result) {
         setResult(result, exchange::stringValue(services_.catalog().application().linkListUpdateTime));

@@ -9,10 +9,13 @@
 #include "platform/Folders.h"
 #include "platform/IniStorage.h"
 #include "platform/UserInteraction.h"
+#include "crypto/CentreCertificateSource.h"
 #include "crypto/CryptoErrorMessages.h"
+#include "crypto/XmlDocumentDigest.h"
 #include "db/DatabaseErrorBranch.h"
 #include "exchange/RemoteErrorMessages.h"
 #include "db/UserIdentification.h"
+#include "workflow/TemplateAtCentre.h"
 
 namespace ovidat::app {
 
@@ -77,6 +80,33 @@ TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDa
     errorHandler_.addBranch(std::make_unique<crypto::CryptoErrorMessages>());
     crypto_ = std::make_unique<crypto::CryptoService>(cryptoEnvironment(deployment));
     createCentreConnection(deployment);
+    pendingSubmissions_ = std::make_unique<workflow::PendingSubmissions>(
+        platform::GetConfigFileName(workflow::PendingSubmissions::kFileName, workflow::PendingSubmissions::kExtension, &ui_));
+    submission_ = std::make_unique<workflow::ReportSubmission>(reportStore_, *crypto_, *centre_, *pendingSubmissions_,
+                                                               submissionHooks(deployment));
+    tickets_ = std::make_unique<workflow::Tickets>(reportStore_, *centre_);
+}
+
+// The checks of a submission against the centre. The application check and a waiting
+// application update are not offered yet (the application update is not built).
+workflow::SubmissionHooks TDataBaseDataModule::submissionHooks(const platform::DeploymentSettings& deployment)
+{
+    workflow::SubmissionHooks hooks;
+    hooks.checkCertificates = [this](std::string& message) -> std::uint8_t {
+        try {
+            crypto::CentreCertificateSource source(centre_->ReceiveService());
+            return crypto_->RefreshCertificateStore(source, false, true, true, message);
+        } catch (const std::exception& error) {
+            errorHandler_.ExceptionHandling(error, message, true);
+            return 254;
+        }
+    };
+    hooks.checkTemplate = [this](std::int64_t idFT) {
+        return workflow::CheckTemplateAtCentre(*centre_, templateList_, ui_, idFT);
+    };
+    hooks.ignoreStatusOnSend = [this] { return platform::TIniStorage(&ui_).IgnoreStatusOnReportSend(); };
+    hooks.digest = crypto::MakeXmlDocumentDigest(deployment.documentHashStartVector());
+    return hooks;
 }
 
 crypto::CryptoEnvironment TDataBaseDataModule::cryptoEnvironment(const platform::DeploymentSettings& deployment)

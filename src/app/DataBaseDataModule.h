@@ -13,6 +13,9 @@
 #include "db/Transaction.h"
 #include "exchange/CentreConnection.h"
 #include "workflow/Coordination.h"
+#include "workflow/PendingSubmissions.h"
+#include "workflow/ReportSubmission.h"
+#include "workflow/Tickets.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
@@ -84,6 +87,13 @@ public:
     }
     void DisconnectFromReceivingCenter(bool AShowMessage) { centre_->DisconnectFromReceivingCenter(AShowMessage); }
     exchange::CentreConnection& centre() { return *centre_; }
+    // Report submission (docs/submission.md).
+    workflow::SubmissionResult SendCurrentReport() { return submission_->SendCurrentReport(); }
+    workflow::ReportSubmission& submission() { return *submission_; }
+    workflow::PendingSubmissions& pendingSubmissions() { return *pendingSubmissions_; }
+    // Tickets of sent reports.
+    workflow::Tickets& tickets() { return *tickets_; }
+    std::uint8_t LoadTickets(const std::string& identifier, bool show) { return tickets_->LoadTickets(identifier, show); }
     // The connection parameters the settings file holds now.
     exchange::TConnectParams storedConnectParams() const;
 
@@ -93,6 +103,7 @@ public:
 private:
     crypto::CryptoEnvironment cryptoEnvironment(const platform::DeploymentSettings& deployment);
     void createCentreConnection(const platform::DeploymentSettings& deployment);
+    workflow::SubmissionHooks submissionHooks(const platform::DeploymentSettings& deployment);
 
     platform::IUserInteraction& ui_;
     db::FirebirdConnection DataBase_;
@@ -109,6 +120,9 @@ private:
     std::unique_ptr<db::DatabaseService> databaseService_;
     std::unique_ptr<crypto::CryptoService> crypto_;
     std::unique_ptr<exchange::CentreConnection> centre_;
+    std::unique_ptr<workflow::PendingSubmissions> pendingSubmissions_;
+    std::unique_ptr<workflow::ReportSubmission> submission_;
+    std::unique_ptr<workflow::Tickets> tickets_;
 };
 
 }  // namespace ovidat::app

@@ -12,7 +12,9 @@
 #include "cli/ReportCommand.h"
 #include "cli/ReportsCommand.h"
 #include "cli/StartCommand.h"
+#include "cli/SendCommand.h"
 #include "cli/TemplateCommand.h"
+#include "cli/TicketsCommand.h"
 #include "cli/UnitsCommand.h"
 #include "cli/UsersCommand.h"
 
@@ -36,6 +38,8 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<VerifyCommand>());
     application.add(std::make_unique<EncryptCommand>());
     application.add(std::make_unique<CentreCommand>());
+    application.add(std::make_unique<SendCommand>());
+    application.add(std::make_unique<TicketsCommand>());
 }
 
 }  // namespace ovidat::cli

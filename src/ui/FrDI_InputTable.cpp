@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -204,6 +205,7 @@ void TfrDI_InputTable::createViews()
         view->setItemDelegate(view == grid_ ? delegate_ : frozenDelegate_);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     }
     frozen_->setSelectionModel(grid_->selectionModel());
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -223,6 +225,7 @@ void TfrDI_InputTable::connectViews()
     for (InputGridView* view : {grid_, frozen_})
         connect(view, &QWidget::customContextMenuRequested, this, &TfrDI_InputTable::showContextMenu);
     connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(grid_->horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { openingView_ = false; });
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrDI_InputTable::currentChanged);
     for (QHeaderView* header : {static_cast<QHeaderView*>(header_), static_cast<QHeaderView*>(frozenHeader_)}) {
@@ -324,6 +327,7 @@ void TfrDI_InputTable::BuildTable(std::int64_t idDTable)
     const GridCell focus = focusLastOnBuild_ ? navigation_->lastEditableCell() : navigation_->firstEditableCell();
     scrollToFirstColumn();
     if (focus.valid()) focusCell(focus.row, navigationGrid_->logical(focus.column));
+    openingView_ = true;
 }
 
 // A value column shows its header and the widest value its formats allow: a column
@@ -378,6 +382,19 @@ void TfrDI_InputTable::scrollToFirstColumn()
 {
     grid_->horizontalScrollBar()->setValue(0);
     frozen_->horizontalScrollBar()->setValue(0);
+}
+
+// The window's layout may still grow the grid after the table was built and shown (a
+// window manager sizes the window after mapping it): the table then opens on its first
+// column, with the focused cell brought into view from there.
+void TfrDI_InputTable::followOpeningLayout()
+{
+    if (!openingView_) return;
+    scrollToFirstColumn();
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex current = grid_->currentIndex();
+        if (current.isValid()) (fixedStub_ && current.column() <= kLastStubField ? frozen_ : grid_)->scrollTo(current);
+    });
 }
 
 void TfrDI_InputTable::setFonts(const QFont& content, const QFont& header)
@@ -628,6 +645,13 @@ void TfrDI_InputTable::leaveTable(std::int64_t moveKey)
 
 bool TfrDI_InputTable::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid_->viewport() || watched == frozen_->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::Wheel) openingView_ = false;
+        if (type == QEvent::Resize && watched == grid_->viewport()) followOpeningLayout();
+        return QWidget::eventFilter(watched, event);
+    }
+    if ((watched == grid_ || watched == frozen_) && event->type() == QEvent::KeyPress) openingView_ = false;
     if ((watched == grid_ || watched == frozen_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         try {

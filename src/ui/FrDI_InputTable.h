@@ -130,6 +130,7 @@ private:
     int valueColumnWidth(int column, int width);
     void fitRows();
     void scrollToFirstColumn();
+    void followOpeningLayout();
     void makeViewActions();
     static void showChecked(QAction* action, bool checked);
     void applyColumns();
@@ -185,6 +186,9 @@ private:
     bool wordWrap_ = false;
     bool focusLastOnBuild_ = false;
     bool building_ = false;
+    // A table just built follows its window's first layout back to the first column,
+    // until the person scrolls, clicks or types in it.
+    bool openingView_ = false;
     bool sizing_ = false;
     ViewActions actions_;
 };

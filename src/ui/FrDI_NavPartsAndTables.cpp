@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QMenu>
 #include <QStandardItemModel>
 
@@ -15,6 +16,10 @@ TfrDI_NavPartsAndTables::TfrDI_NavPartsAndTables(workflow::PartsAndTablesNavigat
     setObjectName(QStringLiteral("tvPartsAndTables"));
     setModel(model_);
     setHeaderHidden(true);
+    // A caption is never elided: the column is as wide as its longest caption, and a
+    // narrow list scrolls sideways (each caption is also its item's tool tip).
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -36,15 +41,25 @@ void TfrDI_NavPartsAndTables::Rebuild()
     model_->clear();
     for (const auto& part : navigator_.parts()) {
         auto* partItem = new QStandardItem(qs(part.caption));
+        partItem->setToolTip(partItem->text());
         QFont bold = partItem->font();
         bold.setBold(true);
         partItem->setFont(bold);
-        for (const auto& table : part.tables) partItem->appendRow(new QStandardItem(qs(table.caption)));
+        for (const auto& table : part.tables) {
+            auto* tableItem = new QStandardItem(qs(table.caption));
+            tableItem->setToolTip(tableItem->text());
+            partItem->appendRow(tableItem);
+        }
         model_->appendRow(partItem);
     }
     expandAll();
     following_ = wasFollowing;
     if (navigator_.focused()) followNavigator(*navigator_.focused());
+}
+
+int TfrDI_NavPartsAndTables::contentWidth() const
+{
+    return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void TfrDI_NavPartsAndTables::onCurrentChanged(const QModelIndex& current)

@@ -23,6 +23,8 @@ public:
 
     // Rebuilds the tree from the navigator's parts.
     void Rebuild();
+    // The width that shows every caption whole.
+    int contentWidth() const;
     workflow::PartsAndTablesNavigator& navigator() { return navigator_; }
     // Called after the navigator focused another table.
     std::function<void()> onTableChanged;

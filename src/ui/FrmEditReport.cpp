@@ -30,6 +30,7 @@
 #include "workflow/editor/EditorViewRules.h"
 #include "workflow/editor/InputTableLink.h"
 #include "reports/input/InputTable.h"
+#include "ui/CaptionButtons.h"
 #include "ui/BandedHeaderView.h"
 #include "ui/FrDI_InputTable.h"
 #include "ui/FrDI_NavPartsAndTables.h"
@@ -472,10 +473,7 @@ void TfrmEditReport::applyButtonCaptions()
     const auto geometry = workflow::EditorButtonGeometry(captions);
     bar_->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     bar_->setIconSize(QSize(24, 24));
-    for (QAction* action : bar_->actions()) {
-        if (auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(action)))
-            button->setFixedSize(geometry.width, geometry.height);
-    }
+    FitCaptionButtons(bar_, geometry.width, geometry.height);
 }
 
 void TfrmEditReport::reject()
@@ -513,6 +511,7 @@ void TfrmEditReport::keyPressEvent(QKeyEvent* event)
 void TfrmEditReport::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) fitNavigatorWidth();
     // Typing starts in the grid, on the first editable cell of the first table.
     if (tabs_->currentIndex() == 0) inputFrame_->focusGrid();
 }
@@ -613,8 +612,19 @@ void TfrmEditReport::restoreView()
     applyFontSize(fontSize_->value());
     autosaveMinutes_->setValue(state.readNumber(kView, "AutoSaveInterval", workflow::kAutosaveMinutesDefault));
     autosave_->setChecked(state.readFlag(kView, "AutoSave", false));
-    const int navigatorWidth = state.readNumber(kView, "NavigatorWidth", 200);
-    splitter_->setSizes({navigatorWidth, std::max(400, width() - navigatorWidth)});
+    storedNavigatorWidth_ = state.readNumber(kView, "NavigatorWidth", 0);
+    if (storedNavigatorWidth_ > 0)
+        splitter_->setSizes({storedNavigatorWidth_, std::max(400, width() - storedNavigatorWidth_)});
+}
+
+// Without a width the person chose, the list of parts and tables opens as wide as its
+// longest caption, up to two fifths of the window.
+void TfrmEditReport::fitNavigatorWidth()
+{
+    if (storedNavigatorWidth_ > 0) return;
+    const int total = splitter_->width() - splitter_->handleWidth();
+    const int navigatorWidth = std::min(navigatorView_->contentWidth(), total * 2 / 5);
+    splitter_->setSizes({navigatorWidth, total - navigatorWidth});
 }
 
 void TfrmEditReport::saveView()

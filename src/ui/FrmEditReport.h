@@ -118,6 +118,7 @@ private:
     QWidget* buildControlBox();
     void buildStatusBar(QWidget* host);
     void applyButtonCaptions();
+    void fitNavigatorWidth();
     void connectSession();
     void showTab(workflow::EditorTab tab);
     void restartAutosave();
@@ -160,6 +161,7 @@ private:
     TfrmProtocolControl* protocol_ = nullptr;
     QTimer timer_;
     bool loadingComment_ = false;
+    int storedNavigatorWidth_ = 0;  // the list width the person chose; 0: fit the captions
     int shownTab_ = 0;
 };
 

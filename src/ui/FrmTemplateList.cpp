@@ -21,6 +21,7 @@
 #include "app/IStartupHost.h"
 #include "platform/IniStorage.h"
 #include "app/MainWindowCommands.h"
+#include "ui/CaptionButtons.h"
 #include "ui/ESNListCommand.h"
 #include "ui/FrmConfig.h"
 #include "ui/FrmHistoryReport.h"
@@ -29,6 +30,7 @@
 #include "ui/ReportEditCommands.h"
 #include "ui/ReportGrid.h"
 #include "ui/ReportStateCommands.h"
+#include "ui/SubmissionCommands.h"
 #include "ui/TemplateGrid.h"
 #include "ui/UserListCommand.h"
 #include "ui/ViewState.h"
@@ -88,6 +90,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, platfor
     new NewReportCommands(*this, dataModule_, ui_);
     new ESNListCommand(*this, dataModule_);
     new ReportStateCommands(*this, dataModule_);
+    new SubmissionCommands(*this, dataModule_);
 
     connect(grid_, &TemplateGrid::refreshRequested, this, [this] { RefreshTemplateList(true); });
     connect(grid_, &TemplateGrid::focusedTemplateChanged, this, [this] { selectFocusedTemplate(); });
@@ -334,13 +337,13 @@ void TfrmTemplateList::applyCaptions(QToolBar* toolBar, bool captions)
 {
     toolBar->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     toolBar->setIconSize(QSize(captions ? 24 : 28, captions ? 24 : 28));
+    const auto widthOf = [this, captions](const QAction* action) {
+        return app::CaptionButtonGeometry(captions, action == reportAction(ReportCommand::Coordinate)).width;
+    };
+    FitCaptionButtons(toolBar, widthOf, app::CaptionButtonGeometry(captions, false).height);
     for (QAction* action : toolBar->actions()) {
-        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
-        if (button == nullptr) continue;
-        const bool wide = action == reportAction(ReportCommand::Coordinate);
-        const auto geometry = app::CaptionButtonGeometry(captions, wide);
-        button->setFixedSize(geometry.width, geometry.height);
-        button->setToolTip(action->text());
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))
+            button->setToolTip(action->text());
     }
 }
 

@@ -203,7 +203,7 @@ TEST_F(CentreChannelTest, QueuedDocumentsGetTicketsThatCanBeRemoved)
     centre_->setSetting("Tickets", "RejectUnits", "999999999999");
     const std::string accepted = service().PlaceDocumentToQueue(reportOf("100000000001"));
     const std::string rejected = service().PlaceDocumentToQueue(reportOf("999999999999"));
-    EXPECT_EQ(accepted.size(), 36U);
+    EXPECT_EQ(accepted.size(), 32U);
     EXPECT_NE(accepted, rejected);
     EXPECT_TRUE(std::filesystem::exists(centre_->dataFolder() / "queue" / "documents" / (accepted + ".doc")));
 

@@ -37,10 +37,11 @@ std::string readLine(int fd, std::chrono::milliseconds limit)
 
 }  // namespace
 
-CentreProcess::CentreProcess()
+CentreProcess::CentreProcess() : CentreProcess(testDataFolder() / "templates") {}
+
+CentreProcess::CentreProcess(const std::filesystem::path& templateFolder)
 {
-    centre::createSampleDataFolder(data_.path(), testDataFolder() / "templates", kLogin, kPassword,
-                                   centre::HashStrength::Minimal);
+    centre::createSampleDataFolder(data_.path(), templateFolder, kLogin, kPassword, centre::HashStrength::Minimal);
     resetSettings();
 }
 

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kPassword = "secret";
 
     CentreProcess();
+    // A data folder made from the template documents of another folder.
+    explicit CentreProcess(const std::filesystem::path& templateFolder);
     ~CentreProcess();
     CentreProcess(const CentreProcess&) = delete;
     CentreProcess& operator=(const CentreProcess&) = delete;

@@ -385,7 +385,7 @@ private slots:
 
         // The tool bar keeps the order of the commands; the menu its groups.
         const auto toolBar = window.reportToolBar()->actions();
-        QCOMPARE(toolBar.size(), 9);
+        QCOMPARE(toolBar.size(), 10);
         QCOMPARE(toolBar[0]->text(), QStringLiteral("Создать"));
         QCOMPARE(toolBar[1]->text(), QStringLiteral("Изменить"));
         QCOMPARE(toolBar[2]->text(), QStringLiteral("Просмотр"));
@@ -395,11 +395,12 @@ private slots:
         QCOMPARE(toolBar[6]->text(), QStringLiteral("Согласовать"));
         QCOMPARE(toolBar[7]->text(), QStringLiteral("Результаты"));
         QCOMPARE(toolBar[8], send);
+        QCOMPARE(toolBar[9]->text(), QStringLiteral("Квитанция"));
         QVERIFY(toolBar[0]->isEnabled() && toolBar[1]->isEnabled() && toolBar[2]->isEnabled());
         QStringList menu;
         for (QAction* action : window.reportMenu()->actions()) menu << (action->isSeparator() ? "|" : action->text());
-        QCOMPARE(menu, (QStringList{"Создать", "Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить", "|",
-                                    "Экспорт", "|", "Автоподбор по ширине окна", "Ширина по значению"}));
+        QCOMPARE(menu, (QStringList{"Создать", "Изменить", "Просмотр", "История", "|", "Удалить", "|", "Отправить",
+                                    "Квитанция", "|", "Экспорт", "|", "Автоподбор по ширине окна", "Ширина по значению"}));
 
         // An empty report list leaves only the template commands.
         openTemplate(window, kSmall);
@@ -438,6 +439,30 @@ private slots:
         QCOMPARE(grid->focusedId(), std::int64_t{2});  // the report that took the deleted one's row
         QCOMPARE(grid->counterText(), QStringLiteral("1 из 1"));
         QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE ID_RPTI = 1", -1), std::int64_t{0});
+    }
+
+    // "Отправить" with the receiving centre unreachable: the certificate check reports the
+    // connection failure, nothing is signed and the report keeps its state.
+    void sendWithTheCentreDownShowsTheReasonAndKeepsTheReport()
+    {
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
+        TIniStorage settings;
+        settings.setReceivingCenterAddress("127.0.0.1");
+        settings.setReceivingCenterPort(1);
+        station.dataModule->RestoreConnectParamsFromStorage();
+        QVERIFY(window.reportGrid()->focusReport(2));  // state 0, personal mode
+        QAction* send = window.reportAction(ReportCommand::Send);
+        QVERIFY(send != nullptr && send->isEnabled());
+        station.ui.clear();
+        send->trigger();
+        QVERIFY(!station.ui.messages().empty());
+        QCOMPARE(station.ui.messages().back().caption, std::string("Ошибка"));
+        QCOMPARE(station.queryInt64("SELECT STATE FROM REPORTS WHERE ID_RPTI = 2", -1), std::int64_t{0});
+        QCOMPARE(station.queryInt64("SELECT COUNT(*) FROM REPORTS WHERE TAVRO_GUID IS NOT NULL", -1), std::int64_t{0});
+        QCOMPARE(window.reportGrid()->focusedId(), std::int64_t{2});
     }
 
     // "Создать" ends on the report just saved, not on the row focused before.

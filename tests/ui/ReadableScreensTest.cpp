@@ -293,6 +293,30 @@ private slots:
         QVERIFY(bench.frame.grid()->currentIndex().isValid());
     }
 
+    // A window manager sizes the window after it was shown: the table shown in a narrow
+    // frame scrolls to its focused cell, and comes back to its first column when the
+    // frame grows; once the person has scrolled, a later resize keeps the position.
+    void aTableShownNarrowOpensOnItsFirstColumnWhenItsWindowGrows()
+    {
+        InputBench bench("rich.xml", false);
+        bench.frame.resize(260, 300);
+        bench.frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bench.frame));
+        bench.frame.BuildTable(3301);
+        QScrollBar* scroll = bench.frame.grid()->horizontalScrollBar();
+        QTRY_VERIFY2(scroll->value() > 0, "the narrow frame shows the focused cell");
+        bench.frame.resize(1100, 420);
+        QTRY_COMPARE(scroll->value(), 0);
+        bench.frame.resize(500, 420);
+        QTest::qWait(20);
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        const int scrolled = scroll->value();
+        QVERIFY(scrolled > 0);
+        bench.frame.resize(480, 420);
+        QTest::qWait(20);
+        QCOMPARE(scroll->value(), scrolled);
+    }
+
     // One set of view switches: the owner's actions are the context menu's, with the
     // captions of the tool bar, and a refused frozen stub unchecks "Боковик".
     void viewSwitchesAreOneSetOfActions()
@@ -378,6 +402,65 @@ private slots:
             window.done(QDialog::Rejected);
         };
         station.dataModule->reportStore().OpenReport(false, kUnit, ovidat::reports::otEmpty, 2105, {}, -1);
+        QVERIFY(checked);
+    }
+
+    // With captions, no tool-bar caption is elided: a caption wider than its button is
+    // broken onto two lines or widens the button, every button of the bar has one height,
+    // and the list of parts and tables opens wide enough for its captions.
+    void editorCaptionsAndTableNamesAreWhole()
+    {
+        UiWorkstation station;
+        QVERIFY(station.open());
+        seed(station);
+        ovidat::platform::TIniStorage().setVisibleCaptionButtons(true);
+        ovidat::ui::ReportEditorWindow editor(*station.dataModule, ovidat::platform::EventSubscriber(), nullptr);
+        station.dataModule->reportStore().setEditor(&editor);
+        bool checked = false;
+        editor.onShown = [&checked](TfrmEditReport& window) {
+            auto* bar = window.findChild<QToolBar*>();
+            QVERIFY(bar != nullptr);
+            int height = -1;
+            for (QAction* action : bar->actions()) {
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                if (button == nullptr || !action->isVisible()) continue;
+                QVERIFY2(button->width() >= 65, qPrintable(action->text()));
+                const QFontMetrics metrics(button->font());
+                for (const QString& line : button->text().split(QLatin1Char('\n')))
+                    QVERIFY2(metrics.horizontalAdvance(line) < button->width(), qPrintable(line));
+                QCOMPARE(QString(button->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), action->text());
+                if (height < 0) height = button->height();
+                QCOMPARE(button->height(), height);
+            }
+            QVERIFY(height >= 55);
+            QCOMPARE(window.actShowingTableNav->text(), QStringLiteral("Список таблиц"));
+
+            auto* navigator = window.findChild<QTreeView*>(QStringLiteral("tvPartsAndTables"));
+            QVERIFY(navigator != nullptr);
+            const QAbstractItemModel* model = navigator->model();
+            for (int part = 0; part < model->rowCount(); ++part) {
+                const QModelIndex partIndex = model->index(part, 0);
+                for (int table = 0; table < model->rowCount(partIndex); ++table) {
+                    const QModelIndex index = model->index(table, 0, partIndex);
+                    const QRect rect = navigator->visualRect(index);
+                    const int textWidth = navigator->fontMetrics().horizontalAdvance(index.data().toString());
+                    QVERIFY2(rect.width() >= textWidth, qPrintable(index.data().toString()));
+                    // Whole in view, or the list took two fifths of the window and scrolls sideways.
+                    const bool inView = rect.right() <= navigator->viewport()->width();
+                    const bool widest = navigator->width() >= window.width() / 3 &&
+                                        navigator->horizontalScrollBar()->maximum() > 0;
+                    if (!inView && !widest) window.done(QDialog::Rejected);
+                    QVERIFY2(inView || widest, qPrintable(QStringLiteral("%1: %2 in %3")
+                                                              .arg(index.data().toString())
+                                                              .arg(rect.right())
+                                                              .arg(navigator->width())));
+                    QCOMPARE(index.data(Qt::ToolTipRole).toString(), index.data().toString());
+                }
+            }
+            checked = true;
+            window.done(QDialog::Rejected);
+        };
+        station.dataModule->reportStore().OpenReport(false, kUnit, ovidat::reports::otEmpty, 999999, {}, -1);
         QVERIFY(checked);
     }
 
