@@ -8,6 +8,7 @@
 #include "cli/DigestCommand.h"
 #include "cli/FormulaCommand.h"
 #include "cli/ImportCsvCommand.h"
+#include "cli/PrintCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/ReportsCommand.h"
 #include "cli/StartCommand.h"
@@ -32,6 +33,7 @@ void registerDefaultCommands(CliApplication& application)
     application.add(std::make_unique<ControlCommand>());
     application.add(std::make_unique<FormulaCommand>());
     application.add(std::make_unique<TemplateCommand>());
+    application.add(std::make_unique<PrintCommand>());
     application.add(std::make_unique<DigestCommand>());
     application.add(std::make_unique<SignCommand>());
     application.add(std::make_unique<VerifyCommand>());

@@ -166,10 +166,7 @@ void TfrmEditReport::buildToolBar()
     actRefViewType->setIcon(icon(QStyle::SP_FileDialogInfoView));
     actClose->setIcon(icon(QStyle::SP_DialogCloseButton));
     actAutoWidthTable->setIcon(icon(QStyle::SP_ToolBarHorizontalExtensionButton));
-    // The printed copy and the export belong to the printing subsystem, which has no
-    // window yet: the commands are shown but stay off.
-    actPrint->setVisible(false);
-    actExport->setVisible(false);
+    actPrint->setToolTip(qs(PrintActionHint()));
 }
 
 QWidget* TfrmEditReport::buildDataPage()
@@ -317,6 +314,8 @@ void TfrmEditReport::connectSession()
     connect(actSaveReport, &QAction::triggered, this, &TfrmEditReport::saveReport);
     connect(actClose, &QAction::triggered, this, &TfrmEditReport::reject);
     connect(actControlReport, &QAction::triggered, this, &TfrmEditReport::runControl);
+    connect(actPrint, &QAction::triggered, this, &TfrmEditReport::printCopy);
+    connect(actExport, &QAction::triggered, this, &TfrmEditReport::exportCopy);
     connect(actPriorTable, &QAction::triggered, this, [this] { moveTable(false); });
     connect(actNextTable, &QAction::triggered, this, [this] { moveTable(true); });
     connect(tabs_, &QTabWidget::currentChanged, this, &TfrmEditReport::tabChosen);
@@ -387,8 +386,8 @@ void TfrmEditReport::updateActions()
     actPriorTable->setEnabled(states.priorTable);
     actNextTable->setEnabled(states.nextTable);
     actControlReport->setEnabled(states.control);
-    actPrint->setEnabled(false);
-    actExport->setEnabled(false);
+    actPrint->setEnabled(states.print);
+    actExport->setEnabled(states.exportReport);
     if (const auto* table = navigator_.focusedTable()) tableCaption_->setText(qs(table->caption));
 }
 

@@ -95,6 +95,11 @@ public:
 public slots:
     bool saveReport();
     void runControl();
+    // "Просмотр": the printed copy in the preview window, or the external viewer
+    // (FrmEditReportPrinting.cpp).
+    void printCopy();
+    // "Экспорт": the printed copy straight into an xlsx or doc file.
+    bool exportCopy();
     void updateActions();
     void reject() override;
 
@@ -104,6 +109,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The hint of "Просмотр" after the external print module's settings.
+    std::string PrintActionHint();
     QAction* makeAction(const QString& caption, const QString& hint, bool checkable = false);
     void buildToolBar();
     QWidget* buildDataPage();

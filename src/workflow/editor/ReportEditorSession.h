@@ -10,6 +10,7 @@
 #include "common/XmlDocument.h"
 #include "controls/FormulaList.h"
 #include "controls/ReferenceBranchCache.h"
+#include "printing/PreviewCommands.h"
 #include "reports/ReportData.h"
 #include "reports/ReportStore.h"
 #include "reports/Users.h"
@@ -139,6 +140,11 @@ public:
     // its text when the handler raises instead); never throws. Window slots use it so that
     // no error reaches the event loop and the editor stays open with its data.
     void ShowCurrentError() noexcept;
+
+    // "Просмотр" and "Экспорт": the documents of the printed copy, once the right to view the
+    // report is checked, the open editor posted and the table shown written into the report
+    // datasets; nothing when refused or failed (shown). Defined in PrintedCopySource.cpp.
+    std::optional<printing::PrintedCopySource> PrintedCopySource();
 
     // New ID_ROWRPT values for rows the input table adds.
     reports::RowIdSource newRowIdSource();

@@ -1,0 +1,274 @@
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QPrinter>
+#include <QTimer>
+#include <QtTest>
+
+#include "TempDir.h"
+#include "UiTestSupport.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "platform/EventSubscriber.h"
+#include "models/InputTableModel.h"
+#include "reports/input/InputTable.h"
+#include "ui/FrReportPersons.h"
+#include "ui/FrmEditReport.h"
+#include "ui/FrmPreviewReport.h"
+#include "ui/ReportEditorWindow.h"
+
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+using ovidat::test::UiWorkstation;
+using ovidat::ui::TfrmEditReport;
+using ovidat::ui::TfrmPreviewReport;
+
+namespace {
+
+constexpr std::int64_t kTemplate = 7001;
+constexpr std::int64_t kPeriod = 20241;
+const std::string kUnit = "100200300400";
+
+ovidat::printing::PrintedCopySource fixtureSource()
+{
+    const auto folder = ovidat::test::testDataFolder() / "printing";
+    ovidat::printing::PrintedCopySource source;
+    source.templateXml = ovidat::test::readFile(folder / "template.xml");
+    source.reportXml = ovidat::test::readFile(folder / "report.xml");
+    return source;
+}
+
+// Runs `drive` on the next modal preview window once it shows, then closes it.
+void whenPreviewShows(std::function<void(TfrmPreviewReport&)> drive, bool& seen)
+{
+    QTimer::singleShot(0, [drive = std::move(drive), &seen] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<TfrmPreviewReport*>(widget); preview && preview->isVisible()) {
+                seen = true;
+                drive(*preview);
+                if (preview->isVisible()) preview->reject();
+                return;
+            }
+    });
+}
+
+// A workstation with the printed-copy template, one unit and the program's report editor.
+struct EditorStation {
+    UiWorkstation station;
+    std::unique_ptr<ovidat::ui::ReportEditorWindow> editor;
+    std::function<void(TfrmEditReport&)> drive;
+
+    bool open(const std::string& templateName)
+    {
+        if (!station.open()) return false;
+        station.insertTemplate(templateName, kTemplate);
+        auto& dm = *station.dataModule;
+        {
+            auto& write = dm.WriteTransaction();
+            ovidat::db::WriteTransactionGuard guard(write);
+            ovidat::db::Statement unit(write, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES (:CODE, 'Завод')");
+            unit.setText("CODE", kUnit).execute();
+            guard.commit();
+        }
+        dm.templateList().RefreshLocalFTList(dm.accessContext().reader(), false);
+        dm.templateList().locate(kTemplate);
+        dm.session().FIdPeriod = kPeriod;
+        dm.reportStore().RefreshReportList(false);
+        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
+        editor->onShown = [this](TfrmEditReport& window) {
+            if (drive) drive(window);
+            if (window.isVisible()) window.done(QDialog::Rejected);
+        };
+        dm.reportStore().setEditor(editor.get());
+        return true;
+    }
+
+    bool openNew()
+    {
+        return station.dataModule->reportStore().OpenReport(false, kUnit, ovidat::reports::otEmpty, -1, {}, -1);
+    }
+};
+
+void typePerson(TfrmEditReport& window)
+{
+    auto* frame = window.personsFrame();
+    frame->addPerson();
+    const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
+    for (int column = 0; column < 4; ++column)
+        frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
+}
+
+}  // namespace
+
+class PreviewReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsThePaginatedCopyMaximised()
+    {
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        preview.resize(1200, 800);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Формирование печатной копии отчета"));
+        QVERIFY(preview.windowState().testFlag(Qt::WindowMaximized));
+        QCOMPARE(preview.layout().pages.size(), std::size_t{5});
+        QCOMPARE(preview.actPrint()->text(), QStringLiteral("Печать"));
+        QCOMPARE(preview.actExport()->text(), QStringLiteral("Экспорт"));
+        preview.pagesArea()->verticalScrollBar()->setValue(
+            static_cast<int>(ovidat::printing::PageGeometry::kHeight) + 16);
+        const auto shot = ovidat::test::saveScreenshot(preview, "preview-report.png");
+        QVERIFY(std::filesystem::exists(shot));
+        QTest::keyClick(&preview, Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+    }
+
+    void exportWritesTheChosenWorkbook()
+    {
+        ovidat::test::TempDir folder;
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        const std::string file = (folder / "copy.xlsx").string();
+        ui.setNextFileName(file);
+        QVERIFY(preview.exportFile());
+        QCOMPARE(ui.fileRequests.back().filter, std::string("Excel(*.xlsx)|*.xlsx|Excel 97-2003(*.xls)|*.xls"));
+        QCOMPARE(ovidat::test::readFile(file).substr(0, 2), std::string("PK"));
+        ui.setNextFileName(std::nullopt);
+        QVERIFY(!preview.exportFile());
+        // A failed export is shown through the handler and writes nothing.
+        bool shown = false;
+        TfrmPreviewReport failing(fixtureSource(), ui, [&shown] { shown = true; });
+        ui.setNextFileName((folder / "copy.txt").string());
+        QVERIFY(!failing.exportFile());
+        QVERIFY(shown);
+        QVERIFY(!std::filesystem::exists(folder / "copy.txt"));
+    }
+
+    void printsTheSamePagesAsThePdf()
+    {
+        ovidat::test::TempDir folder;
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const std::string file = (folder / "printed.pdf").string();
+        printer.setOutputFileName(QString::fromStdString(file));
+        preview.printTo(printer);
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) QSKIP("pdftotext is not installed");
+        const std::string command = "pdftotext -layout '" + file + "' -";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t read = 0;
+            while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, read);
+            pclose(pipe);
+        }
+        std::size_t at = 0;
+        for (const char* expected : {"ГОСУДАРСТВЕННАЯ СТАТИСТИЧЕСКАЯ ОТЧЕТНОСТЬ", "\f", "2", "РАЗДЕЛ I", "Таблица 1",
+                                     "Продукция основная", "1 234 567.5", "\f", "3", "Таблица 2", "\f", "4",
+                                     "Таблица 3", "\f", "(должность)"}) {
+            const std::string wanted(expected);  // "\f" is the page break pdftotext writes
+            const std::size_t found = text.find(wanted, at);
+            QVERIFY2(found != std::string::npos, expected);
+            at = found + wanted.size();
+        }
+    }
+
+    void brokenDocumentsOpenNoWindow()
+    {
+        ovidat::test::ScriptedInteraction ui;
+        auto source = fixtureSource();
+        source.templateXml = "<TEMPLATE_ROOT><TEMPLATE_GSN/></TEMPLATE_ROOT>";
+        QVERIFY_THROWS_EXCEPTION(ovidat::Error, TfrmPreviewReport(source, ui, {}));
+    }
+
+    void editorPrintsAndExportsTheReportBeingEdited()
+    {
+        EditorStation station;
+        QVERIFY(station.open("../printing/template.xml"));
+        ovidat::test::TempDir folder;
+        bool previewSeen = false;
+        bool exported = false;
+        station.drive = [&](TfrmEditReport& window) {
+            QVERIFY(window.actPrint->isVisible());
+            QVERIFY(window.actPrint->isEnabled());
+            QVERIFY(window.actExport->isEnabled());
+            typePerson(window);
+            whenPreviewShows(
+                [](TfrmPreviewReport& preview) {
+                    const auto& book = preview.copy().workbook();
+                    QCOMPARE(book.sheets.front().name, std::string("Титульный"));
+                    QCOMPARE(book.sheets[1].name, std::string("Таблица 1"));
+                    QCOMPARE(book.sheets.back().cells.at({3, 1}).text, std::string("+375 17 200-00-00, i@x.by"));
+                    ovidat::test::saveScreenshot(preview, "preview-from-editor.png");
+                },
+                previewSeen);
+            window.actPrint->trigger();
+            const std::string file = (folder / "copy.doc").string();
+            station.station.ui.setNextFileName(file);
+            window.actExport->trigger();
+            exported = ovidat::test::readFile(file).find("wordDocument") != std::string::npos;
+        };
+        QVERIFY(station.openNew());
+        QVERIFY(previewSeen);
+        QVERIFY(exported);
+        QCOMPARE(station.station.ui.fileRequests.back().filter,
+                 std::string("Excel(*.xlsx)|*.xlsx|Документ Word 97-2003(*.doc)|*.doc"));
+    }
+
+    void readOnlyReportOfTheMainWindowPrintsItsStoredValues()
+    {
+        EditorStation station;
+        QVERIFY(station.open("../printing/template.xml"));
+        station.drive = [](TfrmEditReport& window) {
+            const auto [record, column] = window.inputTable().FFirstEditingGC();
+            QVERIFY(record >= 0);
+            QVERIFY(window.inputModel()->setData(window.inputModel()->index(record, column), QStringLiteral("4321")));
+            window.commentEdit()->setPlainText(QStringLiteral("Первичные данные"));
+            typePerson(window);
+            window.actSaveReport->trigger();
+            QVERIFY(window.session().FChangedReport());
+        };
+        QVERIFY(station.openNew());
+        auto& store = station.station.dataModule->reportStore();
+        store.RefreshReportList(false);
+        QVERIFY(store.currentReport() != nullptr);
+        bool seen = false;
+        station.drive = [&seen](TfrmEditReport& window) {
+            QVERIFY(window.session().readOnly());
+            QVERIFY(window.actPrint->isEnabled());
+            whenPreviewShows(
+                [](TfrmPreviewReport& preview) {
+                    const auto& sheet = preview.copy().workbook().sheets[1];
+                    bool found = false;
+                    for (const auto& [position, cell] : sheet.cells) found = found || cell.text == "4 321";
+                    QVERIFY(found);
+                },
+                seen);
+            window.actPrint->trigger();
+        };
+        QVERIFY(store.ViewReport(*store.currentReport()));
+        QVERIFY(seen);
+    }
+
+    void editorShowsWhyATemplateCannotBePrinted()
+    {
+        EditorStation station;
+        QVERIFY(station.open("small.xml"));
+        station.drive = [&](TfrmEditReport& window) {
+            typePerson(window);
+            window.actPrint->trigger();
+        };
+        QVERIFY(station.openNew());
+        const auto& messages = station.station.ui.messages();
+        QVERIFY(!messages.empty());
+        QVERIFY(messages.back().text.find("Структура XML-файла макета некорректна. Отсутствует название документа") !=
+                std::string::npos);
+    }
+};
+
+QTEST_MAIN(PreviewReportTest)
+#include "PreviewReportTest.moc"
