@@ -13,8 +13,8 @@ namespace ovidat::ui {
 
 namespace {
 
-// Room the style leaves around a caption inside a tool button.
-constexpr int kCaptionPadding = 8;
+// Room the style leaves around a caption inside a tool button: its frame on both sides.
+constexpr int kCaptionPadding = 2;
 
 int lineWidth(const QFontMetrics& metrics, const QString& line)
 {
@@ -70,7 +70,9 @@ void FitCaptionButtons(QToolBar* bar, const std::function<int(const QAction*)>& 
         action->setIconText(caption);
         const int buttonWidth = captions ? std::max(width, widestLine(QFontMetrics(button->font()), caption)) : width;
         button->setFixedWidth(buttonWidth);
-        if (captions) tallest = std::max(tallest, button->sizeHint().height());
+        // A caption broken onto more lines makes the bar taller by those lines.
+        const auto extraLines = static_cast<int>(caption.count(QLatin1Char('\n')));
+        if (captions) tallest = std::max(tallest, height + extraLines * QFontMetrics(button->font()).lineSpacing());
         buttons.push_back(button);
     }
     for (QToolButton* button : buttons) button->setFixedHeight(captions ? tallest : height);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -238,7 +240,18 @@ private slots:
         showAndWait(window);
         auto* button = qobject_cast<QToolButton*>(window.mainToolBar()->widgetForAction(window.settingsAction()));
         QVERIFY(button != nullptr);
-        QCOMPARE(button->size(), QSize(70, 55));
+        // 70 wide; 55 high, or taller by the lines of a caption broken onto two.
+        QCOMPARE(button->width(), 70);
+        QVERIFY(button->height() >= 55);
+        for (QAction* action : window.mainToolBar()->actions()) {
+            auto* other = qobject_cast<QToolButton*>(window.mainToolBar()->widgetForAction(action));
+            if (other == nullptr) continue;
+            QCOMPARE(other->height(), button->height());
+            QCOMPARE(button->height() > 55, std::any_of(window.mainToolBar()->actions().cbegin(),
+                                                        window.mainToolBar()->actions().cend(), [](const QAction* a) {
+                                                            return a->iconText().contains(QLatin1Char('\n'));
+                                                        }));
+        }
         QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         TIniStorage().setVisibleCaptionButtons(false);
         window.ApplyCaptionButtons();
