@@ -1,25 +1,9 @@
 #include "exchange/CentreConnection.h"
 
+#include "common/BusyScope.h"
+
 namespace ovidat::exchange {
 namespace {
-
-// The wait cursor for the lifetime of the scope.
-class BusyScope {
-public:
-    explicit BusyScope(const std::function<void(bool)>& busy) : busy_(busy)
-    {
-        if (busy_) busy_(true);
-    }
-    ~BusyScope()
-    {
-        if (busy_) busy_(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    const std::function<void(bool)>& busy_;
-};
 
 // The progress display of a channel off for the lifetime of the scope.
 class QuietScope {
@@ -83,7 +67,7 @@ bool CentreConnection::ROWinInetHTTPChannelLoginNeeded(RemoteChannel& channel)
 
 bool CentreConnection::TestConnectToReceivingCenter(const TConnectParams& AConnectParams, bool AShowMessage)
 {
-    BusyScope busy(hooks_.busy);
+    common::BusyScope busy(hooks_.busy);
     const TConnectParams previous = FConnectParams;
     bool succeeded = false;
     try {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/BusyScope.h"
 #include "common/Errors.h"
 #include "crypto/CryptoService.h"
 #include "exchange/CentreConnection.h"
@@ -84,23 +85,6 @@ private:
     exchange::TAVRO_ReceiveServiceSrv& service_;
 };
 
-class BusyScope {
-public:
-    explicit BusyScope(const std::function<void(bool)>& busy) : busy_(busy)
-    {
-        if (busy_) busy_(true);
-    }
-    ~BusyScope()
-    {
-        if (busy_) busy_(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    const std::function<void(bool)>& busy_;
-};
-
 }  // namespace
 
 int ShownCheckResult(std::uint8_t result)
@@ -154,7 +138,7 @@ ObjectCheck::ObjectCheck(exchange::CentreConnection& centre, crypto::CryptoServi
 std::uint8_t ObjectCheck::CheckAndUpdateObjectFromRecivingCenter(int object, bool AForce, bool AShowMessage,
                                                                  bool AApply, std::string& AMessage)
 {
-    BusyScope busy(busy_);
+    common::BusyScope busy(busy_);
     AMessage.clear();
     try {
         switch (object) {
