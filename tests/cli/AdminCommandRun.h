@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "TempDir.h"
 #include "cli/CliApplication.h"
 #include "cli/DbCommand.h"
@@ -13,11 +14,7 @@
 
 namespace ovidat::test {
 
-struct AdminRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using AdminRun = CliRun;
 
 // Runs one administration command in-process; `input` is what standard input holds.
 template <class Command>
@@ -28,9 +25,7 @@ AdminRun runAdmin(const std::vector<std::string>& arguments, const std::string& 
     command->setInput(cli::TerminalInput(in, false));
     cli::CliApplication application;
     application.add(std::move(command));
-    std::ostringstream out, err;
-    const int code = application.run(arguments, out, err);
-    return {code, out.str(), err.str()};
+    return runApplication(application, arguments);
 }
 
 // A new embedded database (personal mode) made by "ovidat-cli db create", with

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "CliRun.h"
 #include "CentreProcess.h"
 #include "cli/CentreCommand.h"
 #include "cli/CliApplication.h"
@@ -10,11 +11,7 @@
 namespace ovidat::cli {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 class CentreCommandTest : public ::testing::Test {
 protected:
@@ -36,11 +33,8 @@ protected:
         command->setInput(TerminalInput(input, false));
         CliApplication app;
         app.add(std::move(command));
-        std::ostringstream out, err;
-        const int code = app.run({"centre", action, "--host", "127.0.0.1", "--port", std::to_string(port), "--login",
-                                  test::CentreProcess::kLogin},
-                                 out, err);
-        return {code, out.str(), err.str()};
+        return test::runApplication(app, {"centre", action, "--host", "127.0.0.1", "--port", std::to_string(port),
+                                          "--login", test::CentreProcess::kLogin});
     }
 
     static test::CentreProcess* centre_;

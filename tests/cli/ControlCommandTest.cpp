@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "CliRun.h"
 #include "TempDir.h"
 #include "cli/CliApplication.h"
 #include "cli/ControlCommand.h"
@@ -10,20 +11,11 @@
 namespace ovidat::cli {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun cli(const std::vector<std::string>& args)
 {
-    CliApplication app;
-    app.add(std::make_unique<ControlCommand>());
-    app.add(std::make_unique<FormulaCommand>());
-    std::ostringstream out, err;
-    const int code = app.run(args, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCommands<ControlCommand, FormulaCommand>(args);
 }
 
 std::string controlData(const std::string& name)

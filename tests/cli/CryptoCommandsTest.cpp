@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CliRun.h"
 #include "SettingsEnvironment.h"
 #include "../crypto/CryptoTestPki.h"
 #include "cli/CliApplication.h"
@@ -14,21 +15,11 @@ namespace {
 
 using crypto::test::TestPki;
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
-CliRun run(std::vector<std::string> args)
+CliRun run(const std::vector<std::string>& args)
 {
-    CliApplication app;
-    app.add(std::make_unique<SignCommand>());
-    app.add(std::make_unique<VerifyCommand>());
-    app.add(std::make_unique<EncryptCommand>());
-    std::ostringstream out, err;
-    const int code = app.run(args, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCommands<SignCommand, VerifyCommand, EncryptCommand>(args);
 }
 
 // A pipe whose read end yields the password line.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CliRun.h"
 #include "SettingsEnvironment.h"
 #include "TempDir.h"
 #include "cli/CliApplication.h"
@@ -11,21 +12,13 @@
 namespace ovidat::cli {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun digest(const std::vector<std::string>& more)
 {
-    CliApplication app;
-    app.add(std::make_unique<DigestCommand>());
     std::vector<std::string> args = {"digest"};
     args.insert(args.end(), more.begin(), more.end());
-    std::ostringstream out, err;
-    const int code = app.run(args, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCommands<DigestCommand>(args);
 }
 
 std::string writeFile(const test::TempDir& dir, const std::string& name, const std::string& content)

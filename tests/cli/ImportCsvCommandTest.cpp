@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "cli/ImportCsvCommand.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun importCsv(const std::vector<std::string>& args)
 {
     std::vector<std::string> line{"import-csv"};
     for (const std::string& arg : args) line.push_back(arg);
     auto app = CliApplication::withDefaultCommands();
-    std::ostringstream out, err;
-    const int code = app.run(line, out, err);
-    return {code, out.str(), err.str()};
+    return test::runApplication(app, line);
 }
 
 class ImportCsvCommandTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "CliRun.h"
 #include "TempDir.h"
 #include "cli/CliApplication.h"
 #include "cli/PrintCommand.h"
@@ -9,19 +10,11 @@
 namespace ovidat::cli {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun cli(const std::vector<std::string>& args)
 {
-    CliApplication app;
-    app.add(std::make_unique<PrintCommand>());
-    std::ostringstream out, err;
-    const int code = app.run(args, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCommands<PrintCommand>(args);
 }
 
 std::string printData(const std::string& name)

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CliRun.h"
 #include "SettingsEnvironment.h"
 #include "CentreProcess.h"
 #include "../crypto/CryptoTestPki.h"
@@ -459,10 +460,7 @@ TEST_F(SubmissionTest, TheCentreSignsTheUpdateDescriptionItServes)
     EXPECT_TRUE(module->CheckSignedXmlText(description, error)) << error << "\n" << description;
 }
 
-struct CliRun {
-    int code;
-    std::string out, err;
-};
+using test::CliRun;
 
 template <class Command>
 CliRun runCli(const std::vector<std::string>& arguments)
@@ -472,9 +470,7 @@ CliRun runCli(const std::vector<std::string>& arguments)
     command->setInput(cli::TerminalInput(in, false));
     cli::CliApplication application;
     application.add(std::move(command));
-    std::ostringstream out, err;
-    const int code = application.run(arguments, out, err);
-    return {code, out.str(), err.str()};
+    return test::runApplication(application, arguments);
 }
 
 TEST_F(SubmissionTest, CommandLineSendsReportsAndFetchesTheirTickets)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "CliRun.h"
 #include "TempDir.h"
 #include "cli/CliApplication.h"
 #include "cli/TemplateCommand.h"
@@ -10,21 +11,13 @@
 namespace ovidat::cli {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun info(std::vector<std::string> more)
 {
-    CliApplication app;
-    app.add(std::make_unique<TemplateCommand>());
     std::vector<std::string> args = {"template", "info"};
     args.insert(args.end(), more.begin(), more.end());
-    std::ostringstream out, err;
-    const int code = app.run(args, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCommands<TemplateCommand>(args);
 }
 
 std::string sample(const std::string& name)
