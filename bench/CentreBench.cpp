@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CentreServer.h"
+#include "InProcessCentre.h"
 #include "SampleDataFolder.h"
 #include "exchange/ContractValues.h"
 #include "exchange/MessageFrame.h"
@@ -40,21 +41,7 @@ fs::path makeDataFolder()
     return folder;
 }
 
-// A centre served in this process on a free loopback port.
-struct InProcessCentre {
-    fs::path folder = makeDataFolder();
-    centre::CentreServices services{folder};
-    centre::CentreServer server{services, centre::ServerOptions{"127.0.0.1", 0, 16}};
-    int port = server.bind();
-    std::thread thread{[this] { server.run(); }};
-
-    ~InProcessCentre()
-    {
-        server.stop();
-        thread.join();
-        fs::remove_all(folder);
-    }
-};
+using bench::InProcessCentre;
 
 // A bare cpp-httplib server answering every POST /bin with the same frame.
 struct BareServer {
@@ -110,7 +97,7 @@ void runSmallCalls(benchmark::State& state, int port)
 
 void BM_CentreGetServerUTCTime(benchmark::State& state)
 {
-    if (state.thread_index() == 0 && centreInstance == nullptr) centreInstance = new InProcessCentre();
+    if (state.thread_index() == 0 && centreInstance == nullptr) centreInstance = new InProcessCentre(makeDataFolder());
     // Wait until the first thread has started the centre.
     while (centreInstance == nullptr) std::this_thread::yield();
     runSmallCalls(state, centreInstance.load()->port);

@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "CentreServer.h"
+#include "InProcessCentre.h"
 #include "SampleDataFolder.h"
 #include "access/AccessContext.h"
 #include "access/AccessRights.h"
@@ -68,24 +69,11 @@ fs::path makeDataFolder()
     return folder;
 }
 
-struct InProcessCentre {
-    fs::path folder = makeDataFolder();
-    centre::CentreServices services{folder};
-    centre::CentreServer server{services, centre::ServerOptions{"127.0.0.1", 0, 16}};
-    int port = server.bind();
-    std::thread thread{[this] { server.run(); }};
-
-    ~InProcessCentre()
-    {
-        server.stop();
-        thread.join();
-        fs::remove_all(folder);
-    }
-};
+using bench::InProcessCentre;
 
 InProcessCentre& sharedCentre()
 {
-    static InProcessCentre centre;
+    static InProcessCentre centre(makeDataFolder());
     return centre;
 }
 
