@@ -15,6 +15,7 @@
 #include "db/DatabaseErrorBranch.h"
 #include "exchange/RemoteErrorMessages.h"
 #include "db/UserIdentification.h"
+#include "workflow/SubmissionReconciliation.h"
 #include "workflow/TemplateAtCentre.h"
 
 namespace ovidat::app {
@@ -85,6 +86,9 @@ TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDa
     submission_ = std::make_unique<workflow::ReportSubmission>(reportStore_, *crypto_, *centre_, *pendingSubmissions_,
                                                                submissionHooks(deployment));
     tickets_ = std::make_unique<workflow::Tickets>(reportStore_, *centre_);
+    tickets_->setCrypto(crypto_.get());
+    // A ticket can only be matched once its document is recorded in the report row.
+    tickets_->setBeforePass([this] { workflow::ReconcilePendingSubmissions(reportStore_, *pendingSubmissions_); });
 }
 
 // The checks of a submission against the centre. The application check and a waiting
@@ -155,6 +159,10 @@ void TDataBaseDataModule::createCentreConnection(const platform::DeploymentSetti
                                                              *centre_, activePeriods_);
     objectCheck_ = std::make_unique<workflow::ObjectCheck>(*centre_, *crypto_, session_, errorHandler_, systemClock_);
     // A synchronisation run also fetches the tickets of the reports sent, without messages.
+    // The hook reloadCurrentTemplate stays unset: no object holds a template document
+    // between commands (the editor, the new-report dialog, the submission and the ticket
+    // window read the stored template when they start, and the only holder, the modal
+    // report editor, cannot be open during a synchronisation run).
     templateSync_->hooks().loadTickets = [this] {
         return tickets_->LoadTickets(std::string(), false) == workflow::kTicketsStored;
     };

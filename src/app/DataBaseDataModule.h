@@ -80,6 +80,11 @@ public:
         return crypto_->CheckSignedXmlText(text, errMessage);
     }
     crypto::TCryptMain* CryptoApi() { return crypto_->CryptoApi(); }
+    void ShowSignatureOfBlob(crypto::OwnerWindow owner, const std::string& schemaName, const std::string& blob,
+                             const std::string& path)
+    {
+        crypto_->ShowSignatureOfBlob(owner, schemaName, blob, path);
+    }
     // The receiving centre (the connection's logic lives in exchange::CentreConnection).
     const exchange::TConnectParams& ConnectParams() const { return centre_->ConnectParams(); }
     void setConnectParams(const exchange::TConnectParams& params) { centre_->setConnectParams(params); }
@@ -97,6 +102,7 @@ public:
     // Tickets of sent reports.
     workflow::Tickets& tickets() { return *tickets_; }
     std::uint8_t LoadTickets(const std::string& identifier, bool show) { return tickets_->LoadTickets(identifier, show); }
+    void ShowDlgAboutSignTicket(crypto::OwnerWindow owner) { tickets_->ShowDlgAboutSignTicket(owner); }
     // Template and period synchronisation, and the object checks (docs/sync.md).
     workflow::TemplateSync& templateSync() { return *templateSync_; }
     workflow::ObjectCheck& objectCheck() { return *objectCheck_; }

@@ -378,6 +378,73 @@ bool TCryptMain::CheckXMLDocSignCorrectly(common::XmlDocument& document, std::in
     }
 }
 
+namespace {
+
+// The signer's certificate as the signature dialog shows it.
+void readSigner(const ProviderCertificate& certificate, SignatureInfo& info)
+{
+    const std::string surname = certificate.byOid(false, "2.5.4.4");
+    const std::string names = certificate.byOid(false, "2.5.4.41");
+    info.signer = surname + (!surname.empty() && !names.empty() ? " " : "") + names;
+    if (info.signer.empty()) info.signer = certificate.byOid(false, "2.5.4.3");
+    info.organisation = certificate.byOid(false, kOrganisationOid);
+    info.department = certificate.byOid(false, "2.5.4.11");
+    info.position = certificate.byOid(false, "1.2.112.1.2.1.1.5.1");
+    if (info.position.empty()) info.position = certificate.byOid(false, kTitleOid);
+    if (info.position.empty()) info.position = certificate.byOid(false, "1.3.6.1.4.1.12656.5.1");
+    info.registrationCode = certificate.byOid(true, kUnpRucOid);
+    if (info.registrationCode.empty()) info.registrationCode = certificate.byOid(false, kUnpMnsOid);
+    info.email = certificate.byOid(false, kEmailOid);
+    info.issuer = certificate.text(OVCP_ATTR_ISSUER);
+    info.serial = certificate.text(OVCP_ATTR_SERIAL);
+    info.validFrom = certificate.time(OVCP_ATTR_NOT_BEFORE);
+    info.validTo = certificate.time(OVCP_ATTR_NOT_AFTER);
+}
+
+}  // namespace
+
+SignatureInfo TCryptMain::ReadSignatureInfo(common::XmlDocument& document, const std::string& path, bool verify)
+{
+    const CryptoLibrary& library = *library_;
+    if (!document.root()) throw Error(kNoSignature);
+    common::XPath xpath(document.root());
+    const common::XmlNode signData = xpath.selectNode(path + "/SignData");
+    const std::string signatureBytes = signData ? fromHex(signData.text()) : std::string();
+    if (signatureBytes.empty()) throw Error(kNoSignature);
+    if (common::XmlNode signInfo = xpath.selectNode(path)) signInfo.remove();
+    const std::string bytes = GetXMLDocAsStreamWithEncoding(document);
+    ProviderHandle message(library);
+    library.check(library.api().openMsg(context_.get(), signatureBytes.data(), signatureBytes.size(), message.out(),
+                                        OVCP_MSG_SIGNED));
+    library.check(library.api().setMsgContent(message.get(), bytes.data(), bytes.size()));
+    std::uint32_t count = 0;
+    library.check(library.api().getMsgParam(message.get(), OVCP_MSG_PARAM_SIGNER_COUNT, &count));
+    if (count != 1) throw Error(kOneSignerOnly + std::to_string(count));
+    SignatureInfo info;
+    if (verify) {
+        library.check(library.api().msgVerifySignAtIndex(message.get(), 0));
+        info.verified = true;
+    }
+    ProviderHandle signature(library), signer(library);
+    library.check(library.api().getMsgSign(message.get(), 0, signature.out()));
+    if (library.api().getSignTime != nullptr) {
+        std::int64_t seconds = 0;
+        const ovcp_result result = library.api().getSignTime(signature.get(), &seconds);
+        if (result == OVCP_OK) info.signingTime = seconds;
+        else if (result != OVCP_E_NOT_FOUND) library.check(result);
+    }
+    library.check(library.api().findCertBySign(signature.get(), signer.out()));
+    readSigner(ProviderCertificate(library, signer.get()), info);
+    return info;
+}
+
+void TCryptMain::ShowDlgAboutObject(common::XmlDocument& document, const std::string& path, OwnerWindow owner,
+                                    bool verify)
+{
+    const SignatureInfo info = ReadSignatureInfo(document, path, verify);
+    if (signatureDialog_ != nullptr) signatureDialog_->showSignature(owner, info);
+}
+
 bool TCryptMain::DecryptText(std::string& text, std::string& errMessage)
 {
     errMessage.clear();

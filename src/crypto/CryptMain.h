@@ -8,6 +8,7 @@
 #include "common/XmlDocument.h"
 #include "crypto/CertExtInfo.h"
 #include "crypto/CryptTypes.h"
+#include "crypto/SignatureInfo.h"
 
 namespace ovidat::crypto {
 
@@ -39,6 +40,7 @@ public:
     void setKeyPrompt(IKeyPrompt* prompt);
     void setShowMessage(ShowMessage showMessage) { showMessage_ = std::move(showMessage); }
     void setSelectCerts(TSelectCert select) { FLoggedCertExtInfo.SelectCerts = std::move(select); }
+    void setSignatureDialog(ISignatureDialog* dialog) { signatureDialog_ = dialog; }
 
     bool IsLogged() const { return FIsLogged; }
     const TSignPersonInfo& LoggedPersonInfo() const { return FLoggedPersonInfo; }
@@ -57,6 +59,13 @@ public:
     bool EncryptText(std::string& text, std::string& errMessage);
     bool CheckXMLDocSignCorrectly(common::XmlDocument& document, std::int16_t& errorCode, std::string& codes,
                                   const std::string& path, std::string& errMessage);
+    // What the dialog about the document's signature at path shows. A missing or empty
+    // SignData raises kNoSignature, a count other than one the count message; with verify
+    // set signature 0 is checked and an invalid one raises the provider's error. The
+    // signature element is removed from the document (as the check does).
+    SignatureInfo ReadSignatureInfo(common::XmlDocument& document, const std::string& path, bool verify);
+    // The dialog about signature 0 of the document (ReadSignatureInfo, then the dialog).
+    void ShowDlgAboutObject(common::XmlDocument& document, const std::string& path, OwnerWindow owner, bool verify);
     // Opens enveloped data with the personal key (the receiving centre's side).
     bool DecryptText(std::string& text, std::string& errMessage);
     bool TestSign(std::string& errMessage);
@@ -81,6 +90,7 @@ private:
     TCertExtInfo FLoggedCertExtInfo;
     CryptoDeployment deployment_;
     ShowMessage showMessage_;
+    ISignatureDialog* signatureDialog_ = nullptr;
 };
 
 }  // namespace ovidat::crypto

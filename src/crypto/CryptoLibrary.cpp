@@ -50,6 +50,7 @@ bool resolveAll(void* module, ProviderApi& api, std::string& missing)
     need("ovcp_msg_verify_sign_at_index", api.msgVerifySignAtIndex);
     need("ovcp_get_msg_sign", api.getMsgSign);
     need("ovcp_find_cert_by_sign", api.findCertBySign);
+    need("ovcp_get_sign_time", api.getSignTime, false);
     need("ovcp_encrypt", api.encrypt);
     need("ovcp_decrypt", api.decrypt, false);
     need("ovcp_import", api.import);

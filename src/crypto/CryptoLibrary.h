@@ -33,6 +33,7 @@ struct ProviderApi {
     decltype(&ovcp_msg_verify_sign_at_index) msgVerifySignAtIndex = nullptr;
     decltype(&ovcp_get_msg_sign) getMsgSign = nullptr;
     decltype(&ovcp_find_cert_by_sign) findCertBySign = nullptr;
+    decltype(&ovcp_get_sign_time) getSignTime = nullptr;  // optional
     decltype(&ovcp_encrypt) encrypt = nullptr;
     decltype(&ovcp_decrypt) decrypt = nullptr;  // optional
     decltype(&ovcp_import) import = nullptr;

@@ -1,6 +1,7 @@
 #include "crypto/CryptoService.h"
 
 #include "common/Errors.h"
+#include "reports/ReportValidation.h"
 
 namespace ovidat::crypto {
 
@@ -12,6 +13,12 @@ void CryptoService::setKeyPrompt(IKeyPrompt* prompt)
 {
     keyPrompt_ = prompt;
     if (session_) session_->setKeyPrompt(prompt);
+}
+
+void CryptoService::setSignatureDialog(ISignatureDialog* dialog)
+{
+    signatureDialog_ = dialog;
+    if (session_) session_->setSignatureDialog(dialog);
 }
 
 bool CryptoService::CheckInstallAvestDll(std::string& fullNameDll, bool showMessage)
@@ -31,6 +38,7 @@ bool CryptoService::EnsureCryptoApi(bool showMessage)
                                             environment_.deployment);
     session_->setKeyPrompt(keyPrompt_);
     session_->setShowMessage(environment_.showMessage);
+    session_->setSignatureDialog(signatureDialog_);
     return true;
 }
 
@@ -124,6 +132,21 @@ bool CryptoService::CheckSignedXmlText(const std::string& text, std::string& err
         errMessage = error.what();
         return false;
     }
+}
+
+}  // namespace ovidat::crypto
+
+namespace ovidat::crypto {
+
+void CryptoService::ShowSignatureOfBlob(OwnerWindow owner, const std::string& schemaName, const std::string& blob,
+                                        const std::string& path)
+{
+    common::XmlDocument document = common::XmlDocument::parse(blob);
+    if (environment_.schemaFolder.empty()) reports::ValidateReportXML(document, schemaName);
+    else reports::ValidateReportXML(document, schemaName, environment_.schemaFolder);
+    std::string error;
+    if (!LoginCrypto(error, true, false)) return;
+    session_->ShowDlgAboutObject(document, path, owner, true);
 }
 
 }  // namespace ovidat::crypto

@@ -45,6 +45,7 @@ struct CryptoEnvironment {
     std::function<void(const std::string&)> showError;    // message box "Ошибка", error icon
     std::function<void(const std::string&)> showMessage;  // plain message box
     std::string storeFolder;                              // empty: the provider's default
+    std::string schemaFolder;                             // empty: Schemata of the application folder
     CryptoDeployment deployment;
 };
 
@@ -66,6 +67,7 @@ public:
 
     void setKeyPrompt(IKeyPrompt* prompt);
     void setChooser(IAttributeCertificateChooser* chooser) { chooser_ = chooser; }
+    void setSignatureDialog(ISignatureDialog* dialog);
 
     bool CheckInstallAvestDll(std::string& fullNameDll, bool showMessage);
     bool EnsureCryptoApi(bool showMessage);
@@ -78,6 +80,12 @@ public:
     std::uint8_t RefreshCertificateStore(ICertificateSource& storage, bool force, bool showMessage, bool apply,
                                          std::string& message);
     bool CheckSignedXmlText(const std::string& text, std::string& errMessage);
+    // The signature of a stored document (UTF-8 bytes): parsed, validated against the named
+    // schema, the session opened without the personal key, signature 0 verified and shown
+    // in the signature dialog. Raises the parser's, the schema's or the provider's error; a
+    // refused login ends it after its own message.
+    void ShowSignatureOfBlob(OwnerWindow owner, const std::string& schemaName, const std::string& blob,
+                             const std::string& path);
 
     TCryptMain* CryptoApi() { return session_.get(); }
 
@@ -86,6 +94,7 @@ private:
     std::unique_ptr<TCryptMain> session_;
     IKeyPrompt* keyPrompt_ = nullptr;
     IAttributeCertificateChooser* chooser_ = nullptr;
+    ISignatureDialog* signatureDialog_ = nullptr;
 };
 
 }  // namespace ovidat::crypto

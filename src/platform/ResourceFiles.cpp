@@ -39,7 +39,9 @@ const std::vector<WorkingFile>& workingFileTable()
         {"FormulaFilter_xslt", kTransformationDirectory, "FormulaFilter", "xslt"},
         {"Protocol_xslt", kTransformationDirectory, "Protocol", "xslt"},
         {"TicketPrn_xslt", kTransformationDirectory, "TicketPrn", "xslt"},
+        {"TicketData_xslt", kTransformationDirectory, "TicketData", "xslt"},
         {"EReport_xsd", kSchemaDirectory, "EReport", "xsd"},
+        {"Ticket_xsd", kSchemaDirectory, "Ticket", "xsd"},
     };
     return table;
 }

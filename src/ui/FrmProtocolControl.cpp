@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,6 +18,7 @@
 #include "controls/ProtocolFile.h"
 #include "ui/QtUserInteraction.h"
 #include "ui/ViewState.h"
+#include "workflow/TicketPrint.h"
 
 namespace ovidat::ui {
 
@@ -23,11 +26,15 @@ namespace {
 constexpr const char* kWindowName = "TfrmProtocolControl";
 }
 
-TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget* owner)
-    : QWidget(owner, Qt::Window), ui_(ui)
+TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget* owner, Mode mode)
+    : QWidget(owner, Qt::Window),
+      ui_(ui),
+      mode_(mode),
+      name_(QString::fromLatin1(mode == Mode::Ticket ? workflow::kTicketPrintWindowName : kWindowName))
 {
-    setObjectName(kWindowName);
-    setWindowTitle(QStringLiteral("Протокол контроля"));
+    setObjectName(name_);
+    setWindowTitle(mode == Mode::Ticket ? QString::fromUtf8(workflow::kTicketPrintCaption)
+                                        : QStringLiteral("Протокол контроля"));
     auto* layout = new QVBoxLayout(this);
     bar_ = new QToolBar(this);
     bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -48,6 +55,16 @@ TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget
     layout->addWidget(browser_);
     bbPrint_->setEnabled(false);
     bbSave_->setEnabled(false);
+    if (mode == Mode::Ticket) {
+        // A ticket is only printed and saved; the control run's commands have no meaning here.
+        bbRefresh_->setVisible(false);
+        bbStepByStepOn_->setVisible(false);
+        bbDegree_->setVisible(false);
+        for (QAction* action : bar_->actions()) {
+            if (bar_->widgetForAction(action) == autoRefresh_) action->setVisible(false);
+        }
+        setWindowIcon(QIcon());
+    }
 
     connect(bbRefresh_, &QAction::triggered, this, &TfrmProtocolControl::refresh);
     connect(bbPrint_, &QAction::triggered, this, &TfrmProtocolControl::print);
@@ -57,14 +74,24 @@ TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget
     connect(bbStepByStepOn_, &QAction::triggered, this,
             [this](bool on) { controls::FireProtocolToggle(platform::kEventStepByStepAnalysis, on, this); });
     resize(760, 560);
-    const ViewState state(kWindowName);
+    const ViewState state(name_.toStdString());
     restored_ = state.hasGeometry();
     state.restoreGeometry(*this);
 }
 
 TfrmProtocolControl::~TfrmProtocolControl()
 {
-    ViewState(kWindowName).saveGeometry(*this);
+    ViewState(name_.toStdString()).saveGeometry(*this);
+}
+
+void TfrmProtocolControl::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec();
+    modalLoop_ = nullptr;
 }
 
 QAction* TfrmProtocolControl::addAction(const QString& caption, const QString& hint)
@@ -166,8 +193,9 @@ void TfrmProtocolControl::placeOnScreen()
 
 void TfrmProtocolControl::closeEvent(QCloseEvent* event)
 {
-    ViewState(kWindowName).saveGeometry(*this);
+    ViewState(name_.toStdString()).saveGeometry(*this);
     QWidget::closeEvent(event);
+    if (modalLoop_ != nullptr) modalLoop_->quit();
 }
 
 }  // namespace ovidat::ui

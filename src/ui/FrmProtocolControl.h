@@ -5,6 +5,7 @@
 
 class QAction;
 class QCheckBox;
+class QEventLoop;
 class QTextBrowser;
 class QToolBar;
 
@@ -19,16 +20,22 @@ namespace ovidat::ui {
 // through the system print dialog, "Сохранить" as an HTML file, and the toggles
 // "Рекомендательные формулы" (1111, hidden) and "Пошаговый разбор" (1112). Esc closes it.
 // The window belongs to its owner (the report editor): it stays above it, and it opens
-// fully on the owner's screen.
+// fully on the owner's screen. In ticket mode it shows the printed form of a ticket
+// ("Квитанция", window name "frmTicketPrn"): only "Печать" and "Сохранить".
 class TfrmProtocolControl : public QWidget {
     Q_OBJECT
 
 public:
-    TfrmProtocolControl(platform::IUserInteraction& ui, QWidget* owner);
+    enum class Mode { Protocol, Ticket };
+
+    TfrmProtocolControl(platform::IUserInteraction& ui, QWidget* owner, Mode mode = Mode::Protocol);
     ~TfrmProtocolControl() override;
 
     // Shows a page produced by a control run and keeps its verdict.
     void ShowProtocol(const std::string& html, bool verdict);
+    // Shows the window application-modal and returns when it was closed.
+    void ShowModal();
+    Mode mode() const { return mode_; }
     const std::string& html() const { return html_; }
     bool FIsCheckMandatoryControl() const { return verdict_; }
 
@@ -60,6 +67,9 @@ private:
     void placeOnScreen();
 
     platform::IUserInteraction& ui_;
+    Mode mode_;
+    QString name_;
+    QEventLoop* modalLoop_ = nullptr;
     QToolBar* bar_ = nullptr;
     QTextBrowser* browser_ = nullptr;
     QCheckBox* autoRefresh_ = nullptr;

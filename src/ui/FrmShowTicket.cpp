@@ -81,6 +81,10 @@ TfrmShowTicket::TfrmShowTicket(QWidget* parent) : QDialog(parent, Qt::FramelessW
     close->setAlignment(Qt::AlignCenter);
     close->setCursor(Qt::PointingHandCursor);
     close->installEventFilter(this);
+    printLink_ = link(QStringLiteral("Вывести на печать"), "printLink");
+    printLink_->setGeometry(kWidth - 190, 8, 150, 18);
+    printLink_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    printLink_->setAutoFillBackground(false);
 
     caption(QStringLiteral("Отчет по форме"), 170, 44, 170);
     data("IndexForm", 345, 44, 450);
@@ -115,7 +119,39 @@ TfrmShowTicket::TfrmShowTicket(QWidget* parent) : QDialog(parent, Qt::FramelessW
     data("OrganizationName", 125, 306, 670);
     caption(QStringLiteral("Телефон"), 12, 328, 110);
     data("ContactPhone", 125, 328, 670);
+    signatureLink_ = link(QStringLiteral("Квитанция подписана ЭЦП "), "signatureLink");
+    signatureLink_->setGeometry(kWidth - 260, 348, 248, 18);
+    signatureLink_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateStamp();
+}
+
+QLabel* TfrmShowTicket::link(const QString& text, const char* name)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = this->font();
+    font.setBold(true);
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, QColor(0x1F, 0x4E, 0xA8));
+    label->setPalette(colours);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    label->setVisible(false);
+    return label;
+}
+
+void TfrmShowTicket::setPrintHandler(std::function<void()> handler)
+{
+    onPrint_ = std::move(handler);
+    printLink_->setVisible(static_cast<bool>(onPrint_));
+}
+
+void TfrmShowTicket::setSignatureHandler(std::function<void()> handler)
+{
+    onSignature_ = std::move(handler);
+    signatureLink_->setVisible(static_cast<bool>(onSignature_));
 }
 
 QLabel* TfrmShowTicket::caption(const QString& text, int x, int y, int width)
@@ -212,6 +248,14 @@ bool TfrmShowTicket::eventFilter(QObject* watched, QEvent* event)
     if (mouse != nullptr && event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         if (watched->objectName() == QLatin1String("closeImage")) {
             reject();
+            return true;
+        }
+        if (watched == printLink_ && onPrint_) {
+            onPrint_();
+            return true;
+        }
+        if (watched == signatureLink_ && onSignature_) {
+            onSignature_();
             return true;
         }
         dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "reports/Ticket.h"
@@ -27,6 +28,13 @@ public:
     void setVisibleDetailing(bool visible);
     bool ResultProcessing() const { return ticket_ != nullptr && ticket_->FinalResultAsBoolean(); }
 
+    // "Вывести на печать" and "Квитанция подписана ЭЦП ": each link is shown once its
+    // handler is set.
+    void setPrintHandler(std::function<void()> handler);
+    void setSignatureHandler(std::function<void()> handler);
+    QLabel* printLink() const { return printLink_; }
+    QLabel* signatureLink() const { return signatureLink_; }
+
     QLabel* dataLabel(const char* field) const;
     QLabel* detailingCaption() const { return detailingCaption_; }
     QLabel* reasonsLabel() const { return reasons_; }
@@ -43,6 +51,7 @@ private:
     QLabel* data(const char* field, int x, int y, int width);
     void setData(const char* field, const QString& text);
     void updateStamp();
+    QLabel* link(const QString& text, const char* name);
 
     const reports::TTicket* ticket_ = nullptr;
     bool visibleDetailing_ = true;
@@ -50,6 +59,10 @@ private:
     QLabel* detailing_ = nullptr;
     QLabel* reasons_ = nullptr;
     QLabel* stamp_ = nullptr;
+    QLabel* printLink_ = nullptr;
+    QLabel* signatureLink_ = nullptr;
+    std::function<void()> onPrint_;
+    std::function<void()> onSignature_;
     QPoint dragOffset_;
     std::vector<QLabel*> dataLabels_;
     std::vector<QWidget*> movedWithDetailing_;

@@ -7,11 +7,14 @@
 
 #include "app/DataBaseDataModule.h"
 #include "app/MainWindowRules.h"
+#include "platform/UserInteraction.h"
 #include "common/XmlDocument.h"
 #include "templates/FormTemplate.h"
 #include "ui/FrmHistoryReport.h"
+#include "ui/FrmProtocolControl.h"
 #include "ui/FrmShowTicket.h"
 #include "ui/FrmTemplateList.h"
+#include "workflow/TicketPrint.h"
 #include "workflow/editor/ReportEditorSession.h"
 
 namespace ovidat::ui {
@@ -39,14 +42,30 @@ bool templateHasDetailing(app::TDataBaseDataModule& dataModule)
 
 }  // namespace
 
-void ShowTicketWindow(QWidget* parent, const std::string& ticket, bool visibleDetailing)
+void ShowTicketWindow(QWidget* parent, const std::string& ticket, bool visibleDetailing, const TicketWindowLinks& links)
 {
     reports::TTicket data;
     data.OpenDataPacket(common::XmlDocument::parse(ticket));
     TfrmShowTicket window(parent);
     window.setVisibleDetailing(visibleDetailing);
     window.setXMLTicket(&data);
+    if (links.print) window.setPrintHandler([&window, &links] { links.print(&window); });
+    if (links.signature) window.setSignatureHandler([&window, &links] { links.signature(&window); });
     window.exec();
+}
+
+void PrintTicket(QWidget* owner, platform::IUserInteraction& ui, const std::string& ticket, bool visibleDetailing)
+{
+    std::string html;
+    try {
+        html = workflow::GenerateTicket(ticket, visibleDetailing);
+    } catch (const std::exception& error) {
+        platform::showError(ui, error.what());
+        return;
+    }
+    TfrmProtocolControl window(ui, owner, TfrmProtocolControl::Mode::Ticket);
+    window.ShowProtocol(html, true);
+    window.ShowModal();
 }
 
 SubmissionCommands::SubmissionCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule)
@@ -58,9 +77,20 @@ SubmissionCommands::SubmissionCommands(TfrmTemplateList& window, app::TDataBaseD
     send_->setStatusTip(QStringLiteral("Отправка отчета на принимающий центр"));
     ticket_->setStatusTip(QStringLiteral("Квитанция о приеме отчета в обработку"));
     auto& tickets = dataModule_.tickets();
+    dataModule_.crypto().setSignatureDialog(&signatureDialog_);
     tickets.setViewer([this](const std::string& ticket, bool visibleDetailing) {
         QWidget* parent = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : &window_;
-        ShowTicketWindow(parent, ticket, visibleDetailing);
+        TicketWindowLinks links;
+        links.print = [this, ticket, visibleDetailing](QWidget* owner) {
+            PrintTicket(owner, dataModule_.reportStore().context().ui, ticket, visibleDetailing);
+        };
+        links.signature = [this](QWidget* owner) { dataModule_.ShowDlgAboutSignTicket(owner); };
+        ShowTicketWindow(parent, ticket, visibleDetailing, links);
+    });
+    // The signature link means the history's version while the history is open.
+    tickets.setCurrentVersion([this]() -> std::optional<reports::ReportVersionRow> {
+        if (history_ == nullptr || history_->focusedVersion() == nullptr) return std::nullopt;
+        return *history_->focusedVersion();
     });
     tickets.setDetailing([this] { return templateHasDetailing(dataModule_); });
     connect(send_, &QAction::triggered, this, [this] {
@@ -85,6 +115,13 @@ SubmissionCommands::SubmissionCommands(TfrmTemplateList& window, app::TDataBaseD
     window.extendHistoryWindow([this](TfrmHistoryReport& history) { extendHistory(history); });
 }
 
+SubmissionCommands::~SubmissionCommands()
+{
+    dataModule_.crypto().setSignatureDialog(nullptr);
+    dataModule_.tickets().setCurrentVersion(nullptr);
+    dataModule_.tickets().setViewer(nullptr);
+}
+
 void SubmissionCommands::sendCurrentReport()
 {
     workflow::SubmissionResult result = workflow::SubmissionResult::NotSent;
@@ -100,6 +137,7 @@ void SubmissionCommands::sendCurrentReport()
 // when a ticket was stored.
 void SubmissionCommands::extendHistory(TfrmHistoryReport& history)
 {
+    history_ = &history;
     auto* action = new QAction(QStringLiteral("Квитанция"), &history);
     action->setStatusTip(QStringLiteral("Квитанция о приеме отчета в обработку"));
     connect(action, &QAction::triggered, &history, [this, &history, action] {

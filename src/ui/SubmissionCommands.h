@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <functional>
 #include <string>
+
+#include "ui/DlgSignatureInfo.h"
 
 class QAction;
 class QWidget;
@@ -9,6 +13,9 @@ class QWidget;
 namespace ovidat::app {
 class TDataBaseDataModule;
 }  // namespace ovidat::app
+namespace ovidat::platform {
+class IUserInteraction;
+}  // namespace ovidat::platform
 
 namespace ovidat::ui {
 
@@ -21,6 +28,7 @@ class SubmissionCommands : public QObject {
     Q_OBJECT
 public:
     SubmissionCommands(TfrmTemplateList& window, app::TDataBaseDataModule& dataModule);
+    ~SubmissionCommands() override;
 
     QAction* sendAction() const { return send_; }
     QAction* ticketAction() const { return ticket_; }
@@ -33,9 +41,21 @@ private:
     app::TDataBaseDataModule& dataModule_;
     QAction* send_ = nullptr;
     QAction* ticket_ = nullptr;
+    QPointer<TfrmHistoryReport> history_;
+    SignatureDialog signatureDialog_;
+};
+
+// What the ticket window's two links do: "Вывести на печать" and "Квитанция подписана ЭЦП ".
+struct TicketWindowLinks {
+    std::function<void(QWidget* window)> print;
+    std::function<void(QWidget* window)> signature;
 };
 
 // Shows a stored ticket in the ticket window, modally.
-void ShowTicketWindow(QWidget* parent, const std::string& ticket, bool visibleDetailing);
+void ShowTicketWindow(QWidget* parent, const std::string& ticket, bool visibleDetailing,
+                      const TicketWindowLinks& links = {});
+// "Вывести на печать": the protocol window in ticket mode with the ticket's printed form,
+// modal over the ticket window.
+void PrintTicket(QWidget* owner, platform::IUserInteraction& ui, const std::string& ticket, bool visibleDetailing);
 
 }  // namespace ovidat::ui

@@ -18,11 +18,17 @@ struct PendingSubmission {
     std::string CODE_ESN;
     std::int64_t ID_FT = -1;
     db::DbTimestamp DATE_SEND;
+    // The report row's stored document as it was when it was sent (SHA-256, lowercase
+    // hexadecimal) and the signed document the centre took; empty in records written
+    // before they were kept.
+    std::string reportDigest;
+    std::string signedDocument;
 };
 
 // The record of such documents: one line each in a text file of the configuration folder,
-// "documentId;ID_RPTI;DATE_RPTI;CODE_ESN;ID_FT;DATE_SEND" (time stamps as
-// YYYY-MM-DD HH:MM:SS.ffff), rewritten whole at every addition.
+// "documentId;ID_RPTI;DATE_RPTI;CODE_ESN;ID_FT;DATE_SEND;digest;signed document in base64"
+// (time stamps as YYYY-MM-DD HH:MM:SS.ffff; lines of the first six fields are read too),
+// rewritten whole at every change.
 class PendingSubmissions {
 public:
     static constexpr const char* kFileName = "PendingSubmissions";
@@ -35,11 +41,16 @@ public:
     void add(const PendingSubmission& submission);
     // Lines that cannot be read are skipped.
     std::vector<PendingSubmission> list() const;
+    // Removes the lines of the document (the file goes when nothing is left). Raises
+    // FileWriteError when the file cannot be rewritten.
+    void remove(const std::string& documentId);
 
 private:
     std::filesystem::path file_;
 };
 
 std::string TimestampText(const db::DbTimestamp& stamp);
+// SHA-256 of bytes in lowercase hexadecimal.
+std::string Sha256Text(const std::string& bytes);
 
 }  // namespace ovidat::workflow

@@ -19,6 +19,7 @@
 #include "templates/TemplateReferences.h"
 #include "workflow/PendingSubmissions.h"
 #include "workflow/ReportStates.h"
+#include "workflow/SubmissionReconciliation.h"
 #include "workflow/editor/ReportEditorSession.h"
 
 namespace ovidat::workflow {
@@ -53,8 +54,11 @@ private:
 constexpr const char* kMsgAcceptedNotRecorded =
     "Отчет принят принимающим центром, но записать это в базу данных не удалось:\r\n%s\r\n\r\nИдентификатор "
     "документа на принимающем центре: %s.\r\nОн сохранен в файле %s, чтобы квитанцию можно было сопоставить с "
-    "отчетом. Отчет остается неотправленным; обратитесь к администратору.";
+    "отчетом. Пока отчет числится неотправленным; отметка об отправке будет внесена при следующей отправке или "
+    "получении квитанций.";
 constexpr const char* kMsgRecordNotWritten = "(не удалось записать и этот файл: %s)";
+constexpr const char* kMsgAlreadyAccepted =
+    "Отчет уже принят принимающим центром (идентификатор документа %s); повторная отправка не требуется.";
 
 // The user's text of the error being caught; the handler may raise the general database
 // text instead of answering it.
@@ -83,6 +87,19 @@ SubmissionResult ReportSubmission::SendCurrentReport()
     const reports::ReportVersionRow* current = store_.currentReport();
     if (current == nullptr) return SubmissionResult::NotSent;
     reports::ReportVersionRow report = *current;
+    // A document the centre accepted earlier whose row could not record it is recorded now,
+    // so that the same report is not sent twice.
+    if (!ReconcilePendingSubmissions(store_, pending_).empty()) {
+        store_.RefreshReportList(true);
+        store_.locateReport(report.ID_RPTI);
+        current = store_.currentReport();
+        if (current == nullptr) return SubmissionResult::NotSent;
+        if (current->STATE == 3 && report.STATE != 3) {
+            platform::showInformation(context.ui, replacePercentS(kMsgAlreadyAccepted, current->TAVRO_GUID));
+            return SubmissionResult::NotSent;
+        }
+        report = *current;
+    }
     try {
         if (!store_.rights().IsAccessExist(access::kFuncSendReport, report.CODE_ESN, true, -1,
                                            store_.currentTemplateId()))
@@ -130,9 +147,11 @@ SubmissionResult ReportSubmission::sendLocked(const reports::ReportVersionRow& r
     try {
         context.WriteTransaction.start();
         common::XmlDocument document;
+        std::string storedXml;
         const bool ready = store_.LockReport(true, report.DATE_RPTI, report.ID_RPTI) &&
                            !store_.IsReportStateChange(true, report.DATE_RPTI, report.ID_RPTI) &&
-                           reportChecks(report, store_.ReadReportXml(report.DATE_RPTI, report.ID_RPTI), document);
+                           reportChecks(report, storedXml = store_.ReadReportXml(report.DATE_RPTI, report.ID_RPTI),
+                                        document);
         std::string loginError;
         if (!ready || !crypto_.LoginCrypto(loginError, true, true)) {
             // What the checks wrote (the control status) is kept.
@@ -143,7 +162,7 @@ SubmissionResult ReportSubmission::sendLocked(const reports::ReportVersionRow& r
         std::string signedBytes;
         const std::string enveloped = signAndEncrypt(document, report.CODE_ESN, signedBytes);
         const std::string documentId = centre_.ReceiveService().PlaceDocumentToQueue(enveloped);
-        const bool recorded = recordSent(report, documentId, signedBytes);
+        const bool recorded = recordSent(report, documentId, signedBytes, Sha256Text(storedXml));
         store_.RefreshReportList(true);
         return recorded ? SubmissionResult::Sent : SubmissionResult::AcceptedNotRecorded;
     } catch (...) {
@@ -219,7 +238,7 @@ std::string ReportSubmission::signAndEncrypt(common::XmlDocument& document, cons
 // fails, the centre has the document all the same: the identifier is kept in the pending
 // record and on the error stream, and the user is told.
 bool ReportSubmission::recordSent(const reports::ReportVersionRow& report, const std::string& documentId,
-                                  const std::string& signedBytes)
+                                  const std::string& signedBytes, const std::string& storedDigest)
 {
     auto& context = store_.context();
     const db::DbTimestamp sentAt = reports::LocalNow();
@@ -240,7 +259,8 @@ bool ReportSubmission::recordSent(const reports::ReportVersionRow& report, const
                   << documentId << ", but the report row was not written: " << reason << std::endl;
         std::string where = pending_.file().string();
         try {
-            pending_.add({documentId, report.ID_RPTI, report.DATE_RPTI, report.CODE_ESN, report.ID_FT, sentAt});
+            pending_.add({documentId, report.ID_RPTI, report.DATE_RPTI, report.CODE_ESN, report.ID_FT, sentAt,
+                          storedDigest, signedBytes});
         } catch (const std::exception& error) {
             where += " " + replacePercentS(kMsgRecordNotWritten, error.what());
         }

@@ -70,7 +70,7 @@ private:
     void reuseOrLogoutCrypto(const std::string& codeEsn);
     std::string signAndEncrypt(common::XmlDocument& document, const std::string& codeEsn, std::string& signedBytes);
     bool recordSent(const reports::ReportVersionRow& report, const std::string& documentId,
-                    const std::string& signedBytes);
+                    const std::string& signedBytes, const std::string& storedDigest);
     void showSendError();
 
     reports::ReportStore& store_;

@@ -2,6 +2,7 @@
 
 #include "access/AccessRights.h"
 #include "common/XmlDocument.h"
+#include "crypto/CryptoService.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "platform/IErrorReporter.h"
@@ -52,6 +53,7 @@ std::uint8_t Tickets::LoadTickets(const std::string& identifier, bool show)
     std::uint8_t result = kTicketsNothingStored;
     auto& context = store_.context();
     if (!context.connected()) return result;
+    if (beforePass_) beforePass_();
     try {
         context.WriteTransaction.start();
         for (const Waiting& version : waitingVersions(identifier)) {
@@ -101,6 +103,21 @@ void Tickets::ShowStoredTicket(const std::optional<std::string>& ticket)
 {
     if (!ticket || ticket->empty() || !viewer_) return;
     viewer_(*ticket, detailing_ && detailing_());
+}
+
+void Tickets::ShowDlgAboutSignTicket(crypto::OwnerWindow owner)
+{
+    auto& context = store_.context();
+    try {
+        std::optional<reports::ReportVersionRow> version = currentVersion_ ? currentVersion_() : std::nullopt;
+        if (!version && store_.currentReport() != nullptr) version = *store_.currentReport();
+        if (!version || crypto_ == nullptr) return;
+        const auto ticket = store_.GetReportField("XML_TICKET", version->DATE_RPTI, version->ID_RPTI);
+        if (!ticket || ticket->empty()) return;
+        crypto_->ShowSignatureOfBlob(owner, kTicketSchemaName, *ticket, kTicketSignInfoPath);
+    } catch (...) {
+        context.showCurrentError();
+    }
 }
 
 }  // namespace ovidat::workflow

@@ -4,8 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "crypto/SignatureInfo.h"
 #include "reports/ReportStore.h"
 
+namespace ovidat::crypto {
+class CryptoService;
+}  // namespace ovidat::crypto
 namespace ovidat::exchange {
 class CentreConnection;
 }  // namespace ovidat::exchange
@@ -14,6 +18,10 @@ class CentreConnection;
 // version (XML_TICKET) and turning its state to 4 "принят" or 5 "не принят"
 // (docs/submission.md).
 namespace ovidat::workflow {
+
+// The schema of ticket documents (Schemata/Ticket.xsd) and where a ticket's signature is.
+inline constexpr const char* kTicketSchemaName = "Ticket";
+inline constexpr const char* kTicketSignInfoPath = "/TicketRoot/SignInfo";
 
 inline constexpr const char* kMsgNoTicketYet =
     "Квитанция по выбранному отчету отсутствует на принимающем центре.\r\nВероятно Ваш отчет еще не обработан "
@@ -36,6 +44,16 @@ public:
     void setViewer(TicketViewer viewer) { viewer_ = std::move(viewer); }
     // Whether the current template has a detailing reference list.
     void setDetailing(std::function<bool()> detailing) { detailing_ = std::move(detailing); }
+    // The session that shows a ticket's signature.
+    void setCrypto(crypto::CryptoService* crypto) { crypto_ = crypto; }
+    // The version whose ticket the signature link means: the report history's current row
+    // while the history is open; unset (or answering nothing), the report list's current.
+    void setCurrentVersion(std::function<std::optional<reports::ReportVersionRow>()> current)
+    {
+        currentVersion_ = std::move(current);
+    }
+    // Runs before every pass (brings accepted-but-unrecorded submissions into the rows).
+    void setBeforePass(std::function<void()> beforePass) { beforePass_ = std::move(beforePass); }
 
     // Fetches the tickets of the versions waiting for one: with an identifier (TAVRO_GUID)
     // that version only, else every version with a TAVRO_GUID and no ticket. Result: 0
@@ -49,6 +67,10 @@ public:
     void LoadAndViewTicket(const reports::ReportVersionRow& version,
                            const std::function<std::optional<reports::ReportVersionRow>()>& refresh);
     void ShowStoredTicket(const std::optional<std::string>& ticket);
+    // "Квитанция подписана ЭЦП ": the signature of the current version's ticket (schema
+    // "Ticket", /TicketRoot/SignInfo) in the signature dialog. Errors (no signature, a
+    // schema violation, an invalid signature) are shown through the error handler.
+    void ShowDlgAboutSignTicket(crypto::OwnerWindow owner);
 
 private:
     struct Waiting {
@@ -63,6 +85,9 @@ private:
     exchange::CentreConnection& centre_;
     TicketViewer viewer_;
     std::function<bool()> detailing_;
+    crypto::CryptoService* crypto_ = nullptr;
+    std::function<std::optional<reports::ReportVersionRow>()> currentVersion_;
+    std::function<void()> beforePass_;
 };
 
 }  // namespace ovidat::workflow

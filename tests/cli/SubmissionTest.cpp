@@ -15,6 +15,7 @@
 #include "SettingsEnvironment.h"
 #include "CentreProcess.h"
 #include "../crypto/CryptoTestPki.h"
+#include "../crypto/SignedCentre.h"
 #include "ScriptedInteraction.h"
 #include "app/DataBaseDataModule.h"
 #include "cli/CliApplication.h"
@@ -26,6 +27,7 @@
 #include "platform/IniStorage.h"
 #include "platform/ResourceFiles.h"
 #include "reports/Ticket.h"
+#include "workflow/SubmissionReconciliation.h"
 #include "workflow/editor/ReportEditorSession.h"
 
 namespace ovidat::workflow {
@@ -87,44 +89,7 @@ public:
     std::string password() const override { return {}; }
 };
 
-// The centre's side: a data folder with the form template, the certificate files it hands
-// out, its key in [Crypto] and tickets at once.
-class SignedCentre {
-public:
-    explicit SignedCentre(const TestPki& pki) : centre_(templates())
-    {
-        const fs::path data = centre_.dataFolder();
-        fs::create_directories(data / "certificates");
-        std::ofstream(data / "certificates" / "ca.cer", std::ios::binary) << pki.ca.certificate;
-        std::ofstream(data / "certificates" / "centre.cer", std::ios::binary) << pki.centre.certificate;
-        std::ofstream(data / "certificates" / "ca.crl", std::ios::binary) << PkiIssuer::revocationList(pki.ca, {});
-        const fs::path store = data / "crypto-store";
-        fs::create_directories(store / "certs");
-        fs::create_directories(store / "crls");
-        std::ofstream(store / "certs" / "ca.cer", std::ios::binary) << pki.ca.certificate;
-        std::ofstream(store / "certs" / "centre.cer", std::ios::binary) << pki.centre.certificate;
-        std::ofstream(store / "crls" / "ca.crl", std::ios::binary) << PkiIssuer::revocationList(pki.ca, {});
-        std::ofstream(data / "key-password", std::ios::binary) << crypto::test::kPassword << "\n";
-        centre_.setSetting("Crypto", "Provider", crypto::test::providerPath());
-        centre_.setSetting("Crypto", "KeyFile", pki.keyFile(pki.centre, "centre-key"));
-        centre_.setSetting("Crypto", "KeyPasswordFile", "key-password");
-        centre_.setSetting("Tickets", "OrganizationName", "Главстат");
-        centre_.start();
-    }
-    ovidat::test::CentreProcess& process() { return centre_; }
-
-private:
-    static fs::path templates()
-    {
-        const fs::path folder = folder_.path() / "templates";
-        fs::create_directories(folder);
-        fs::copy_file(ovidat::test::testDataFolder() / "controls" / "template.xml", folder / "template.xml",
-                      fs::copy_options::overwrite_existing);
-        return folder;
-    }
-    static inline ovidat::test::TempDir folder_;
-    ovidat::test::CentreProcess centre_;
-};
+using crypto::test::SignedCentre;
 
 class SubmissionTest : public ::testing::Test {
 protected:
@@ -244,6 +209,14 @@ protected:
     }
 
     std::string lastMessage() const { return ui.messages().empty() ? std::string() : ui.messages().back().text; }
+
+    // A trigger that refuses to mark a report sent (the row update after the centre took it).
+    void blockSending()
+    {
+        execute("CREATE EXCEPTION E_TEST_NO_SEND 'sending is blocked by the test'");
+        execute("CREATE TRIGGER T_TEST_NO_SEND FOR REPORTS BEFORE UPDATE AS BEGIN IF (NEW.STATE = 3) THEN EXCEPTION "
+                "E_TEST_NO_SEND; END");
+    }
 };
 
 // openssl checks the detached signature in SignData over the document without SignInfo.
@@ -400,9 +373,7 @@ TEST_F(SubmissionTest, ADroppedConnectionWhileQueueingLeavesTheReportUnsent)
 TEST_F(SubmissionTest, AnAcceptedDocumentWhoseRowCannotBeWrittenKeepsItsIdentifier)
 {
     const std::int64_t id = createReport(kUnitA);
-    execute("CREATE EXCEPTION E_TEST_NO_SEND 'sending is blocked by the test'");
-    execute("CREATE TRIGGER T_TEST_NO_SEND FOR REPORTS BEFORE UPDATE AS BEGIN IF (NEW.STATE = 3) THEN EXCEPTION "
-            "E_TEST_NO_SEND; END");
+    blockSending();
     EXPECT_EQ(module->SendCurrentReport(), SubmissionResult::AcceptedNotRecorded);
     const auto pending = module->pendingSubmissions().list();
     ASSERT_EQ(pending.size(), 1u);
@@ -412,6 +383,53 @@ TEST_F(SubmissionTest, AnAcceptedDocumentWhoseRowCannotBeWrittenKeepsItsIdentifi
     EXPECT_NE(lastMessage().find(pending[0].documentId), std::string::npos) << lastMessage();
     EXPECT_EQ(column(id, "STATE"), "0");
     EXPECT_EQ(column(id, "TAVRO_GUID"), "<null>");
+
+    // The next "Отправить" records the document the centre took instead of sending it again.
+    execute("DROP TRIGGER T_TEST_NO_SEND");
+    select(id);
+    ui.clear();
+    EXPECT_EQ(module->SendCurrentReport(), SubmissionResult::NotSent);
+    EXPECT_NE(lastMessage().find(pending[0].documentId), std::string::npos) << lastMessage();
+    EXPECT_EQ(key.asked, 1);
+    EXPECT_EQ(column(id, "STATE"), "3");
+    EXPECT_EQ(column(id, "TAVRO_GUID"), pending[0].documentId);
+    EXPECT_NE(column(id, "DATE_SEND"), "<null>");
+    EXPECT_TRUE(opensslVerifies(pki, column(id, "XML")));
+    EXPECT_TRUE(module->pendingSubmissions().list().empty());
+    EXPECT_FALSE(fs::exists(module->pendingSubmissions().file()));
+    EXPECT_EQ(module->reportStore().currentReport()->STATE, 3);
+    // Its ticket now finds the version.
+    ASSERT_EQ(waitForTickets(), kTicketsStored);
+    EXPECT_EQ(column(id, "STATE"), "4");
+}
+
+TEST_F(SubmissionTest, PendingDocumentsOfChangedOrDeletedReportsAreNotApplied)
+{
+    const std::int64_t changed = createReport(kUnitA);
+    const std::int64_t deleted = createReport(kUnitA, kOtherRegion);
+    blockSending();
+    select(changed);
+    EXPECT_EQ(module->SendCurrentReport(), SubmissionResult::AcceptedNotRecorded);
+    select(deleted);
+    EXPECT_EQ(module->SendCurrentReport(), SubmissionResult::AcceptedNotRecorded);
+    ASSERT_EQ(module->pendingSubmissions().list().size(), 2u);
+    execute("DROP TRIGGER T_TEST_NO_SEND");
+    // The first report was edited after it was sent, the second one deleted.
+    execute("UPDATE REPORTS SET XML = XML || ' ' WHERE ID_RPTI = " + std::to_string(changed));
+    execute("DELETE FROM REPORTS WHERE ID_RPTI = " + std::to_string(deleted));
+
+    const auto done = ReconcilePendingSubmissions(module->reportStore(), module->pendingSubmissions());
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].outcome, ReconciliationOutcome::Changed);
+    EXPECT_EQ(done[1].outcome, ReconciliationOutcome::Obsolete);
+    const auto left = module->pendingSubmissions().list();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].ID_RPTI, changed);
+    EXPECT_EQ(column(changed, "STATE"), "0");
+    EXPECT_EQ(column(changed, "TAVRO_GUID"), "<null>");
+    // A ticket pass tries again and keeps the record; a locked row is tried later.
+    module->LoadTickets("", false);
+    EXPECT_EQ(module->pendingSubmissions().list().size(), 1u);
 }
 
 TEST_F(SubmissionTest, StopsWithAMessageWhenTheCentreNoLongerDescribesTheTemplate)
@@ -458,6 +476,105 @@ TEST_F(SubmissionTest, TheCentreSignsTheUpdateDescriptionItServes)
     std::ofstream(workstationStore.path() / "crls" / "ca.crl", std::ios::binary) << PkiIssuer::revocationList(pki.ca, {});
     std::string error;
     EXPECT_TRUE(module->CheckSignedXmlText(description, error)) << error << "\n" << description;
+}
+
+// Records what the signature dialog was asked to show.
+class RecordingSignatureDialog : public crypto::ISignatureDialog {
+public:
+    void showSignature(crypto::OwnerWindow owner, const crypto::SignatureInfo& info) override
+    {
+        owners.push_back(owner);
+        shown.push_back(info);
+    }
+    std::vector<crypto::OwnerWindow> owners;
+    std::vector<crypto::SignatureInfo> shown;
+};
+
+TEST_F(SubmissionTest, SynchronisationRunsFetchTheTicketsOfSentReports)
+{
+    const std::int64_t first = createReport(kUnitA);
+    ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
+    auto& sync = module->templateSync();
+    // The start-up run's periods-and-tickets step.
+    bool stored = false;
+    for (int i = 0; i < 100 && !stored; ++i) {
+        stored = sync.LoadTicketsAndPeriodsFromReceivingCenter();
+        if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(column(first, "STATE"), "4");
+    EXPECT_TRUE(module->ActiveTemplatePeriods().created());
+
+    // The interactive run ("Связь с ПЦ" without loading): the ticket is stored and the
+    // report list shows it.
+    const std::int64_t second = createReport(kUnitA, kOtherRegion);
+    ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
+    SyncOutcome outcome;
+    for (int i = 0; i < 100 && !outcome.ticketStored; ++i) {
+        outcome = sync.CheckAndUpdateFTFromReceivingCenter(false, false, true);
+        if (!outcome.ticketStored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(outcome.received);
+    EXPECT_TRUE(outcome.ticketStored);
+    EXPECT_EQ(column(second, "STATE"), "4");
+    ASSERT_NE(module->reportStore().currentReport(), nullptr);
+    EXPECT_EQ(module->reportStore().currentReport()->ID_RPTI, second);
+    EXPECT_EQ(module->reportStore().currentReport()->STATE, 4);
+}
+
+TEST_F(SubmissionTest, TheTicketsSignatureIsCheckedAndShown)
+{
+    const std::int64_t id = createReport(kUnitA);
+    ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
+    ASSERT_EQ(waitForTickets(), kTicketsStored);
+    const std::int64_t unsent = createReport(kUnitA, kOtherRegion);
+    RecordingSignatureDialog dialog;
+    module->crypto().setSignatureDialog(&dialog);
+    int owner = 0;
+
+    // The list's current report has no ticket: nothing to show.
+    ui.clear();
+    module->ShowDlgAboutSignTicket(&owner);
+    EXPECT_TRUE(dialog.shown.empty());
+    EXPECT_TRUE(ui.messages().empty());
+    // The history's current version (the sent one) is the one meant while the history is open.
+    select(id);
+    const reports::ReportVersionRow sent = *module->reportStore().currentReport();
+    select(unsent);
+    module->tickets().setCurrentVersion([&sent] { return std::optional<reports::ReportVersionRow>(sent); });
+    module->ShowDlgAboutSignTicket(&owner);
+    ASSERT_EQ(dialog.shown.size(), 1u) << lastMessage();
+    EXPECT_EQ(dialog.owners[0], &owner);
+    EXPECT_TRUE(dialog.shown[0].verified);
+    EXPECT_EQ(dialog.shown[0].signer, "Receiving centre");
+    EXPECT_EQ(dialog.shown[0].email, crypto::test::kCentreEmail);
+    EXPECT_TRUE(ui.messages().empty()) << lastMessage();
+
+    // A changed ticket, one without a signature, one that is not a ticket: the error
+    // handler's message, no dialog.
+    const std::string stored = column(id, "XML_TICKET");
+    std::string changed = stored;
+    changed.replace(changed.find("Главстат"), std::string("Главстат").size(), "Минстат");
+    common::XmlDocument unsignedTicket = common::XmlDocument::parse(stored);
+    common::XPath(unsignedTicket).selectNode("/TicketRoot/SignInfo").remove();
+    for (const auto& [ticket, expected] : std::vector<std::pair<std::string, std::string>>{
+             {changed, ""},
+             {unsignedTicket.toString(), crypto::TCryptMain::kNoSignature},
+             {"<TicketRoot/>", "Ошибка в XML представлении"}}) {
+        auto& write = module->WriteTransaction();
+        db::WriteTransactionGuard guard(write);
+        db::Statement update(write, "UPDATE REPORTS SET XML_TICKET = :T WHERE ID_RPTI = " + std::to_string(id));
+        update.setBlob("T", ticket);
+        update.execute();
+        guard.commit();
+        ui.clear();
+        module->ShowDlgAboutSignTicket(&owner);
+        EXPECT_EQ(dialog.shown.size(), 1u) << ticket;
+        ASSERT_FALSE(ui.messages().empty()) << ticket;
+        EXPECT_NE(lastMessage().find(expected), std::string::npos) << lastMessage();
+    }
+    module->tickets().setCurrentVersion(nullptr);
+    module->crypto().setSignatureDialog(nullptr);
 }
 
 using test::CliRun;

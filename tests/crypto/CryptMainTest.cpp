@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "CryptoTestPki.h"
 #include "common/Errors.h"
@@ -73,6 +74,54 @@ protected:
         return result;
     }
 
+    // The document signed by two signers over the same bytes, built with OpenSSL directly.
+    std::string twoSignerDocument()
+    {
+        auto first = loggedIn(pki.ruc);
+        const std::string signedText = sign(*first);
+        common::XmlDocument document = common::XmlDocument::parse(signedText);
+        document.root().firstChild("SignInfo").remove();
+        const std::string bytes = TCryptMain::GetXMLDocAsStreamWithEncoding(document);
+        auto loadCert = [](const std::string& der) {
+            const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+            return d2i_X509(nullptr, &p, long(der.size()));
+        };
+        auto loadKey = [](const std::string& pem) {
+            BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
+            EVP_PKEY* privateKey = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+            BIO_free(bio);
+            return privateKey;
+        };
+        X509* c1 = loadCert(pki.ruc.certificate);
+        X509* c2 = loadCert(pki.mns.certificate);
+        EVP_PKEY* k1 = loadKey(pki.ruc.key);
+        EVP_PKEY* k2 = loadKey(pki.mns.key);
+        CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_DETACHED | CMS_BINARY | CMS_PARTIAL);
+        CMS_add1_signer(cms, c1, k1, EVP_sha256(), 0);
+        CMS_add1_signer(cms, c2, k2, EVP_sha256(), 0);
+        BIO* content = BIO_new_mem_buf(bytes.data(), int(bytes.size()));
+        EXPECT_EQ(CMS_final(cms, content, nullptr, CMS_DETACHED | CMS_BINARY), 1);
+        unsigned char* der = nullptr;
+        const int size = i2d_CMS_ContentInfo(cms, &der);
+        std::string hex;
+        for (int i = 0; i < size; ++i) {
+            char two[3];
+            std::snprintf(two, sizeof(two), "%02X", der[i]);
+            hex += two;
+        }
+        OPENSSL_free(der);
+        BIO_free(content);
+        CMS_ContentInfo_free(cms);
+        X509_free(c1);
+        X509_free(c2);
+        EVP_PKEY_free(k1);
+        EVP_PKEY_free(k2);
+
+        common::XmlNode signInfo = document.root().appendChild("SignInfo");
+        signInfo.appendChild("SignData", hex);
+        return document.toString();
+    }
+
     TestPki pki;
     std::shared_ptr<CryptoLibrary> library;
     std::unique_ptr<FixedKey> key;
@@ -139,49 +188,8 @@ TEST_F(CryptMainTest, CheckNeedsExactlyOneSignatureAndRemovesTheElement)
     EXPECT_FALSE(verifier->CheckXMLDocSignCorrectly(unsigned_, code, codes, "/ROOT/SignInfo", message));
     EXPECT_EQ(message, TCryptMain::kNoSignature);
 
-    // Two signers over the same bytes, built with OpenSSL directly.
-    auto first = loggedIn(pki.ruc);
-    const std::string signedText = sign(*first);
-    common::XmlDocument document = common::XmlDocument::parse(signedText);
-    document.root().firstChild("SignInfo").remove();
-    const std::string bytes = TCryptMain::GetXMLDocAsStreamWithEncoding(document);
-    auto loadCert = [](const std::string& der) {
-        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
-        return d2i_X509(nullptr, &p, long(der.size()));
-    };
-    auto loadKey = [](const std::string& pem) {
-        BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
-        EVP_PKEY* privateKey = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
-        BIO_free(bio);
-        return privateKey;
-    };
-    X509* c1 = loadCert(pki.ruc.certificate);
-    X509* c2 = loadCert(pki.mns.certificate);
-    EVP_PKEY* k1 = loadKey(pki.ruc.key);
-    EVP_PKEY* k2 = loadKey(pki.mns.key);
-    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_DETACHED | CMS_BINARY | CMS_PARTIAL);
-    CMS_add1_signer(cms, c1, k1, EVP_sha256(), 0);
-    CMS_add1_signer(cms, c2, k2, EVP_sha256(), 0);
-    BIO* content = BIO_new_mem_buf(bytes.data(), int(bytes.size()));
-    ASSERT_EQ(CMS_final(cms, content, nullptr, CMS_DETACHED | CMS_BINARY), 1);
-    unsigned char* der = nullptr;
-    const int size = i2d_CMS_ContentInfo(cms, &der);
-    std::string hex;
-    for (int i = 0; i < size; ++i) {
-        char two[3];
-        std::snprintf(two, sizeof(two), "%02X", der[i]);
-        hex += two;
-    }
-    OPENSSL_free(der);
-    BIO_free(content);
-    CMS_ContentInfo_free(cms);
-    X509_free(c1);
-    X509_free(c2);
-    EVP_PKEY_free(k1);
-    EVP_PKEY_free(k2);
-
-    common::XmlNode signInfo = document.root().appendChild("SignInfo");
-    signInfo.appendChild("SignData", hex);
+    const std::string twoSigners = twoSignerDocument();
+    common::XmlDocument document = common::XmlDocument::parse(twoSigners);
     const Check two = check(document.toString());
     EXPECT_FALSE(two.ok);
     EXPECT_EQ(two.code, 102);
@@ -373,6 +381,91 @@ TEST_F(CryptMainTest, DocumentsInADeclaredEncodingAreSignedInThatEncoding)
     ASSERT_TRUE(signer->SignXMLDoc(document, "SignInfo", bytes, error)) << error;
     EXPECT_NE(bytes.find("\xEE\xF2\xF7\xB8\xF2"), std::string::npos);
     EXPECT_TRUE(check(bytes).ok);
+}
+
+// Records what the signature dialog was asked to show.
+class RecordingSignatureDialog : public ISignatureDialog {
+public:
+    void showSignature(OwnerWindow owner, const SignatureInfo& info) override
+    {
+        owners.push_back(owner);
+        shown.push_back(info);
+    }
+    std::vector<OwnerWindow> owners;
+    std::vector<SignatureInfo> shown;
+};
+
+TEST_F(CryptMainTest, SignatureDialogShowsTheSignerAndRefusesBrokenSignatures)
+{
+    auto signer = loggedIn(pki.ruc);
+    const std::int64_t before = std::int64_t(std::time(nullptr)) - 5;
+    const std::string signedText = sign(*signer);
+    auto viewer = session();
+    viewer->Login(false, false);
+    RecordingSignatureDialog dialog;
+    viewer->setSignatureDialog(&dialog);
+    int owner = 0;
+    auto show = [&](const std::string& text, bool verify) {
+        common::XmlDocument document = common::XmlDocument::parse(text);
+        viewer->ShowDlgAboutObject(document, "/ROOT/SignInfo", &owner, verify);
+    };
+
+    show(signedText, true);
+    ASSERT_EQ(dialog.shown.size(), 1u);
+    EXPECT_EQ(dialog.owners[0], &owner);
+    const SignatureInfo& info = dialog.shown[0];
+    EXPECT_EQ(info.signer, "Иванов Иван Иванович");
+    EXPECT_EQ(info.organisation, "ООО Ромашка");
+    EXPECT_EQ(info.department, "Отдел отчётности");
+    EXPECT_EQ(info.position, "Бухгалтер");
+    EXPECT_EQ(info.registrationCode, "100000001");
+    EXPECT_EQ(info.email, "ivanov@org.test");
+    EXPECT_FALSE(info.issuer.empty());
+    EXPECT_FALSE(info.serial.empty());
+    EXPECT_LT(info.validFrom, before + 10);
+    EXPECT_GT(info.validTo, before);
+    ASSERT_TRUE(info.signingTime.has_value());
+    EXPECT_GE(*info.signingTime, before);
+    EXPECT_LE(*info.signingTime, std::int64_t(std::time(nullptr)) + 5);
+    EXPECT_TRUE(info.verified);
+    const auto lines = SignatureInfoLines(info);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), (std::pair<std::string, std::string>{"Подписал", "Иванов Иван Иванович"}));
+    EXPECT_EQ(lines.back(), (std::pair<std::string, std::string>{"Результат проверки", kSignatureVerified}));
+    EXPECT_EQ(UtcTimeText(0), "01.01.1970 00:00:00 UTC");
+
+    // A changed document: verified, it raises the provider's error and shows nothing;
+    // unverified, the dialog shows it with the verdict "not checked".
+    std::string tampered = signedText;
+    tampered.replace(tampered.find("12,5"), 4, "12,6");
+    try {
+        show(tampered, true);
+        ADD_FAILURE() << "an invalid signature was shown";
+    } catch (const CryptoError& error) {
+        EXPECT_EQ(error.resultCode(), OVCP_E_SIGNATURE_INVALID);
+    }
+    EXPECT_EQ(dialog.shown.size(), 1u);
+    show(tampered, false);
+    ASSERT_EQ(dialog.shown.size(), 2u);
+    EXPECT_FALSE(dialog.shown[1].verified);
+    EXPECT_EQ(SignatureInfoLines(dialog.shown[1]).back().second, kSignatureNotVerified);
+
+    // No signature, an empty one, two signatures: their messages, no dialog.
+    std::string empty = signedText;
+    const auto from = empty.find("<![CDATA[") + 9;
+    empty.erase(from, empty.find("]]>") - from);
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {kDocument, TCryptMain::kNoSignature},
+             {empty, TCryptMain::kNoSignature},
+             {twoSignerDocument(), std::string(TCryptMain::kOneSignerOnly) + "2"}}) {
+        try {
+            show(text, true);
+            ADD_FAILURE() << "shown: " << message;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(dialog.shown.size(), 2u);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(ResourceFilesTest, ProgramTableNamesBuiltInResources)
         "MapFiles/ConstantList.xslt",    "MapFiles/FormulaObject.xslt",     "MapFiles/FormulaArgument.xslt",
         "MapFiles/FormulaList.xslt",     "MapFiles/ExpressionList.xslt",    "MapFiles/FormulaDetailing.xslt",
         "MapFiles/FormulaFilter.xslt",   "MapFiles/Protocol.xslt",          "MapFiles/TicketPrn.xslt",
-        "Schemata/EReport.xsd"};
+        "MapFiles/TicketData.xslt",      "Schemata/EReport.xsd",            "Schemata/Ticket.xsd"};
     std::vector<std::string> names;
     test::ScriptedInteraction ui;
     for (const auto& file : WorkingFiles()) {

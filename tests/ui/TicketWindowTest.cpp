@@ -77,6 +77,34 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }
+
+    // The two links appear once their commands are given and run them on a click; the
+    // signature link stays at the bottom when the detailing row goes.
+    void linksRunTheirCommands()
+    {
+        const auto data = ticket(true);
+        ovidat::ui::TfrmShowTicket window;
+        window.setXMLTicket(&data);
+        window.show();
+        QVERIFY(!window.printLink()->isVisible());
+        QVERIFY(!window.signatureLink()->isVisible());
+        int printed = 0, signatures = 0;
+        window.setPrintHandler([&printed] { ++printed; });
+        window.setSignatureHandler([&signatures] { ++signatures; });
+        QVERIFY(window.printLink()->isVisible());
+        QCOMPARE(window.printLink()->text(), QStringLiteral("Вывести на печать"));
+        QCOMPARE(window.signatureLink()->text(), QStringLiteral("Квитанция подписана ЭЦП "));
+        QVERIFY(window.signatureLink()->font().underline() && window.signatureLink()->font().bold());
+        QTest::mouseClick(window.printLink(), Qt::LeftButton);
+        QTest::mouseClick(window.signatureLink(), Qt::LeftButton);
+        QTest::mouseClick(window.signatureLink(), Qt::LeftButton);
+        QCOMPARE(printed, 1);
+        QCOMPARE(signatures, 2);
+        const int gap = window.height() - window.signatureLink()->y();
+        window.setVisibleDetailing(false);
+        QCOMPARE(window.height() - window.signatureLink()->y(), gap);
+        QVERIFY(window.signatureLink()->geometry().bottom() < window.height());
+    }
 };
 
 QTEST_MAIN(TicketWindowTest)

@@ -134,6 +134,9 @@ OVCP_API ovcp_result ovcp_get_msg_param(ovcp_handle message, uint32_t id, uint32
 OVCP_API ovcp_result ovcp_msg_verify_sign_at_index(ovcp_handle message, uint32_t index);
 OVCP_API ovcp_result ovcp_get_msg_sign(ovcp_handle message, uint32_t index, ovcp_handle* signature);
 OVCP_API ovcp_result ovcp_find_cert_by_sign(ovcp_handle signature, ovcp_handle* certificate);
+/* Optional: the signing time the signer put into the signature (seconds since 1970, UTC);
+   OVCP_E_NOT_FOUND when the signature carries none. */
+OVCP_API ovcp_result ovcp_get_sign_time(ovcp_handle signature, int64_t* seconds);
 
 OVCP_API ovcp_result ovcp_encrypt(ovcp_handle context, const void* data, size_t size, size_t count,
                                   const ovcp_handle* certificates, uint8_t** out, size_t* outSize);

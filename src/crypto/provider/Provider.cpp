@@ -3,6 +3,7 @@
 #include <openssl/pkcs12.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -211,6 +212,23 @@ X509* signerAt(Message& message, std::uint32_t index)
     X509* signer = nullptr;
     CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(signers, int(index)), nullptr, &signer, nullptr, nullptr);
     return signer;
+}
+
+// The signed attribute signingTime of signer index, as seconds since 1970 (UTC).
+bool signingTimeOf(Message& message, std::uint32_t index, std::int64_t& seconds)
+{
+    CMS_SignerInfo* info = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(message.cms.get()), int(index));
+    if (info == nullptr) return false;
+    const int at = CMS_signed_get_attr_by_NID(info, NID_pkcs9_signingTime, -1);
+    X509_ATTRIBUTE* attribute = at < 0 ? nullptr : CMS_signed_get_attr(info, at);
+    ASN1_TYPE* value = attribute == nullptr ? nullptr : X509_ATTRIBUTE_get0_type(attribute, 0);
+    if (value == nullptr || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME)) return false;
+    ASN1_TIME* time = value->type == V_ASN1_UTCTIME ? reinterpret_cast<ASN1_TIME*>(value->value.utctime)
+                                                    : reinterpret_cast<ASN1_TIME*>(value->value.generalizedtime);
+    struct tm parts {};
+    if (ASN1_TIME_to_tm(time, &parts) != 1) return false;
+    seconds = static_cast<std::int64_t>(timegm(&parts));
+    return true;
 }
 
 ovcp_result signContent(Context& context, const std::string& content, const std::vector<CertPtr>& carried,
@@ -581,6 +599,7 @@ ovcp_result ovcp_get_msg_sign(ovcp_handle message, uint32_t index, ovcp_handle* 
     if (int(index) >= sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(object->cms.get()))) return OVCP_E_NOT_FOUND;
     auto created = std::make_unique<Signature>();
     created->signer = shareCert(signerAt(*object, index));
+    created->hasSigningTime = signingTimeOf(*object, index, created->signingTime);
     *signature = handleOf(created.release());
     return OVCP_OK;
 }
@@ -591,6 +610,15 @@ ovcp_result ovcp_find_cert_by_sign(ovcp_handle signature, ovcp_handle* certifica
     if (object == nullptr || certificate == nullptr) return OVCP_E_BAD_PARAMETER;
     if (!object->signer) return OVCP_E_NOT_FOUND;
     *certificate = handleOf(new Certificate(shareCert(object->signer.get())));
+    return OVCP_OK;
+}
+
+ovcp_result ovcp_get_sign_time(ovcp_handle signature, int64_t* seconds)
+{
+    Signature* object = as<Signature>(signature);
+    if (object == nullptr || seconds == nullptr) return OVCP_E_BAD_PARAMETER;
+    if (!object->hasSigningTime) return OVCP_E_NOT_FOUND;
+    *seconds = object->signingTime;
     return OVCP_OK;
 }
 

@@ -79,6 +79,8 @@ struct Message : ovcp_object {
 
 struct Signature : ovcp_object {
     CertPtr signer;  // may be null: not found in the message or the store
+    bool hasSigningTime = false;
+    std::int64_t signingTime = 0;  // seconds since 1970, UTC
 };
 
 // Certificates
