@@ -393,7 +393,8 @@ TEST_F(SubmissionTest, AnAcceptedDocumentWhoseRowCannotBeWrittenKeepsItsIdentifi
     EXPECT_EQ(key.asked, 1);
     EXPECT_EQ(column(id, "STATE"), "3");
     EXPECT_EQ(column(id, "TAVRO_GUID"), pending[0].documentId);
-    EXPECT_NE(column(id, "DATE_SEND"), "<null>");
+    EXPECT_EQ(queryText("SELECT COUNT(*) FROM REPORTS WHERE DATE_SEND IS NOT NULL AND ID_RPTI = " + std::to_string(id)),
+              "1");
     EXPECT_TRUE(opensslVerifies(pki, column(id, "XML")));
     EXPECT_TRUE(module->pendingSubmissions().list().empty());
     EXPECT_FALSE(fs::exists(module->pendingSubmissions().file()));
@@ -528,14 +529,14 @@ TEST_F(SubmissionTest, TheTicketsSignatureIsCheckedAndShown)
     ASSERT_EQ(module->SendCurrentReport(), SubmissionResult::Sent) << lastMessage();
     ASSERT_EQ(waitForTickets(), kTicketsStored);
     const std::int64_t unsent = createReport(kUnitA, kOtherRegion);
-    RecordingSignatureDialog dialog;
-    module->crypto().setSignatureDialog(&dialog);
+    RecordingSignatureDialog signatureDialog;
+    module->crypto().setSignatureDialog(&signatureDialog);
     int owner = 0;
 
     // The list's current report has no ticket: nothing to show.
     ui.clear();
     module->ShowDlgAboutSignTicket(&owner);
-    EXPECT_TRUE(dialog.shown.empty());
+    EXPECT_TRUE(signatureDialog.shown.empty());
     EXPECT_TRUE(ui.messages().empty());
     // The history's current version (the sent one) is the one meant while the history is open.
     select(id);
@@ -543,11 +544,11 @@ TEST_F(SubmissionTest, TheTicketsSignatureIsCheckedAndShown)
     select(unsent);
     module->tickets().setCurrentVersion([&sent] { return std::optional<reports::ReportVersionRow>(sent); });
     module->ShowDlgAboutSignTicket(&owner);
-    ASSERT_EQ(dialog.shown.size(), 1u) << lastMessage();
-    EXPECT_EQ(dialog.owners[0], &owner);
-    EXPECT_TRUE(dialog.shown[0].verified);
-    EXPECT_EQ(dialog.shown[0].signer, "Receiving centre");
-    EXPECT_EQ(dialog.shown[0].email, crypto::test::kCentreEmail);
+    ASSERT_EQ(signatureDialog.shown.size(), 1u) << lastMessage();
+    EXPECT_EQ(signatureDialog.owners[0], &owner);
+    EXPECT_TRUE(signatureDialog.shown[0].verified);
+    EXPECT_EQ(signatureDialog.shown[0].signer, "Receiving centre");
+    EXPECT_EQ(signatureDialog.shown[0].email, crypto::test::kCentreEmail);
     EXPECT_TRUE(ui.messages().empty()) << lastMessage();
 
     // A changed ticket, one without a signature, one that is not a ticket: the error
@@ -569,7 +570,7 @@ TEST_F(SubmissionTest, TheTicketsSignatureIsCheckedAndShown)
         guard.commit();
         ui.clear();
         module->ShowDlgAboutSignTicket(&owner);
-        EXPECT_EQ(dialog.shown.size(), 1u) << ticket;
+        EXPECT_EQ(signatureDialog.shown.size(), 1u) << ticket;
         ASSERT_FALSE(ui.messages().empty()) << ticket;
         EXPECT_NE(lastMessage().find(expected), std::string::npos) << lastMessage();
     }
