@@ -19,6 +19,7 @@
 #include "ui/FrmProtocolControl.h"
 #include "ui/FrmShowTicket.h"
 #include "ui/FrmTemplateList.h"
+#include "ui/TemplateGrid.h"
 #include "workflow/editor/ReportEditorSession.h"
 
 using namespace ovidat;
