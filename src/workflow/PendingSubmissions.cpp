@@ -87,6 +87,10 @@ std::string TimestampText(const db::DbTimestamp& stamp)
 
 void PendingSubmissions::add(const PendingSubmission& submission)
 {
+    // The identifier comes from the centre; it must not break the line format.
+    if (submission.documentId.empty() ||
+        submission.documentId.find_first_of(";\r\n") != std::string::npos)
+        throw common::FileWriteError(file_, "недопустимый идентификатор документа");
     std::string content = readAll(file_);
     if (!content.empty() && content.back() != '\n') content += '\n';
     content += submission.documentId + ";" + std::to_string(submission.ID_RPTI) + ";" +
