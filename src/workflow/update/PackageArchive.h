@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "common/Errors.h"
@@ -44,6 +45,7 @@ void walkEntries(archive* reader, Visit visit)
 {
     std::size_t count = 0;
     std::uintmax_t total = 0;
+    std::set<std::string> names;
     for (;;) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(reader, &entry);
@@ -51,6 +53,7 @@ void walkEntries(archive* reader, Visit visit)
         if (status != ARCHIVE_OK) refuse(archiveError(reader, "архив повреждён"));
         if (++count > kMaxPackageEntries) refuse("слишком много файлов");
         const std::string name = entryName(archive_entry_pathname(entry));
+        if (!names.insert(name).second) refuse("повторный элемент " + name);
         const auto type = archive_entry_filetype(entry);
         if (archive_entry_hardlink(entry) != nullptr) refuse("жесткая ссылка " + name);
         if (type == AE_IFLNK && !safeLinkTarget(name, archive_entry_symlink(entry)))

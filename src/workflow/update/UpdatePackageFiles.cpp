@@ -87,9 +87,11 @@ void ExtractUpdatePackage(const fs::path& package, const fs::path& target)
         refuse(archiveError(reader.get(), package.string()));
     WriteArchive writer(archive_write_disk_new());
     if (!writer) throw Error("libarchive: out of memory");
+    // The names are made absolute below, inside the target, after walkEntries refused
+    // absolute names and ".." of the package itself.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_NO_OVERWRITE);
+                                                     ARCHIVE_EXTRACT_NO_OVERWRITE);
     package_detail::walkEntries(reader.get(), [&](archive_entry* entry, const std::string& name) {
         if (name.empty()) return;  // the root folder itself
         const std::string full = (target / name).string();
@@ -125,7 +127,7 @@ void WriteUpdatePackage(const fs::path& installTree, const fs::path& output)
         files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const std::string name = fs::relative(file, installTree).generic_string();
+        const std::string name = file.lexically_relative(installTree).generic_string();
         if (name != kManifestName) addFile(writer.get(), installTree, file, name);
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)

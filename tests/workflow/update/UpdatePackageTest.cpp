@@ -135,7 +135,9 @@ TEST(UpdateDescriptionTest, TheDescriptionIsReadAndOnlyUsableAddressesCount)
     for (const Url& u : urls) {
         std::string scheme;
         EXPECT_EQ(IsUsableUpdateUrl(u.url, scheme), u.usable) << u.url;
-        if (u.usable) EXPECT_EQ(scheme, u.scheme) << u.url;
+        if (u.usable) {
+            EXPECT_EQ(scheme, u.scheme) << u.url;
+        }
     }
 }
 
@@ -169,7 +171,9 @@ TEST(UpdatePackageTest, APackageCarriesItsManifestAndHostileArchivesAreRefused)
         EXPECT_THROW(ReadPackageManifest(file), Error) << i;
         const fs::path target = dir.path() / ("out" + std::to_string(i));
         fs::create_directories(target);
-        if (i >= 3) EXPECT_THROW(ExtractUpdatePackage(file, target), Error) << i;
+        if (i >= 3) {
+            EXPECT_THROW(ExtractUpdatePackage(file, target), Error) << i;
+        }
     }
     EXPECT_FALSE(fs::exists(dir.path() / "evil"));
     // A link inside the package that stays inside it is kept.
@@ -241,7 +245,12 @@ TEST_F(InstallationSwapTest, AFailureAtAnyStepLeavesTheOldInstallationWorking)
             options.afterStep = [&](const std::string& step) {
                 if (step == failAt) throw Error("injected failure at " + step);
             };
-            EXPECT_THROW(InstallUpdatePackage(package, root, options), Error);
+            try {
+                InstallUpdatePackage(package, root, options);
+                ADD_FAILURE() << "installed";
+            } catch (const Error& error) {
+                EXPECT_EQ(std::string(error.what()), "injected failure at " + failAt);
+            }
             EXPECT_EQ(run(), "1.0.0.0 -au\n");
             EXPECT_EQ(leftovers(), 0U);
         }
