@@ -73,9 +73,10 @@ struct ProgressWatch : platform::IUserEventHandler {
     bool interrupt = false;
     std::vector<platform::TUserEvent> starts;
     std::int64_t last = 0;
+    const void* update = nullptr;  // the download's own events only, not the centre channel's
     void HandleUserEvent(int, const platform::TUserEvent& event, bool&) override
     {
-        if (!std::holds_alternative<std::string>(event.DopParam) && event.ThirdParam == platform::kDownloadStart) return;
+        if (event.Sender != update) return;
         if (event.ThirdParam == platform::kDownloadStart) starts.push_back(event);
         last = event.FirstParam;
         if (interrupt && event.ThirdParam == platform::kDownloadProgress && event.FirstParam > 0)
@@ -126,9 +127,10 @@ protected:
         ::setenv("OVIDAT_TEST_STARTED", started.c_str(), 1);
         // The centre's certificates, so that its signature can be checked.
         ASSERT_EQ(module->objectCheck().CheckAndUpdateObjectFromRecivingCenter(coCertificates, true, false, true, message),
-                  0)
+                  kCheckAvailable)
             << message;
         watch.session = &module->session();
+        watch.update = &module->applicationUpdate();
         platform::EventSubscriber().RegisterEventHandler(platform::kEventDownloadProgress, &watch);
     }
     void TearDown() override
@@ -189,7 +191,10 @@ protected:
     std::uint8_t check()
     {
         module->session().FAbortProcessNeed = false;
-        return module->objectCheck().CheckAndUpdateObjectFromRecivingCenter(coApplication, false, false, true, message);
+        const std::uint8_t result =
+            module->objectCheck().CheckAndUpdateObjectFromRecivingCenter(coApplication, false, false, true, message);
+        module->session().FAbortProcessNeed = false;
+        return result;
     }
     std::string startedProgram()
     {
