@@ -5,6 +5,7 @@
 
 #include "platform/DeploymentSettings.h"
 #include "platform/EventSubscriber.h"
+#include "platform/FileDigest.h"
 #include "app/EnvironmentChecks.h"
 #include "platform/Folders.h"
 #include "platform/IniStorage.h"
@@ -91,11 +92,15 @@ TDataBaseDataModule::TDataBaseDataModule(platform::IUserInteraction& ui, db::IDa
     tickets_->setBeforePass([this] { workflow::ReconcilePendingSubmissions(reportStore_, *pendingSubmissions_); });
 }
 
-// The checks of a submission against the centre. The application check and a waiting
-// application update are not offered yet (the application update is not built).
+// The checks of a submission against the centre.
 workflow::SubmissionHooks TDataBaseDataModule::submissionHooks(const platform::DeploymentSettings& deployment)
 {
     workflow::SubmissionHooks hooks;
+    hooks.applyWaitingUpdate = [this] { return ExistsUpdateApplication() && ApplyUpdateApplication(); };
+    hooks.checkApplication = [this](std::string& message) {
+        return objectCheck_->CheckAndUpdateObjectFromRecivingCenter(workflow::coApplication, false, true, false,
+                                                                    message);
+    };
     hooks.checkCertificates = [this](std::string& message) -> std::uint8_t {
         try {
             crypto::CentreCertificateSource source(centre_->ReceiveService());
@@ -158,6 +163,15 @@ void TDataBaseDataModule::createCentreConnection(const platform::DeploymentSetti
     templateSync_ = std::make_unique<workflow::TemplateSync>(accessContext_, accessRights_, reportStore_, templateList_,
                                                              *centre_, activePeriods_);
     objectCheck_ = std::make_unique<workflow::ObjectCheck>(*centre_, *crypto_, session_, errorHandler_, systemClock_);
+    workflow::UpdateEnvironment update;
+    update.downloadFile = updateDownloadFile();
+    update.installationRoot = installationRoot();
+    applicationUpdate_ =
+        std::make_unique<workflow::ApplicationUpdate>(accessContext_, *centre_, *crypto_, std::move(update));
+    objectCheck_->setDownload([this](const std::string& expected, std::string& message) {
+        return applicationUpdate_->DownloadApplicationUpdate(expected, message);
+    });
+    databaseService_->setClearAppUpdate([this] { applicationUpdate_->store().ClearUpdateBody(); });
     // A synchronisation run also fetches the tickets of the reports sent, without messages.
     // The hook reloadCurrentTemplate stays unset: no object holds a template document
     // between commands (the editor, the new-report dialog, the submission and the ticket
@@ -166,6 +180,21 @@ void TDataBaseDataModule::createCentreConnection(const platform::DeploymentSetti
     templateSync_->hooks().loadTickets = [this] {
         return tickets_->LoadTickets(std::string(), false) == workflow::kTicketsStored;
     };
+}
+
+std::filesystem::path TDataBaseDataModule::updateDownloadFile()
+{
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = cacheHome != nullptr && *cacheHome != '\0' ? std::filesystem::path(cacheHome)
+                                 : home != nullptr ? std::filesystem::path(home) / ".cache"
+                                                   : std::filesystem::temp_directory_path();
+    return base / "TAVRO" / "Ovidat" / "update" / "OV_Update.part";
+}
+
+std::filesystem::path TDataBaseDataModule::installationRoot()
+{
+    return workflow::FindInstallationRoot(platform::RunningExecutable());
 }
 
 exchange::TConnectParams TDataBaseDataModule::storedConnectParams() const

@@ -19,6 +19,7 @@
 #include "workflow/sync/ActivePeriodCache.h"
 #include "workflow/sync/ObjectCheck.h"
 #include "workflow/sync/TemplateSync.h"
+#include "workflow/update/ApplicationUpdate.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
 
@@ -107,6 +108,13 @@ public:
     workflow::TemplateSync& templateSync() { return *templateSync_; }
     workflow::ObjectCheck& objectCheck() { return *objectCheck_; }
     workflow::ActivePeriodCache& ActiveTemplatePeriods() { return activePeriods_; }
+    // The application update (docs/update.md).
+    workflow::ApplicationUpdate& applicationUpdate() { return *applicationUpdate_; }
+    bool ExistsUpdateApplication() { return applicationUpdate_->ExistsUpdateApplication(); }
+    bool ApplyUpdateApplication() { return applicationUpdate_->ApplyUpdateApplication(); }
+    // Where the update package is downloaded to; the root of the running installation.
+    static std::filesystem::path updateDownloadFile();
+    static std::filesystem::path installationRoot();
     bool IsDeletedFTFromRCById(std::int64_t AIdFT) const { return templateList_.isWithdrawn(AIdFT); }
     // The connection parameters the settings file holds now.
     exchange::TConnectParams storedConnectParams() const;
@@ -141,6 +149,7 @@ private:
     workflow::SystemClock systemClock_;
     std::unique_ptr<workflow::TemplateSync> templateSync_;
     std::unique_ptr<workflow::ObjectCheck> objectCheck_;
+    std::unique_ptr<workflow::ApplicationUpdate> applicationUpdate_;
 };
 
 }  // namespace ovidat::app

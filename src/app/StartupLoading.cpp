@@ -65,6 +65,8 @@ workflow::StartupLoadActions MakeStartupLoadActions(TDataBaseDataModule& module,
         workflow::CheckServerNotifications(module.centre().ReceiveService(), storage, *notifications);
         module.DisconnectFromReceivingCenter(false);
     };
+    // The downloaded update is installed and the program started again; this one ends.
+    actions.applyUpdate = [&module] { module.ApplyUpdateApplication(); };
     actions.showError = [&module](const std::string& text) { platform::showError(module.accessContext().ui, text); };
     actions.pause = pauseOneSecond;
     return actions;

@@ -78,6 +78,12 @@ TfrmSyncFTList::TfrmSyncFTList(app::TDataBaseDataModule& module, QWidget* parent
         }
     });
     module_.templateSync().hooks().processEvents = [] { QApplication::processEvents(); };
+    // A downloaded application update is installed at once; the window then closes.
+    run_->setApplyUpdate([this] { return module_.ApplyUpdateApplication(); });
+    module_.applicationUpdate().environment().processEvents = [this] {
+        showChecks();
+        QApplication::processEvents();
+    };
     module_.templateSync().ClearFTListOnRecivingCenter();
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] { runExchange(true); });
@@ -223,6 +229,19 @@ void TfrmSyncFTList::showChecks()
         checks_->setItem(r, 0, readOnlyItem(qs(row.caption)));
         checks_->setItem(r, 1, readOnlyItem(row.result ? qs(workflow::CheckResultText(*row.result)) : QString()));
         checks_->setItem(r, 2, readOnlyItem(qs(row.text)));
+        // The application download shows its share received as a bar in its row.
+        auto* bar = qobject_cast<QProgressBar*>(checks_->cellWidget(r, 2));
+        if (row.percent < 0) {
+            if (bar != nullptr) checks_->removeCellWidget(r, 2);
+            continue;
+        }
+        if (bar == nullptr) {
+            bar = new QProgressBar(checks_);
+            bar->setRange(0, 100);
+            checks_->setCellWidget(r, 2, bar);
+        }
+        bar->setValue(row.percent);
+        bar->setFormat(qs(row.text) + QStringLiteral(": %p%"));
     }
 }
 
@@ -288,6 +307,11 @@ bool TfrmSyncFTList::runExchange(bool load)
     showUpdatePending();
     applyAutoConnect();
     setExchanging(false);
+    if (run_->updateApplied()) {
+        updateApplied_ = true;
+        finish();
+        accept();
+    }
     return ran;
 }
 
@@ -328,6 +352,7 @@ void TfrmSyncFTList::finish()
     timer_->stop();
     saveOptions();
     module_.templateSync().hooks().processEvents = nullptr;
+    module_.applicationUpdate().environment().processEvents = nullptr;
     module_.templateSync().ClearFTListOnRecivingCenter();
 }
 

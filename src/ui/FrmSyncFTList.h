@@ -33,6 +33,8 @@ public:
 
     // Runs a check (load false) or a load; false when refused (a run is going).
     bool runExchange(bool load);
+    // A run downloaded an application update and installed it: the program closes.
+    bool updateApplied() const { return updateApplied_; }
     // Toggles the mark of a list row when the rules allow it.
     bool toggleMark(int row);
     void refreshList();
@@ -84,6 +86,7 @@ private:
     QTimer* timer_ = nullptr;
     bool userLoadUpdated_ = false;
     bool finished_ = false;
+    bool updateApplied_ = false;
 };
 
 inline constexpr const char* kSyncWindowStateName = "frmSyncFTList";

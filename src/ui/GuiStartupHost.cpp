@@ -122,6 +122,21 @@ void GuiStartupHost::RunMainWindow(app::MainWindowKind kind)
     activeWindow_ = nullptr;
 }
 
+bool GuiStartupHost::IsSelfRunAsApplication()
+{
+    return workflow::IsSelfRunAsApplication(app::TDataBaseDataModule::installationRoot(), ui_);
+}
+
+bool GuiStartupHost::ExistsUpdateApplication()
+{
+    return dataModule_->ExistsUpdateApplication();
+}
+
+void GuiStartupHost::ApplyUpdateApplication()
+{
+    dataModule_->ApplyUpdateApplication();
+}
+
 void GuiStartupHost::DestroyDataModules()
 {
     dataModule_.reset();

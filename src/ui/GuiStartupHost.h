@@ -27,6 +27,9 @@ public:
 
     platform::IUserInteraction& Interaction() override { return ui_; }
     app::ExceptionHandler* ErrorHandler() override;
+    bool IsSelfRunAsApplication() override;
+    bool ExistsUpdateApplication() override;
+    void ApplyUpdateApplication() override;
     void CreateDataModules(platform::SessionState& state) override;
     bool OpenDatabase() override;
     app::ModalResult ShowLoginDialog(app::LoginDialogData& dialog) override;

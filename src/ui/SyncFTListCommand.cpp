@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QStyle>
 
+#include "app/DataBaseDataModule.h"
 #include "app/MainWindowRules.h"
 #include "ui/FrmSyncFTList.h"
 #include "ui/FrmTemplateList.h"
@@ -18,9 +19,20 @@ SyncFTListCommand::SyncFTListCommand(TfrmTemplateList& window, app::TDataBaseDat
     action_->setStatusTip(QStringLiteral("Информация принимающего центра"));
     connect(action_, &QAction::triggered, this, [this] {
         if (!action_->isEnabled()) return;
+        // An update already waiting in the database is installed first.
+        if (dataModule_.ExistsUpdateApplication() && dataModule_.ApplyUpdateApplication()) {
+            window_.close();
+            return;
+        }
+        bool applied = false;
         {
             TfrmSyncFTList dialog(dataModule_, &window_);
             dialog.exec();
+            applied = dialog.updateApplied();
+        }
+        if (applied) {
+            window_.close();
+            return;
         }
         window_.RefreshTemplateList(true);
     });

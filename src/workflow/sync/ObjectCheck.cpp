@@ -15,6 +15,7 @@
 #include "platform/EventSubscriber.h"
 #include "platform/IErrorReporter.h"
 #include "platform/SessionState.h"
+#include "workflow/update/AppVersion.h"
 
 namespace ovidat::workflow {
 namespace {
@@ -50,21 +51,6 @@ std::string shownTime(exchange::ContractDateTime time)
     char text[32];
     std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &parts);
     return text;
-}
-
-std::vector<long> versionNumbers(const std::string& version)
-{
-    std::vector<long> numbers;
-    std::istringstream stream(version);
-    for (std::string part; std::getline(stream, part, '.');) {
-        try {
-            numbers.push_back(std::stol(part));
-        } catch (const std::exception&) {
-            numbers.push_back(0);
-        }
-    }
-    numbers.resize(4, 0);
-    return numbers;
 }
 
 // The centre's certificate list through the receiving service.
@@ -126,7 +112,7 @@ bool SystemClock::set(std::chrono::system_clock::time_point utc, std::string& re
 
 bool IsNewerVersion(const std::string& candidate, const std::string& running)
 {
-    return versionNumbers(candidate) > versionNumbers(running);
+    return CompareAppVersions(candidate, running) == 1;
 }
 
 ObjectCheck::ObjectCheck(exchange::CentreConnection& centre, crypto::CryptoService& crypto,
@@ -144,7 +130,7 @@ std::uint8_t ObjectCheck::CheckAndUpdateObjectFromRecivingCenter(int object, boo
         switch (object) {
         case coClock: return checkClock(AApply, AMessage);
         case coCertificates: return checkCertificates(AForce, AShowMessage, AApply, AMessage);
-        case coApplication: return checkApplication(AMessage);
+        case coApplication: return checkApplication(AApply, AMessage);
         default: throw Error("Неизвестный объект проверки: " + std::to_string(object));
         }
     } catch (...) {
@@ -183,12 +169,12 @@ std::uint8_t ObjectCheck::checkCertificates(bool force, bool showMessage, bool a
     return crypto_.RefreshCertificateStore(source, force, showMessage, apply, message);
 }
 
-std::uint8_t ObjectCheck::checkApplication(std::string& message)
+std::uint8_t ObjectCheck::checkApplication(bool apply, std::string& message)
 {
     auto& service = centre_.ReceiveService();
     const std::string version = service.GetARMVerInfo();
     const std::string hash = service.GetARMHash();
-    if (hash.empty() || hash == session_.FHashSoftware || !IsNewerVersion(version, session_.FVersionSoftware)) {
+    if (CheckHashApplication(hash, session_.FHashSoftware) || !IsNewerVersion(version, session_.FVersionSoftware)) {
         message = std::string(kMsgNoAppUpdate) + version + ")";
         return kCheckNothingToDo;
     }
@@ -197,8 +183,7 @@ std::uint8_t ObjectCheck::checkApplication(std::string& message)
     event.SecondParam = 1;
     event.Sender = this;
     platform::EventSubscriber().FireEvent(platform::kEventApplicationUpdateFound, event);
-    // Downloading and applying the update is not part of this check yet: it
-    // reports the update as available, never as made.
+    if (apply && download_) return download_(hash, message);
     message = withArgument(kMsgAppUpdateAvailable, version);
     return kCheckAvailable;
 }

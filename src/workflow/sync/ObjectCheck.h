@@ -47,7 +47,7 @@ public:
     bool set(std::chrono::system_clock::time_point utc, std::string& reason) override;
 };
 
-// Four dot-separated numbers: is candidate newer than running?
+// Is the candidate version newer than the running one (CompareAppVersions)?
 bool IsNewerVersion(const std::string& candidate, const std::string& running);
 
 // The check of the three objects at the centre: the clock, the certificate
@@ -59,6 +59,10 @@ public:
 
     // The busy cursor around a check (on, off); absent: none.
     void setBusy(std::function<void(bool)> busy) { busy_ = std::move(busy); }
+    // The download of an available application update (expected digest, message) → the
+    // object check's result; absent: an available update is only reported.
+    using Download = std::function<std::uint8_t(const std::string& expected, std::string& message)>;
+    void setDownload(Download download) { download_ = std::move(download); }
 
     std::uint8_t CheckAndUpdateObjectFromRecivingCenter(int object, bool AForce, bool AShowMessage, bool AApply,
                                                          std::string& AMessage);
@@ -66,7 +70,7 @@ public:
 private:
     std::uint8_t checkClock(bool apply, std::string& message);
     std::uint8_t checkCertificates(bool force, bool showMessage, bool apply, std::string& message);
-    std::uint8_t checkApplication(std::string& message);
+    std::uint8_t checkApplication(bool apply, std::string& message);
     std::uint8_t failed(bool showMessage, std::string& message);
 
     exchange::CentreConnection& centre_;
@@ -75,6 +79,7 @@ private:
     platform::IErrorReporter& errors_;
     ISystemClock& clock_;
     std::function<void(bool)> busy_;
+    Download download_;
 };
 
 inline constexpr const char* kMsgClockInSync = "Синхронизация не требуется.";

@@ -1,5 +1,7 @@
 #include "workflow/sync/SyncWindowRun.h"
 
+#include <variant>
+
 #include "platform/SessionState.h"
 #include "workflow/sync/ObjectCheck.h"
 #include "workflow/sync/TemplateSync.h"
@@ -34,15 +36,30 @@ SyncWindowRun::SyncWindowRun(TemplateSync& sync, ObjectCheck& checks, platform::
     rows_[1].caption = "Обновления списка действующих СОК и СОС";
     rows_[2].caption = "Обновления ПО";
     platform::EventSubscriber().RegisterEventHandler(platform::kEventApplicationUpdateFound, this);
+    platform::EventSubscriber().RegisterEventHandler(platform::kEventDownloadProgress, this);
 }
 
 SyncWindowRun::~SyncWindowRun()
 {
     platform::EventSubscriber().UnRegisterEventHandler(platform::kEventApplicationUpdateFound, this);
+    platform::EventSubscriber().UnRegisterEventHandler(platform::kEventDownloadProgress, this);
 }
 
 void SyncWindowRun::HandleUserEvent(int eventId, const platform::TUserEvent& event, bool&)
 {
+    if (eventId == platform::kEventDownloadProgress && running_) {
+        // Only the application download carries a text at its start; the centre's own
+        // transfers (template bodies) have none.
+        if (event.ThirdParam == platform::kDownloadStart && std::holds_alternative<std::string>(event.DopParam)) {
+            updatePending_ = true;
+            rows_[coApplication].text = oneLine(std::get<std::string>(event.DopParam));
+            rows_[coApplication].percent = 0;
+        } else if (event.ThirdParam == platform::kDownloadProgress && rows_[coApplication].percent >= 0 &&
+                   event.SecondParam > 0) {
+            rows_[coApplication].percent = static_cast<int>(event.FirstParam * 100 / event.SecondParam);
+        }
+        return;
+    }
     if (eventId == platform::kEventApplicationUpdateFound && event.FirstParam == coApplication &&
         (event.SecondParam == 1 || event.SecondParam == 2))
         updatePending_ = true;
@@ -58,6 +75,7 @@ void SyncWindowRun::setRow(std::size_t row, std::uint8_t result, const std::stri
 {
     rows_[row].result = result;
     rows_[row].text = oneLine(text);
+    rows_[row].percent = -1;
 }
 
 bool SyncWindowRun::runChecks(bool load, bool force, const SyncWindowOptions& options)
@@ -76,6 +94,7 @@ bool SyncWindowRun::runChecks(bool load, bool force, const SyncWindowOptions& op
         if (result == kCheckFailedStop) return false;
         if (object == coApplication && updatePending_) {
             sync_.ClearFTListOnRecivingCenter();
+            if (result == kCheckDownloaded && applyUpdate_) updateApplied_ = applyUpdate_();
             return false;
         }
     }
@@ -87,9 +106,11 @@ bool SyncWindowRun::Run(bool load, bool force, const SyncWindowOptions& options)
     if (running_) return false;
     running_ = true;
     session_.FAbortProcessNeed = false;
+    updateApplied_ = false;
     for (auto& row : rows_) {
         row.result.reset();
         row.text.clear();
+        row.percent = -1;
     }
     if (progress_) progress_(0);
     if (runChecks(load, force, options)) {

@@ -22,6 +22,7 @@ struct CheckRow {
     std::string caption;
     std::optional<std::uint8_t> result;  // the check's result; empty: cleared
     std::string text;                    // the check's message, line breaks turned into spaces
+    int percent = -1;                    // download progress of the application row; -1: none
 };
 
 // The options of the interactive window, kept between runs.
@@ -54,12 +55,16 @@ public:
     void setNotifications(std::function<void()> check) { notifications_ = std::move(check); }
     // Progress of the run: 0 … 5 (one step per object check).
     void setProgress(std::function<void(int)> progress) { progress_ = std::move(progress); }
+    // Applies a downloaded application update; true when the program must close.
+    void setApplyUpdate(std::function<bool()> apply) { applyUpdate_ = std::move(apply); }
 
     // Refused (false) while a run is going.
     bool Run(bool load, bool force, const SyncWindowOptions& options);
     bool running() const { return running_; }
     // An application update is available at the centre.
     bool updatePending() const { return updatePending_; }
+    // The last run downloaded the update and applied it: the window (and the program) closes.
+    bool updateApplied() const { return updateApplied_; }
     const std::array<CheckRow, 3>& rows() const { return rows_; }
     // May the "Отметка" of that received row change now?
     bool canMark(std::size_t row) const;
@@ -75,9 +80,11 @@ private:
     platform::SessionState& session_;
     std::function<void()> notifications_;
     std::function<void(int)> progress_;
+    std::function<bool()> applyUpdate_;
     std::array<CheckRow, 3> rows_;
     bool running_ = false;
     bool updatePending_ = false;
+    bool updateApplied_ = false;
 };
 
 inline constexpr const char* kSyncStatusText =
