@@ -34,6 +34,7 @@ public:
         std::string givenName;      // 2.5.4.41 (name)
         std::string unpMns;         // subject entry 1.3.6.1.4.1.12656.106.101
         std::string unpRuc;         // extension 1.2.112.1.2.1.1.1.1.2
+        std::string subjectAltName; // e.g. "IP:127.0.0.1,DNS:localhost" for a server
     };
 
     struct Revocation {
