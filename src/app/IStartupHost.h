@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "common/SecretString.h"
 #include "platform/UserInteraction.h"
 
 // What the start-up sequence needs from the program around it: the desktop
@@ -27,7 +28,7 @@ enum class ModalResult { Ok, Cancel };
 // "Отмена" and closing the window never call OnLogin.
 struct LoginDialogData {
     std::string UserName;
-    std::string Password;
+    common::SecretString Password;
     TLoginEvent OnLogin;
 };
 

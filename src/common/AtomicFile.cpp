@@ -119,6 +119,18 @@ fs::path temporaryNameFor(const fs::path& target)
     return target.parent_path() / ("." + name + "." + randomSuffix() + ".tmp");
 }
 
+bool isTemporaryNameOf(const fs::path& file, const fs::path& target)
+{
+    const std::string prefix = "." + target.filename().string().substr(0, kNameRoom) + ".";
+    const std::string name = file.filename().string();
+    constexpr std::size_t kSuffixDigits = 16;
+    constexpr std::string_view kExtension = ".tmp";
+    if (name.size() != prefix.size() + kSuffixDigits + kExtension.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0 || !name.ends_with(kExtension)) return false;
+    const std::string_view digits(name.data() + prefix.size(), kSuffixDigits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 void renameWithoutReplacing(const fs::path& from, const fs::path& to)
 {
     if (renameNoReplace(from, to) != 0) fail(to, errno);

@@ -48,6 +48,10 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view c
 // ".NAME.<16 random hexadecimal digits>.tmp" in the target's folder.
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target);
 
+// True when the file's name has the form temporaryNameFor gives the target's
+// temporaries (the folder is not compared).
+bool isTemporaryNameOf(const std::filesystem::path& file, const std::filesystem::path& target);
+
 // Gives the file `from` the name `to` in one step, never replacing a file
 // that has that name already (FileWriteError with EEXIST's reason then).
 void renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

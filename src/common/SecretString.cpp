@@ -4,6 +4,11 @@
 
 namespace ovidat::common {
 
+void wipeBytes(void* data, std::size_t size) noexcept
+{
+    if (size != 0) sodium_memzero(data, size);
+}
+
 void wipe(std::string& text) noexcept
 {
     // The whole capacity: a shorter text may have left older characters behind.

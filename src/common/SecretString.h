@@ -12,6 +12,9 @@ namespace ovidat::common {
 // Overwrites the whole buffer of the string with zeros, then empties it.
 void wipe(std::string& text) noexcept;
 
+// Overwrites the bytes with zeros in a way the compiler does not leave out.
+void wipeBytes(void* data, std::size_t size) noexcept;
+
 class SecretString {
 public:
     SecretString() = default;

@@ -6,6 +6,7 @@
 
 #include "platform/UserInteraction.h"
 #include "common/AtomicFile.h"
+#include "common/PathLock.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
 #include "db/DatabaseErrorMessages.h"
@@ -310,11 +311,30 @@ bool DatabaseService::CreateLocalDatabase(const std::string& fileName, bool allo
     return createDatabaseFile(fullName);
 }
 
+namespace {
+
+// Temporaries of creations cut short (the process killed); called with the creation lock held,
+// so none of them can belong to a creation still running.
+void removeLeftTemporaries(const fs::path& target)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
+        if (common::isTemporaryNameOf(entry.path(), target)) fs::remove(entry.path(), error);
+    }
+}
+
+}  // namespace
+
 // The database is built under a temporary name beside its final one and takes
 // that name only when complete: a creation cut short (the process killed, the
 // disk full) never leaves a file under the name the program opens.
 bool DatabaseService::createDatabaseFile(const std::string& fullName)
 {
+    // One creation of a file at a time; whatever an earlier, killed creation left is removed under it.
+    const fs::path target(fullName);
+    common::PathLock creation(target.parent_path() / ("." + target.filename().string() + ".create.lock"));
+    if (fs::exists(target)) return true;  // made meanwhile by another process: open it
+    removeLeftTemporaries(target);
     ConnectionParams params(common::temporaryNameFor(fullName).string(), database_.params().user,
                             environment_.installationPassword);
     params.lockFileName = fullName;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ui/QtUserInteraction.h"
+#include "ui/SecretText.h"
 
 namespace ovidat::ui {
 
@@ -58,10 +59,14 @@ void TdlgPersonalKey::updateOk()
 bool PersonalKeyPrompt::askKey(std::string& keyFile, std::string& password)
 {
     TdlgPersonalKey dialog(lastKeyFile_);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted) {
+        wipeText(*dialog.passwordEdit());
+        return false;
+    }
     lastKeyFile_ = dialog.keyFile();
     keyFile = str(dialog.keyFile());
-    password = str(dialog.password());
+    password = secretText(*dialog.passwordEdit()).str();
+    wipeText(*dialog.passwordEdit());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/QtUserInteraction.h"
+#include "ui/SecretText.h"
 
 namespace ovidat::ui {
 
@@ -76,6 +77,11 @@ void TfrmLoginDialog::setUserName(const QString& value)
     userName_->setText(value);
 }
 
+TfrmLoginDialog::~TfrmLoginDialog()
+{
+    wipeText(*password_);
+}
+
 QString TfrmLoginDialog::Password() const
 {
     return password_->text();
@@ -119,7 +125,7 @@ bool TfrmLoginDialog::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmLoginDialog::tryLogin()
 {
-    if (onLogin_ && onLogin_(str(UserName()), str(Password()))) {
+    if (onLogin_ && onLogin_(str(UserName()), secretText(*password_))) {
         accept();
         return;
     }

@@ -16,6 +16,8 @@ class TfrmLoginDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmLoginDialog(app::TLoginEvent onLogin, QWidget* parent = nullptr);
+    // The typed password is wiped with the window.
+    ~TfrmLoginDialog() override;
 
     QString UserName() const;
     void setUserName(const QString& value);

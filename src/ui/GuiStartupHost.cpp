@@ -8,6 +8,7 @@
 #include "app/EnvironmentChecks.h"
 #include "platform/SessionState.h"
 #include "app/StartupLoading.h"
+#include "ui/SecretText.h"
 #include "ui/FrmLoginDialog.h"
 #include "ui/FrmSyncFTList.h"
 #include "ui/LoadScreen.h"
@@ -64,13 +65,13 @@ app::ModalResult GuiStartupHost::ShowLoginDialog(app::LoginDialogData& dialog)
 {
     TfrmLoginDialog window(dialog.OnLogin);
     window.setUserName(qs(dialog.UserName));
-    window.setPassword(qs(dialog.Password));
+    window.setPassword(qs(dialog.Password.str()));
     activeWindow_ = &window;
     const int result = window.exec();
     activeWindow_ = nullptr;
     if (result != QDialog::Accepted) return app::ModalResult::Cancel;
     dialog.UserName = str(window.UserName());
-    dialog.Password = str(window.Password());
+    dialog.Password = secretText(*window.passwordEdit());
     return app::ModalResult::Ok;
 }
 

@@ -14,6 +14,7 @@
 #include "app/MainWindowRules.h"
 #include "ui/QtUserInteraction.h"
 #include "ui/ViewState.h"
+#include "ui/WrappingHeaderView.h"
 
 namespace ovidat::ui {
 
@@ -40,6 +41,7 @@ ListGridBase::ListGridBase(int columnCount, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    view_->setHeader(new WrappingHeaderView(view_));
 }
 
 void ListGridBase::attachModel(QAbstractItemModel* model, const QString& viewName)

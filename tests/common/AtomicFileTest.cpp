@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "common/AtomicFile.h"
+#include "common/PathLock.h"
 
 namespace ovidat::common {
 namespace {
@@ -119,6 +123,41 @@ TEST(AtomicFileTest, RenameWithoutReplacingRefusesAnExistingName)
     EXPECT_EQ(temporary.parent_path(), dir.path());
     EXPECT_EQ(temporary.filename().string().rfind(".Ovidat.fdb.", 0), 0u);
     EXPECT_NE(temporary, temporaryNameFor(dir / "Ovidat.fdb"));
+}
+
+TEST(AtomicFileTest, TemporaryNamesAreToldFromOtherFiles)
+{
+    const fs::path target = "/data/Ovidat.fdb";
+    EXPECT_TRUE(isTemporaryNameOf(temporaryNameFor(target), target));
+    EXPECT_TRUE(isTemporaryNameOf("/elsewhere/.Ovidat.fdb.0123456789abcdef.tmp", target));
+    for (const char* other : {"Ovidat.fdb", ".Ovidat.fdb.create.lock", ".Ovidat.fdb.0123456789abcde.tmp",
+                              ".Ovidat.fdb.0123456789ABCDEF.tmp", ".Other.fdb.0123456789abcdef.tmp",
+                              ".Ovidat.fdb.0123456789abcdef.tmp~", ".Ovidat.fdbx0123456789abcdef.tmp"}) {
+        EXPECT_FALSE(isTemporaryNameOf(other, target)) << other;
+    }
+    const fs::path longTarget = "/data/" + std::string(250, 'n');
+    EXPECT_TRUE(isTemporaryNameOf(temporaryNameFor(longTarget), longTarget));
+}
+
+TEST(PathLockTest, OneHolderAtATimeAndNothingLeft)
+{
+    test::TempDir dir;
+    const fs::path file = dir / ".x.lock";
+    std::atomic<int> holders{0};
+    std::atomic<bool> overlapped{false};
+    auto work = [&] {
+        for (int round = 0; round < 50; ++round) {
+            PathLock lock(file);
+            if (++holders > 1) overlapped = true;
+            std::this_thread::yield();
+            --holders;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) threads.emplace_back(work);
+    for (auto& thread : threads) thread.join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "DbTestDatabase.h"
 #include "ScriptedInteraction.h"
+#include "common/AtomicFile.h"
 #include "common/Errors.h"
 #include "db/DatabaseErrorMessages.h"
 #include "db/DatabaseService.h"
@@ -262,7 +263,12 @@ TEST_F(DatabaseServiceTest, AFirstStartKilledDuringTheCreationLeavesNoDatabaseFi
     ASSERT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     // Killed as soon as the first file of the creation appears, long before it is complete.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::is_empty(dir / "base") && std::chrono::steady_clock::now() < deadline)
+    auto creationStarted = [&] {
+        for (const auto& entry : fs::directory_iterator(dir / "base"))
+            if (common::isTemporaryNameOf(entry.path(), file)) return true;
+        return false;
+    };
+    while (!creationStarted() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -277,6 +283,10 @@ TEST_F(DatabaseServiceTest, AFirstStartKilledDuringTheCreationLeavesNoDatabaseFi
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_EQ(service.GetVersionDB(), 5);
     service.CloseDataBase();
+    // The killed creation's temporary file and its lock are gone with the new creation.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "base")) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Ovidat.fdb"});
 }
 
 TEST(DatabaseServiceServerTest, ServerModeAndWrongPassword)

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "ui/FrmLoginDialog.h"
+#include "ui/SecretText.h"
 
 using ovidat::ui::TfrmLoginDialog;
 
@@ -84,6 +85,28 @@ private slots:
         QVERIFY(dialog.isCapsLockShown());
         QTest::keyClick(dialog.passwordEdit(), 'A', Qt::ShiftModifier);
         QVERIFY(!dialog.isCapsLockShown());
+    }
+
+    // A typed password comes out whole as a secret; wiping empties the field and drops
+    // its typing history, and never overwrites a text someone else still holds.
+    void typedPasswordsAreTakenAndWiped()
+    {
+        TfrmLoginDialog dialog(nullptr);
+        dialog.show();
+        QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("secret-1"));
+        dialog.passwordEdit()->insert(QStringLiteral("ё"));
+        QCOMPARE(ovidat::ui::secretText(*dialog.passwordEdit()).str(), std::string("secret-1ё"));
+        QCOMPARE(dialog.Password(), QStringLiteral("secret-1ё"));
+        ovidat::ui::wipeText(*dialog.passwordEdit());
+        QVERIFY(dialog.passwordEdit()->text().isEmpty());
+        QVERIFY(!dialog.passwordEdit()->isUndoAvailable());
+
+        QString own = QStringLiteral("ключ");
+        own.detach();
+        QString shared = own;
+        ovidat::ui::wipe(own);
+        QVERIFY(own.isEmpty());
+        QCOMPARE(shared, QStringLiteral("ключ"));
     }
 };
 

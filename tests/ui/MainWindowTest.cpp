@@ -129,6 +129,24 @@ struct ReportsWindow {
     }
 };
 
+// Every shown caption of the header fits its section, broken between words where it must:
+// no word wider than its section, and the header high enough for the most lines.
+bool captionsFitTheirSections(const QHeaderView& header)
+{
+    const QFontMetrics metrics = header.fontMetrics();
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int column = 0; column < header.count(); ++column) {
+        if (header.isSectionHidden(column)) continue;
+        const QString caption = header.model()->headerData(column, Qt::Horizontal).toString();
+        const int width = header.sectionSize(column) - margins;
+        for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > width) return false;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, caption);
+        if (needed.height() > header.height() - margins) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -676,6 +694,7 @@ private slots:
             openTemplate(window, kDetailing);
             window.reportGrid()->setAutoWidth(true);
             window.reportGrid()->setFilterRowVisible(true);
+            QTRY_VERIFY(captionsFitTheirSections(*window.reportGrid()->view()->header()));
             const auto picture = ovidat::test::saveScreenshot(window, "main-window-reports.png");
             QVERIFY(std::filesystem::file_size(picture) > 1000);
             TIniStorage().setAskBeforeExitFromApp(false);
