@@ -53,8 +53,7 @@ PkiIssuer::Issued serverCertificate(const PkiIssuer::Issued& authority, const st
 {
     PkiIssuer::Subject subject;
     subject.commonName = "tavro-centre";
-    subject.subjectAltName = altName;
-    return PkiIssuer::issue(authority, subject);
+    return PkiIssuer::issue(authority, subject, {}, 0, altName);
 }
 
 class CentreHttpsTest : public ::testing::Test {
