@@ -14,17 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The working files of the program, in the order they are written: the
-// template and formula projections, the protocol and ticket print views, the
-// report schema. The dataset projections are also made in code
-// (templates::projectTemplate, controls::projectFormulas); the stylesheets give
-// the same records to tools that read the working folder. A stylesheet whose
-// content is defined nowhere is not carried (the report description projection
-// and the user list view); a file of that name in MapFiles is left to the
-// installation.
+// template, report and formula projections, the protocol and ticket print
+// views, the report schema. The dataset projections are also made in code
+// (templates::projectTemplate, controls::projectFormulas, the report reader);
+// the stylesheets give the same records to tools that read the working folder.
 const std::vector<WorkingFile>& workingFileTable()
 {
     static const std::vector<WorkingFile> table = {
         {"FormTemplate_xslt", kTransformationDirectory, "FormTemplate", "xslt"},
+        {"DescriptionReport_xslt", kTransformationDirectory, "DescriptionReport", "xslt"},
         {"DescriptionGraphP_xslt", kTransformationDirectory, "DescriptionGraphP", "xslt"},
         {"DescriptionRow_xslt", kTransformationDirectory, "DescriptionRow", "xslt"},
         {"DescriptionGraphCell_xslt", kTransformationDirectory, "DescriptionGraphCell", "xslt"},
@@ -39,6 +37,7 @@ const std::vector<WorkingFile>& workingFileTable()
         {"FormulaFilter_xslt", kTransformationDirectory, "FormulaFilter", "xslt"},
         {"Protocol_xslt", kTransformationDirectory, "Protocol", "xslt"},
         {"TicketPrn_xslt", kTransformationDirectory, "TicketPrn", "xslt"},
+        {"Users_xslt", kTransformationDirectory, "Users", "xslt"},
         {"EReport_xsd", kSchemaDirectory, "EReport", "xsd"},
     };
     return table;

@@ -127,6 +127,10 @@ bool FrReportPersons::eventFilter(QObject* watched, QEvent* event)
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter in an open cell editor only finishes the cell (its value is committed after
+            // this event); a row is posted by an Enter on the grid itself.
+            const QWidget* focus = QApplication::focusWidget();
+            if (focus != nullptr && focus != grid_ && grid_->isAncestorOf(focus)) return QWidget::eventFilter(watched, event);
             PostPending(true);
             return true;
         }

@@ -17,6 +17,8 @@
 #include "common/XmlNode.h"
 #include "common/XslTransform.h"
 #include "controls/FormulaDatasets.h"
+#include "reports/ReportDescription.h"
+#include "reports/Users.h"
 #include "templates/TemplateDatasets.h"
 
 namespace ovidat::controls {
@@ -31,12 +33,12 @@ struct Packet {
     Rows rows;
 };
 
-Packet project(std::string_view stylesheet, const templates::TemplateDocument& document)
+Packet project(std::string_view stylesheet, const common::XmlDocument& document)
 {
     const auto text = common::Resources::find(stylesheet);
     EXPECT_TRUE(text.has_value()) << stylesheet;
     if (!text) return {};
-    const auto result = common::XslTransform::compile(*text).transform(document.xml());
+    const auto result = common::XslTransform::compile(*text).transform(document);
     const common::XmlNode root = result.root();
     EXPECT_EQ(root.name(), "DATAPACKET");
     EXPECT_EQ(root.attribute("Version", ""), "2.0");
@@ -53,6 +55,11 @@ Packet project(std::string_view stylesheet, const templates::TemplateDocument& d
         packet.rows.push_back(std::move(values));
     }
     return packet;
+}
+
+Packet project(std::string_view stylesheet, const templates::TemplateDocument& document)
+{
+    return project(stylesheet, document.xml());
 }
 
 // Record fields as the packet writes them: empty fields are left out.
@@ -388,6 +395,41 @@ TEST(ProjectionStylesheets, ObjectAndFilterPacketsWriteTheFixedValues)
         if (!expected.formulaRows) continue;
         SCOPED_TRACE(expected.stylesheet);
         EXPECT_EQ(sorted(project(expected.stylesheet, document).rows), sorted(expected.formulaRows(*data)));
+    }
+}
+
+// The report projections over a report document: the description's one record and one
+// record per responsible person, the same persons the report reader takes.
+TEST(ProjectionStylesheets, ReportPacketsHoldTheDescriptionAndThePersons)
+{
+    const auto report = common::XmlDocument::parse(
+        "<REPORT_ROOT><REPORT><DESCRIPTION APP_VER=\"1.2.3.4.ARM\" DB_VER=\"5\" FT_VER=\"3\" "
+        "ID_REF=\"12345678901234567890123456789012345678\" ID_FT=\"7\" ID_P=\"202401\" CODE_ESN=\"100000000001\" "
+        "NAME_ESN=\"Завод &quot;А&quot;\">"
+        "<USERS NAME=\"Иванов И. И.\" DEPARTMENT=\"\" PHONE=\"+375 17 000\" EMAIL=\"i@example.org\"/>"
+        "<USERS NAME=\"Петрова\" DEPARTMENT=\"Бухгалтерия\"/>"
+        "</DESCRIPTION></REPORT></REPORT_ROOT>");
+    const Packet description = project("DescriptionReport_xslt", report);
+    ASSERT_EQ(description.rows.size(), 1u);
+    EXPECT_EQ(description.rows[0], (Row{{"APP_VER", "1.2.3.4.ARM"}, {"DB_VER", "5"}, {"FT_VER", "3"},
+                                        {"ID_REF", "12345678901234567890123456789012345678"}, {"ID_FT", "7"},
+                                        {"ID_P", "202401"}, {"CODE_ESN", "100000000001"}, {"NAME_ESN", "Завод \"А\""}}));
+    EXPECT_EQ(description.fieldTypes.at("ID_REF"), "string");
+
+    const Packet persons = project("Users_xslt", report);
+    EXPECT_EQ(persons.required, (std::vector<std::string>{"NAME", "PHONE", "EMAIL"}));
+    reports::TUsers users;
+    users.LoadFromDescription(reports::GetReportDescriptionNode(report));
+    ASSERT_EQ(persons.rows.size(), users.records().size());
+    for (std::size_t i = 0; i < persons.rows.size(); ++i) {
+        const auto& person = users.records()[i];
+        Row expected;
+        for (const auto& [name, value] : {std::pair<const char*, std::string>{"NAME", person.NAME},
+                                         {"DEPARTMENT", person.DEPARTMENT}, {"PHONE", person.PHONE},
+                                         {"EMAIL", person.EMAIL}}) {
+            if (!value.empty()) expected[name] = value;
+        }
+        EXPECT_EQ(persons.rows[i], expected) << i;
     }
 }
 

@@ -94,12 +94,12 @@ TEST_F(ResourceFilesTest, ProgramTableNamesBuiltInResources)
 {
     // The order in which the files are written; every one of them is built in.
     const std::vector<std::string> expected = {
-        "MapFiles/FormTemplate.xslt",    "MapFiles/DescriptionGraphP.xslt", "MapFiles/DescriptionRow.xslt",
+        "MapFiles/FormTemplate.xslt",    "MapFiles/DescriptionReport.xslt", "MapFiles/DescriptionGraphP.xslt", "MapFiles/DescriptionRow.xslt",
         "MapFiles/DescriptionGraphCell.xslt", "MapFiles/Reference.xslt",     "MapFiles/Period.xslt",
         "MapFiles/ConstantList.xslt",    "MapFiles/FormulaObject.xslt",     "MapFiles/FormulaArgument.xslt",
         "MapFiles/FormulaList.xslt",     "MapFiles/ExpressionList.xslt",    "MapFiles/FormulaDetailing.xslt",
         "MapFiles/FormulaFilter.xslt",   "MapFiles/Protocol.xslt",          "MapFiles/TicketPrn.xslt",
-        "Schemata/EReport.xsd"};
+        "MapFiles/Users.xslt",           "Schemata/EReport.xsd"};
     std::vector<std::string> names;
     test::ScriptedInteraction ui;
     for (const auto& file : WorkingFiles()) {

@@ -94,7 +94,9 @@ TEST_F(PrintedCopyExportTest, XlsxReadBackByARealReader)
         "' --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,2' '" +
         file.string() + "' >/dev/null 2>&1");
     const std::string csv = ovidat::test::readFile(folder / "copy-Таблица 1.csv");
-    expectInOrder(csv, {"Таблица 1", "Наименование", "Произведено", "\"Продукция основная\",101,тонна,1 234 567.5,200,-1 500"});
+    // Every value is a text cell: the grouped number and the code's leading zero come back as written.
+    expectInOrder(csv, {"Таблица 1", "Наименование", "Произведено", ",Продукция основная,101,тонна,1 234 567.5,200,-1 500",
+                        ",Чугун,02,"});
 }
 
 TEST_F(PrintedCopyExportTest, DocIsWellFormedWordprocessingML)

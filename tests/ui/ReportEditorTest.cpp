@@ -436,6 +436,7 @@ private slots:
     // field empty raises the field's message.
     void personRowsAreFocusedAndPosted()
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("commitData")));
         EditorStation s;
         QVERIFY(s.open());
         s.drive = [&s](TfrmEditReport& window) {
@@ -446,8 +447,11 @@ private slots:
             QCOMPARE(grid->currentRow(), 0);
             QCOMPARE(grid->currentColumn(), 0);
             typeKeys(window, QStringLiteral("Петров"));
-            pressKey(window, Qt::Key_Return);  // closes the cell editor
+            const auto messages = s.station.ui.messages().size();
+            pressKey(window, Qt::Key_Return);  // closes the cell editor, posts nothing
+            QTRY_COMPARE(QApplication::focusWidget(), grid);
             QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Петров"));
+            QCOMPARE(s.station.ui.messages().size(), messages);
             pressKey(window, Qt::Key_Return);  // posts the row
             QCOMPARE(QString::fromStdString(s.station.ui.messages().back().text),
                      QStringLiteral("Поле \"Телефон\" обязательно для заполнения.  "));
