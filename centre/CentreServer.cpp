@@ -14,10 +14,28 @@ constexpr auto kWaitStep = std::chrono::milliseconds(20);
 constexpr const char* kMessageType = "application/octet-stream";
 constexpr std::size_t kCopyBelowBytes = std::size_t{1} << 20;
 
+// A plain server, or an https one when centre.ini names a certificate and key
+// (paths relative to the data folder).
+std::unique_ptr<httplib::Server> makeServer(CentreServices& services)
+{
+    const auto settings = services.settings().current();
+    if (settings->tlsCertificateFile.empty() && settings->tlsKeyFile.empty())
+        return std::make_unique<httplib::Server>();
+    if (settings->tlsCertificateFile.empty() || settings->tlsKeyFile.empty())
+        throw Error("centre.ini: [Tls] needs both CertificateFile and KeyFile");
+    const std::string certificate = (services.folder() / settings->tlsCertificateFile).string();
+    const std::string key = (services.folder() / settings->tlsKeyFile).string();
+    auto server = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
+    if (!server->is_valid())
+        throw Error("Cannot serve https with the certificate " + certificate + " and the key " + key +
+                    " (unreadable, not PEM, or the key does not belong to the certificate)");
+    return server;
+}
+
 }  // namespace
 
 CentreServer::CentreServer(CentreServices& services, ServerOptions options)
-    : services_(services), options_(std::move(options)), handler_(services), server_(std::make_unique<httplib::Server>())
+    : services_(services), options_(std::move(options)), handler_(services), server_(makeServer(services))
 {
     const int threads = std::max(2, options_.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };

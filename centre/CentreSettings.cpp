@@ -68,6 +68,8 @@ CentreSettings loadCentreSettings(const std::filesystem::path& file)
     settings.organizationName = ini.ReadString("Tickets", "OrganizationName", settings.organizationName);
     settings.contactPhone = ini.ReadString("Tickets", "ContactPhone", "");
     settings.withdrawnTemplates = splitNumbers(ini.ReadString("Templates", "Withdrawn", ""));
+    settings.tlsCertificateFile = ini.ReadString("Tls", "CertificateFile", "");
+    settings.tlsKeyFile = ini.ReadString("Tls", "KeyFile", "");
     return settings;
 }
 

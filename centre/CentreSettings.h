@@ -30,6 +30,9 @@ struct CentreSettings {
     std::string organizationName = "Принимающий центр";
     std::string contactPhone;
     std::set<std::int64_t> withdrawnTemplates;
+    // https: the certificate chain and the private key (PEM), read once at start.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
 
     bool failureApplies(const std::string& operation) const;
 };

@@ -1,11 +1,26 @@
 #include "SessionTable.h"
 
+#include <cstddef>
+
 namespace ovidat::centre {
 
 void SessionTable::open(const std::string& token, const std::string& login)
 {
     std::lock_guard lock(mutex_);
+    if (sessions_.count(token) == 0) dropLeastRecentlyUsedOf(login);
     sessions_[token] = Session{login, Clock::now()};
+}
+
+void SessionTable::dropLeastRecentlyUsedOf(const std::string& login)
+{
+    std::size_t held = 0;
+    auto oldest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        if (it->second.login != login) continue;
+        ++held;
+        if (oldest == sessions_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (held >= kSessionsPerUser) sessions_.erase(oldest);
 }
 
 void SessionTable::close(const std::string& token)

@@ -14,6 +14,9 @@ namespace ovidat::centre {
 class SessionTable {
 public:
     using Clock = std::chrono::steady_clock;
+    // Sessions one user may hold at once; a further login drops the user's least
+    // recently used one, so that logins with ever new tokens cannot fill the memory.
+    static constexpr std::size_t kSessionsPerUser = 64;
 
     void open(const std::string& token, const std::string& login);
     void close(const std::string& token);
@@ -27,6 +30,7 @@ private:
         Clock::time_point lastUse;
     };
     void dropExpired(Clock::time_point now, std::chrono::minutes idleLimit);
+    void dropLeastRecentlyUsedOf(const std::string& login);
 
     mutable std::mutex mutex_;
     std::map<std::string, Session> sessions_;

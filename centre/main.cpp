@@ -32,7 +32,8 @@ int serve(const std::string& data, const std::string& listen, int port)
     CentreServices services(data);
     CentreServer server(services, ServerOptions{listen, port, 16});
     const int bound = server.bind();
-    std::cout << "tavro-centre listening on " << listen << ":" << bound << std::endl;
+    const bool https = !services.settings().current()->tlsCertificateFile.empty();
+    std::cout << "tavro-centre listening on " << listen << ":" << bound << (https ? " (https)" : "") << std::endl;
     std::thread waiter([&server, signals] {
         int received = 0;
         sigwait(&signals, &received);

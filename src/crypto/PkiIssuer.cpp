@@ -169,7 +169,7 @@ PkiIssuer::Issued PkiIssuer::createAuthority(const std::string& commonName, cons
 }
 
 PkiIssuer::Issued PkiIssuer::issue(const Issued& authority, const Subject& subject, const Validity& validity,
-                                   std::uint64_t serial)
+                                   std::uint64_t serial, const std::string& subjectAltName)
 {
     CertPtr issuer = readCert(authority.certificate);
     KeyPtr issuerKey = readKey(authority.key);
@@ -183,6 +183,8 @@ PkiIssuer::Issued PkiIssuer::issue(const Issued& authority, const Subject& subje
     addExtension(certificate.get(), issuer.get(), NID_subject_key_identifier, "hash");
     addExtension(certificate.get(), issuer.get(), NID_authority_key_identifier, "keyid");
     if (!subject.unpRuc.empty()) addTextExtension(certificate.get(), kUnpRucOid, subject.unpRuc);
+    if (!subjectAltName.empty())
+        addExtension(certificate.get(), issuer.get(), NID_subject_alt_name, subjectAltName.c_str());
     check(X509_sign(certificate.get(), issuerKey.get(), EVP_sha256()) > 0, "signing the certificate");
     return {der(certificate.get()), keyPem(key.get())};
 }

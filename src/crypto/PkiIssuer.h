@@ -42,9 +42,10 @@ public:
     };
 
     static Issued createAuthority(const std::string& commonName, const std::string& email);
-    // A certificate issued by the authority; serial 0 draws a random one.
+    // A certificate issued by the authority; serial 0 draws a random one. A server's
+    // certificate names its addresses in subjectAltName ("IP:127.0.0.1,DNS:localhost").
     static Issued issue(const Issued& authority, const Subject& subject, const Validity& validity = {},
-                        std::uint64_t serial = 0);
+                        std::uint64_t serial = 0, const std::string& subjectAltName = {});
     // An attribute certificate for the holder's certificate: the subject carries the
     // organisation, position and registration code (1.2.112.1.2.1.1.1.1.2).
     static Issued issueAttribute(const Issued& authority, const std::string& holderCertificate,

@@ -101,6 +101,10 @@ void CentreConnection::useStartChannel(bool start)
     RemoteChannel& channel = start ? ROWinInetHTTPChannelForStart_ : ROWinInetHTTPChannel_;
     ReceiveService_.bind(channel);
     LoginService_.bind(channel);
+    if (start)
+        ROWinInetHTTPChannelForStart_.startProbe(startProbeInterval_);
+    else
+        ROWinInetHTTPChannelForStart_.stopProbe();
 }
 
 void CentreConnection::setProgressSink(const ProgressSink& sink)

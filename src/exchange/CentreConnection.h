@@ -31,6 +31,8 @@ struct CentreEndpoint {
 
 inline constexpr std::chrono::milliseconds kMainChannelTimeLimit{180000};
 inline constexpr std::chrono::milliseconds kStartChannelTimeLimit{15000};
+// How often the start-up channel probes the centre's availability while it is bound.
+inline constexpr std::chrono::milliseconds kStartChannelProbeInterval{10000};
 
 inline constexpr const char* kConnectionTestCaption = "Проверка соединения";
 inline constexpr const char* kConnectionEstablishedText = "Соединение установлено!";
@@ -57,8 +59,11 @@ public:
     RemoteChannel& ROWinInetHTTPChannelForStart() { return ROWinInetHTTPChannelForStart_; }
     TAVRO_ReceiveServiceSrv& ReceiveService() { return ReceiveService_; }
     TAVRO_LoginSrv& LoginService() { return LoginService_; }
-    // Binds both services to the start-up channel (true) or back to the main one.
+    // Binds both services to the start-up channel (true; its availability probe
+    // runs meanwhile) or back to the main one.
     void useStartChannel(bool start);
+    // The start-up channel's probe interval (kStartChannelProbeInterval).
+    void setStartProbeInterval(std::chrono::milliseconds interval) { startProbeInterval_ = interval; }
     // Transfer progress of both channels (event 1226 in the application).
     void setProgressSink(const ProgressSink& sink);
 
@@ -67,6 +72,7 @@ private:
 
     ConnectionHooks hooks_;
     CentreEndpoint endpoint_;
+    std::chrono::milliseconds startProbeInterval_ = kStartChannelProbeInterval;
     TConnectParams FConnectParams;
     RemoteChannel ROWinInetHTTPChannel_{kMainChannelTimeLimit};
     RemoteChannel ROWinInetHTTPChannelForStart_{kStartChannelTimeLimit};

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "common/Errors.h"
@@ -9,8 +10,10 @@
 namespace ovidat::exchange {
 
 struct HttpTransport::Transfer {
+    void* easy = nullptr;
     std::string response;
     std::size_t maxResponseBytes = 0;
+    bool sized = false;
     bool tooLarge = false;
     const std::atomic<bool>* cancel = nullptr;
     const TransferProgressFn* progress = nullptr;
@@ -39,11 +42,30 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Takes the whole answer's room at once when the server announced its length:
+// growing by doubling would hold a large answer up to twice for a moment.
+// False when the announced length is over the limit.
+bool reserveAnnounced(HttpTransport::Transfer& transfer)
+{
+    transfer.sized = true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(asEasy(transfer.easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length <= 0)
+        return true;
+    if (static_cast<std::uint64_t>(length) > transfer.maxResponseBytes) {
+        transfer.tooLarge = true;
+        return false;
+    }
+    transfer.response.reserve(static_cast<std::size_t>(length));
+    return true;
+}
+
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* context)
 {
     auto& transfer = *static_cast<HttpTransport::Transfer*>(context);
     const std::size_t bytes = size * count;
     if (transfer.cancelled()) return 0;
+    if (!transfer.sized && !reserveAnnounced(transfer)) return 0;
     if (transfer.response.size() + bytes > transfer.maxResponseBytes) {
         transfer.tooLarge = true;
         return 0;
@@ -61,9 +83,21 @@ int reportProgress(void* context, curl_off_t downloadTotal, curl_off_t downloade
     return 0;
 }
 
+std::string withDetail(std::string text, const char* errorText)
+{
+    if (errorText != nullptr && *errorText != '\0') text += std::string(" (") + errorText + ")";
+    return text;
+}
+
 [[noreturn]] void raiseCurlError(CURLcode code, const char* errorText)
 {
     switch (code) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+            throw RemoteCallError(withDetail(kCertificateRefusedMessage, errorText));
+        case CURLE_SSL_CACERT_BADFILE:
+            throw RemoteCallError(withDetail(kCaFileUnreadableMessage, errorText));
+        case CURLE_SSL_CONNECT_ERROR:
+            throw RemoteCallError(withDetail(kSecureConnectionFailedMessage, errorText));
         case CURLE_OPERATION_TIMEDOUT:
             throw RemoteCallError(kTimedOutMessage, true);
         case CURLE_COULDNT_CONNECT:
@@ -126,7 +160,12 @@ void HttpTransport::configure(Transfer& transfer, const std::string& url, const 
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    if (!options.caFile.empty()) {
+        // A folder of hashed certificate names (as /etc/ssl/certs) or one file of certificates.
+        std::error_code error;
+        const bool folder = std::filesystem::is_directory(options.caFile, error);
+        curl_easy_setopt(easy, folder ? CURLOPT_CAPATH : CURLOPT_CAINFO, options.caFile.c_str());
+    }
     if (!options.userName.empty() || !options.password.empty()) {
         // Credentials go out only when the server or the proxy asks for them.
         curl_easy_setopt(easy, CURLOPT_USERNAME, options.userName.c_str());
@@ -171,6 +210,7 @@ std::string HttpTransport::post(const std::string& url, const std::string& body,
                                 const std::atomic<bool>* cancel, const TransferProgressFn& progress)
 {
     Transfer transfer;
+    transfer.easy = easy_;
     transfer.cancel = cancel;
     transfer.progress = &progress;
     configure(transfer, url, body, options);
@@ -179,6 +219,17 @@ std::string HttpTransport::post(const std::string& url, const std::string& body,
     curl_easy_getinfo(asEasy(easy_), CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) raiseHttpStatus(status);
     return std::move(transfer.response);
+}
+
+void HttpTransport::probe(const std::string& url, const TransportOptions& options, const std::atomic<bool>* cancel)
+{
+    Transfer transfer;
+    transfer.easy = easy_;
+    transfer.cancel = cancel;
+    static const std::string noBody;
+    configure(transfer, url, noBody, options);
+    curl_easy_setopt(asEasy(easy_), CURLOPT_NOBODY, 1L);
+    run(transfer);
 }
 
 }  // namespace ovidat::exchange

@@ -18,7 +18,8 @@ struct TransportOptions {
     // Sent to the server and to the proxy when they ask for credentials.
     std::string userName;
     std::string password;
-    // A certificate file to verify an https centre with instead of the system store.
+    // Certificates to verify an https centre with besides the system store: one file
+    // of PEM certificates, or a folder of them under hashed names (as /etc/ssl/certs).
     std::string caFile;
     std::size_t maxResponseBytes = std::size_t{1} << 30;
 };
@@ -35,6 +36,10 @@ public:
 
     std::string post(const std::string& url, const std::string& body, const TransportOptions& options,
                      const std::atomic<bool>* cancel, const TransferProgressFn& progress);
+
+    // Asks the server for the head of the address (HTTP HEAD): returns when any HTTP
+    // answer came, raises as post() does when none did.
+    void probe(const std::string& url, const TransportOptions& options, const std::atomic<bool>* cancel);
 
     // How often a waiting transfer looks at the cancel flag.
     static constexpr std::chrono::milliseconds kPollInterval{40};
@@ -57,5 +62,13 @@ inline constexpr const char* kCannotConnectMessage = "A connection with the serv
 inline constexpr const char* kNotResolvedMessage = "The server name or address could not be resolved";
 inline constexpr const char* kConnectionResetMessage = "The connection with the server was reset";
 inline constexpr const char* kInvalidUrlMessage = "Invalid URL format";
+// https: the centre's certificate did not verify (unknown issuer, self-signed, expired,
+// another name), the configured certificates could not be read, the handshake failed.
+inline constexpr const char* kCertificateRefusedMessage =
+    "Сертификат принимающего центра не прошёл проверку, соединение не установлено";
+inline constexpr const char* kCaFileUnreadableMessage =
+    "Не удалось прочитать сертификаты для проверки принимающего центра (CentreCaFile)";
+inline constexpr const char* kSecureConnectionFailedMessage =
+    "Не удалось установить защищённое соединение с принимающим центром";
 
 }  // namespace ovidat::exchange

@@ -2,9 +2,11 @@
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/gzip_stream.h>
-#include <zlib.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
-#include <google/protobuf/message_lite.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/wire_format.h>
+#include <google/protobuf/wire_format_lite.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdint>
@@ -92,11 +94,59 @@ private:
     bool failed_ = false;
 };
 
-bool parseLimited(io::ZeroCopyInputStream& input, google::protobuf::MessageLite& message, std::size_t maxBytes)
+using google::protobuf::FieldDescriptor;
+using google::protobuf::internal::WireFormat;
+using google::protobuf::internal::WireFormatLite;
+
+bool mergeFields(io::CodedInputStream& input, google::protobuf::Message& message);
+
+// A length-delimited sub-message, within its own limit and the recursion budget.
+bool mergeSubMessage(io::CodedInputStream& input, google::protobuf::Message& message, const FieldDescriptor& field)
+{
+    int length = 0;
+    if (!input.ReadVarintSizeAsInt(&length)) return false;
+    const auto [limit, budget] = input.IncrementRecursionDepthAndPushLimit(length);
+    const auto* reflection = message.GetReflection();
+    google::protobuf::Message* sub =
+        field.is_repeated() ? reflection->AddMessage(&message, &field) : reflection->MutableMessage(&message, &field);
+    if (budget < 0 || !mergeFields(input, *sub)) return false;
+    return input.DecrementRecursionDepthAndPopLimit(limit);
+}
+
+// Parses the fields of one message up to the stream's current limit. Binary
+// fields are read into a string of exactly their size and moved into the
+// message: protobuf's own parser reserves at most 50,000,000 bytes for a
+// field and then grows it by doubling, which holds a large template body
+// twice in memory for a moment. Everything else goes to protobuf's parser of
+// single fields (UTF-8 checks of texts, unknown fields skipped).
+bool mergeFields(io::CodedInputStream& input, google::protobuf::Message& message)
+{
+    const auto* descriptor = message.GetDescriptor();
+    while (const std::uint32_t tag = input.ReadTag()) {
+        if (WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_END_GROUP) return false;
+        const FieldDescriptor* field = descriptor->FindFieldByNumber(WireFormatLite::GetTagFieldNumber(tag));
+        const bool delimited = WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+        if (field != nullptr && delimited && field->type() == FieldDescriptor::TYPE_MESSAGE) {
+            if (!mergeSubMessage(input, message, *field)) return false;
+        } else if (field != nullptr && delimited && field->type() == FieldDescriptor::TYPE_BYTES &&
+                   !field->is_repeated()) {
+            std::string bytes;
+            if (!WireFormatLite::ReadBytes(&input, &bytes)) return false;
+            message.GetReflection()->SetString(&message, field, std::move(bytes));
+        } else if (!WireFormat::ParseAndMergeField(tag, field, &message, &input)) {
+            return false;
+        }
+    }
+    return input.ConsumedEntireMessage();
+}
+
+bool parseLimited(io::ZeroCopyInputStream& input, google::protobuf::Message& message, std::size_t maxBytes)
 {
     io::CodedInputStream coded(&input);
-    coded.SetTotalBytesLimit(static_cast<int>(std::min<std::size_t>(maxBytes, INT_MAX)));
-    return message.ParseFromCodedStream(&coded) && coded.ConsumedEntireMessage();
+    // The limit also lets a binary field reserve its whole size at once.
+    coded.SetTotalBytesLimit(static_cast<int>(std::min<std::size_t>(maxBytes, INT_MAX - 1)));
+    message.Clear();
+    return mergeFields(coded, message) && message.IsInitialized();
 }
 
 }  // namespace
@@ -123,7 +173,7 @@ std::string encodeFrame(const google::protobuf::MessageLite& message)
     return frame;
 }
 
-bool decodeFrame(std::string_view frame, google::protobuf::MessageLite& message, std::size_t maxBytes)
+bool decodeFrame(std::string_view frame, google::protobuf::Message& message, std::size_t maxBytes)
 {
     if (frame.size() < kHeaderBytes || frame.substr(0, 4) != kFrameSignature) return false;
     const auto flags = static_cast<unsigned char>(frame[4]);

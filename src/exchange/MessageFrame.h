@@ -5,6 +5,7 @@
 #include <string_view>
 
 namespace google::protobuf {
+class Message;
 class MessageLite;
 }
 
@@ -25,7 +26,7 @@ std::string encodeFrame(const google::protobuf::MessageLite& message);
 
 // Parses a frame into message; false (message unspecified) for anything that is
 // not a well-formed frame of that message type or grows beyond maxBytes.
-bool decodeFrame(std::string_view frame, google::protobuf::MessageLite& message,
+bool decodeFrame(std::string_view frame, google::protobuf::Message& message,
                  std::size_t maxBytes = kDefaultMaxMessageBytes);
 
 }  // namespace ovidat::exchange

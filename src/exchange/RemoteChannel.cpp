@@ -74,6 +74,24 @@ void RemoteChannel::configure(std::string url, std::string userName, std::string
     options_.userName = std::move(userName);
     options_.password = std::move(password);
     newSession();
+    if (probe_) startProbe(probeInterval_);
+}
+
+void RemoteChannel::startProbe(std::chrono::milliseconds interval)
+{
+    probe_.reset();
+    probeInterval_ = interval;
+    probe_ = std::make_unique<AvailabilityProbe>(url_, options_, interval);
+}
+
+void RemoteChannel::stopProbe()
+{
+    probe_.reset();
+}
+
+AvailabilityProbe::State RemoteChannel::availability() const
+{
+    return probe_ ? probe_->state() : AvailabilityProbe::State::Unknown;
 }
 
 void RemoteChannel::newSession()
@@ -84,6 +102,7 @@ void RemoteChannel::newSession()
 
 wire::Response RemoteChannel::exchange(const wire::Request& request)
 {
+    if (probe_) probe_->requireReachable();
     const bool show = showProgress_ && progress_;
     ProgressScope scope(show ? &progress_ : nullptr);
     TransferProgressFn onProgress;
@@ -91,9 +110,12 @@ wire::Response RemoteChannel::exchange(const wire::Request& request)
         onProgress = [this](std::int64_t received, std::int64_t total) {
             progress_(received, total, TransferStage::Progress);
         };
-    const std::string answer = transport_->post(url_, encodeFrame(request), options_, cancel_, onProgress);
     wire::Response response;
-    if (!decodeFrame(answer, response)) throw RemoteCallError("The server's answer is not a valid message");
+    {
+        // The received frame goes as soon as it is parsed.
+        const std::string answer = transport_->post(url_, encodeFrame(request), options_, cancel_, onProgress);
+        if (!decodeFrame(answer, response)) throw RemoteCallError("The server's answer is not a valid message");
+    }
     return response;
 }
 

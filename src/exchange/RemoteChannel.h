@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/Errors.h"
+#include "exchange/AvailabilityProbe.h"
 #include "exchange/HttpTransport.h"
 #include "exchange/ServiceContract.pb.h"
 
@@ -58,6 +59,14 @@ public:
     std::chrono::milliseconds timeLimit() const { return options_.timeLimit; }
     void setTimeLimit(std::chrono::milliseconds limit) { options_.timeLimit = limit; }
 
+    // The availability probe (AvailabilityProbe) while the channel is in use:
+    // started with the interval, stopped; a new target restarts a running one.
+    // While the last probe found the centre unreachable, calls fail at once
+    // with its reason.
+    void startProbe(std::chrono::milliseconds interval);
+    void stopProbe();
+    AvailabilityProbe::State availability() const;
+
     void setLoginHandler(LoginHandler handler) { loginHandler_ = std::move(handler); }
     void setCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
     void setProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
@@ -80,6 +89,8 @@ private:
     bool loginOnDemand();
 
     std::unique_ptr<HttpTransport> transport_;
+    std::unique_ptr<AvailabilityProbe> probe_;
+    std::chrono::milliseconds probeInterval_{0};
     TransportOptions options_;
     std::string url_;
     std::string session_;

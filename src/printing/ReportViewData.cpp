@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Errors.h"
+#include "printing/ViewMerging.h"
 
 namespace ovidat::printing {
 
@@ -318,6 +319,8 @@ TReportViewData TReportViewData::build(const TReport& report, const TMetadataInf
             HeaderBuilder(table, showUom, settings).build(viewTable, leaves);
             const bool any = RecordBuilder(report, table, settings, showUom, leaves).build(viewTable);
             if (!any && !settings.flag("ShowAll")) continue;
+            mergeEqualNeighbours(viewTable.headers);
+            mergeEqualNeighbours(viewTable.records);
             viewTable.title = tableCaption(report, table, static_cast<int>(viewTable.widths.size()));
             viewPart.tables.push_back(std::move(viewTable));
         }

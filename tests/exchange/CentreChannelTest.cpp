@@ -8,6 +8,7 @@
 
 #include "CentreProcess.h"
 #include "ScriptedInteraction.h"
+#include "SilentServer.h"
 #include "app/ExceptionHandling.h"
 #include "exchange/CentreConnection.h"
 #include "exchange/RemoteErrorMessages.h"
@@ -92,6 +93,16 @@ protected:
             std::this_thread::sleep_for(50ms);
         }
         return std::nullopt;
+    }
+
+    // Waits up to 5 s for the start-up channel's probe to reach the state.
+    bool startChannelBecomes(AvailabilityProbe::State state)
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (connection_->ROWinInetHTTPChannelForStart().availability() == state) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
     }
 
     static CentreProcess* centre_;
@@ -355,6 +366,49 @@ TEST_F(CentreChannelTest, ConnectionTestKeepsThePreviousParameters)
     EXPECT_EQ(connection_->ConnectParams(), previous);
     ASSERT_EQ(ui_.messages().size(), 2U);
     EXPECT_EQ(ui_.messages()[1].caption, platform::kCaptionError);
+}
+
+using State = AvailabilityProbe::State;
+
+TEST_F(CentreChannelTest, StartChannelProbesTheCentreUpAndDown)
+{
+    connection_->setStartProbeInterval(100ms);
+    connection_->useStartChannel(true);
+    ASSERT_TRUE(startChannelBecomes(State::Available));
+    EXPECT_NO_THROW(service().GetServerUTCTime());
+
+    const int port = centre_->port();
+    centre_->stop();
+    ASSERT_TRUE(startChannelBecomes(State::Unavailable));
+    EXPECT_EQ(failure([&] { service().GetServerUTCTime(); }).text,
+              "Ошибка при подключении к принимающему центру.\r\n"
+              "Возможно сервер сейчас недоступен или неправильно установлены параметры подключения.");
+
+    centre_->start(port);
+    ASSERT_TRUE(startChannelBecomes(State::Available));
+    EXPECT_NO_THROW(service().GetServerUTCTime());
+
+    connection_->useStartChannel(false);
+    EXPECT_EQ(connection_->ROWinInetHTTPChannelForStart().availability(), State::Unknown);
+    EXPECT_EQ(connection_->ROWinInetHTTPChannel().availability(), State::Unknown);
+    EXPECT_NO_THROW(service().GetServerUTCTime());
+}
+
+TEST_F(CentreChannelTest, StartChannelFailsAtOnceWhileTheCentreDoesNotAnswer)
+{
+    test::SilentServer silent;
+    connection_->setConnectParams(params(silent.port()));
+    connection_->setStartProbeInterval(300ms);
+    connection_->useStartChannel(true);
+    ASSERT_TRUE(startChannelBecomes(State::Unavailable));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(failure([&] { service().GetServerUTCTime(); }).text,
+              "Превышен интервал ожидания ответа от сервера.\r\n"
+              "Возможно сервер сейчас недоступен.\r\n"
+              "Повторите попытку через некоторое время.");
+    // The channel's own limit is 15000 ms; the probe's verdict answers at once.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    connection_->useStartChannel(false);
 }
 
 }  // namespace

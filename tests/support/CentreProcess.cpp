@@ -50,7 +50,7 @@ CentreProcess::~CentreProcess()
     if (running()) stop();
 }
 
-void CentreProcess::start()
+void CentreProcess::start(int port)
 {
     if (running()) stop();
     int out[2];
@@ -60,7 +60,8 @@ void CentreProcess::start()
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string data = data_.path().string();
-    const char* argv[] = {OVIDAT_CENTRE_EXECUTABLE, "--data", data.c_str(), "--port", "0", nullptr};
+    const std::string portText = std::to_string(port);
+    const char* argv[] = {OVIDAT_CENTRE_EXECUTABLE, "--data", data.c_str(), "--port", portText.c_str(), nullptr};
     const int failed = posix_spawn(&pid_, OVIDAT_CENTRE_EXECUTABLE, &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);

@@ -23,8 +23,9 @@ public:
     CentreProcess(const CentreProcess&) = delete;
     CentreProcess& operator=(const CentreProcess&) = delete;
 
-    // Starts the centre (again) on the data folder; returns once it listens.
-    void start();
+    // Starts the centre (again) on the data folder, on a free port or the given
+    // one; returns once it listens.
+    void start(int port = 0);
     // SIGTERM and wait; the exit status as waitpid reports it.
     int stop();
     bool running() const { return pid_ > 0; }
