@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "../crypto/CryptoTestPki.h"
+#include "../workflow/update/TestInstallation.h"
 #include "CentreProcess.h"
+#include "TempDir.h"
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "app/DataBaseDataModule.h"
@@ -29,31 +31,15 @@ namespace fs = std::filesystem;
 using crypto::PkiIssuer;
 using crypto::test::TestPki;
 
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& file, const std::string& text, bool executable = false)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    if (executable) fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
+using ovidat::test::readFile;
+using ovidat::test::writeFile;
 
 // An installed tree of the version: its program writes "<version> <arguments>" to the
 // file named by OVIDAT_TEST_STARTED; a data file of random bytes makes the package big
 // enough to be interrupted.
 void makeTree(const fs::path& root, const std::string& version, std::size_t dataBytes)
 {
-    writeFile(root / kManifestName, ManifestText({kPackageFormat, version, "bin/ovidat"}));
-    writeFile(root / "bin" / "ovidat",
-              "#!/bin/sh\necho \"" + version + " $*\" > \"$OVIDAT_TEST_STARTED.tmp\"\n"
-              "mv \"$OVIDAT_TEST_STARTED.tmp\" \"$OVIDAT_TEST_STARTED\"\n",
-              true);
+    test::writeStartingProgram(root, version);
     std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(version)));
     std::string data(dataBytes, '\0');
     for (char& c : data) c = static_cast<char>(random());

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "TempDir.h"
+#include "TestInstallation.h"
 #include "common/Errors.h"
 #include "workflow/update/AppVersion.h"
 #include "workflow/update/InstallationSwap.h"
@@ -23,29 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& file, const std::string& text, bool executable = false)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    if (executable) fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
+using ovidat::test::readFile;
+using ovidat::test::writeFile;
 
 // An installed tree: the manifest, a program that writes its version and arguments to
 // the file named by OVIDAT_TEST_STARTED, a library and a link to it.
 void makeTree(const fs::path& root, const std::string& version)
 {
-    writeFile(root / kManifestName, ManifestText({kPackageFormat, version, "bin/ovidat"}));
-    writeFile(root / "bin" / "ovidat",
-              "#!/bin/sh\necho \"" + version + " $*\" > \"$OVIDAT_TEST_STARTED.tmp\"\nmv \"$OVIDAT_TEST_STARTED.tmp\" \"$OVIDAT_TEST_STARTED\"\n",
-              true);
+    test::writeStartingProgram(root, version);
     writeFile(root / "lib" / "libovidat.so.1.0", "library " + version);
     fs::create_symlink("libovidat.so.1.0", root / "lib" / "libovidat.so.1");
 }
