@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "TempDir.h"
+#include "EditorStationSetup.h"
 #include "UiTestSupport.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -62,20 +63,8 @@ struct EditorStation {
 
     bool open(const std::string& templateName)
     {
-        if (!station.open()) return false;
-        station.insertTemplate(templateName, kTemplate);
+        if (!ovidat::test::prepareEditorStation(station, templateName, kTemplate, kUnit, kPeriod)) return false;
         auto& dm = *station.dataModule;
-        {
-            auto& write = dm.WriteTransaction();
-            ovidat::db::WriteTransactionGuard guard(write);
-            ovidat::db::Statement unit(write, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES (:CODE, 'Завод')");
-            unit.setText("CODE", kUnit).execute();
-            guard.commit();
-        }
-        dm.templateList().RefreshLocalFTList(dm.accessContext().reader(), false);
-        dm.templateList().locate(kTemplate);
-        dm.session().FIdPeriod = kPeriod;
-        dm.reportStore().RefreshReportList(false);
         editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
         editor->onShown = [this](TfrmEditReport& window) {
             if (drive) drive(window);

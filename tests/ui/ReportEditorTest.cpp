@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "TempDir.h"
+#include "EditorStationSetup.h"
 #include "UiTestSupport.h"
 #include "platform/EventSubscriber.h"
 #include "platform/IniStorage.h"
@@ -55,20 +56,8 @@ struct EditorStation {
 
     bool open()
     {
-        if (!station.open()) return false;
-        station.insertTemplate("rich-with-formulas.xml", kTemplate);
+        if (!ovidat::test::prepareEditorStation(station, "rich-with-formulas.xml", kTemplate, kUnit, kPeriod)) return false;
         auto& dm = *station.dataModule;
-        {
-            auto& write = dm.WriteTransaction();
-            ovidat::db::WriteTransactionGuard guard(write);
-            ovidat::db::Statement unit(write, "INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES (:CODE, 'Завод')");
-            unit.setText("CODE", kUnit).execute();
-            guard.commit();
-        }
-        dm.templateList().RefreshLocalFTList(dm.accessContext().reader(), false);
-        dm.templateList().locate(kTemplate);
-        dm.session().FIdPeriod = kPeriod;
-        dm.reportStore().RefreshReportList(false);
         editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
         editor->onShown = [this](TfrmEditReport& window) {
             ++shown;
