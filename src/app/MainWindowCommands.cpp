@@ -1,5 +1,7 @@
 #include "app/MainWindowCommands.h"
 
+#include <tuple>
+
 #include "access/AccessRights.h"
 #include "app/DataBaseDataModule.h"
 #include "app/MainWindowRules.h"
@@ -7,7 +9,9 @@
 #include "common/Errors.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
+#include "reports/ReportComparison.h"
 #include "reports/TemplateNames.h"
+#include "templates/TemplateDocument.h"
 
 namespace ovidat::app {
 
@@ -143,6 +147,32 @@ bool MainWindowCommands::MayShowHistory()
     if (current == nullptr) return false;
     return dataModule_.accessRights().IsAccessExist(access::kFuncViewReport, current->CODE_ESN, true, -1,
                                                    dataModule_.templateList().currentId());
+}
+
+std::optional<std::vector<reports::ComparisonLine>> MainWindowCommands::CompareReportVersions(
+    const reports::ReportVersionRow& first, const reports::ReportVersionRow& second)
+{
+    const auto stamp = [](const db::DbTimestamp& t) {
+        return std::tie(t.year, t.month, t.day, t.hours, t.minutes, t.seconds, t.fractions);
+    };
+    const bool firstIsOlder = stamp(first.DATE_RPTI) < stamp(second.DATE_RPTI);
+    const reports::ReportVersionRow& older = firstIsOlder ? first : second;
+    const reports::ReportVersionRow& newer = firstIsOlder ? second : first;
+    try {
+        const auto olderXml = readVersionColumn(older, reports::ExportKind::Report);
+        const auto newerXml = readVersionColumn(newer, reports::ExportKind::Report);
+        if (!olderXml || !newerXml) throw Error(access::kMsgRecordNotFound);
+        const auto comparison = reports::CompareReports(reports::ReportDocument::parse(*olderXml),
+                                                        reports::ReportDocument::parse(*newerXml));
+        templates::TemplateDocument templateDocument;
+        const auto templateXml = reports::TemplateNames::ReadTemplateXml(dataModule_.ReadTransaction(), newer.ID_FT);
+        if (templateXml) templateDocument = templates::TemplateDocument::parse(*templateXml);
+        const reports::ComparisonNames names(templateDocument.loaded() ? templateDocument.datasets().get() : nullptr);
+        return reports::ComparisonLines(comparison, names);
+    } catch (...) {
+        reportCurrentError();
+        return std::nullopt;
+    }
 }
 
 }  // namespace ovidat::app

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "reports/ComparisonNames.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportStore.h"
 
@@ -39,6 +42,11 @@ public:
     bool DeleteCurrentReport();
     // "История": access function 6 for the current report's unit and template (with message).
     bool MayShowHistory();
+    // "Сравнить" of the history: what changed from the older of two versions of a report to
+    // the newer, the places named from the report's template when its document is stored.
+    // Empty after an error (shown).
+    std::optional<std::vector<reports::ComparisonLine>> CompareReportVersions(const reports::ReportVersionRow& first,
+                                                                               const reports::ReportVersionRow& second);
 
 private:
     reports::ExportTemplateSelection templateSelection() const;

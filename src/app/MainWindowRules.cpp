@@ -85,7 +85,7 @@ CommandState ReportCommandState(ReportCommand command, const ReportCommandInputs
 
 CommandState HistoryCommandState(HistoryCommand command, const HistoryCommandInputs& inputs)
 {
-    const bool focused = inputs.versionCount > 0 && inputs.versionState >= 0;
+    const bool focused = inputs.versionCount > 0 && inputs.versionState >= 0 && inputs.selectedVersions <= 1;
     switch (command) {
         case HistoryCommand::View:
         case HistoryCommand::ExportReport:
@@ -98,6 +98,8 @@ CommandState HistoryCommandState(HistoryCommand command, const HistoryCommandInp
             return {true, focused && stateIn(inputs.versionState, {3, 4, 5})};
         case HistoryCommand::Results:
             return {!inputs.personalMode, !inputs.personalMode && focused};
+        case HistoryCommand::Compare:
+            return {true, inputs.selectedVersions == 2};
     }
     return {};
 }

@@ -63,15 +63,18 @@ struct ReportCommandInputs {
 CommandState ReportCommandState(ReportCommand command, const ReportCommandInputs& inputs);
 
 // Commands of the history window on its focused version.
-enum class HistoryCommand { View, Delete, ExportReport, ExportTicket, Ticket, Results };
+enum class HistoryCommand { View, Delete, ExportReport, ExportTicket, Ticket, Results, Compare };
 struct HistoryCommandInputs {
     bool personalMode = false;
     int versionCount = 0;   // versions listed
     int versionState = -1;  // STATE of the focused version, -1 when none
     bool versionHasTicket = false;
+    int selectedVersions = 1;  // versions selected together (the focused one counts)
 };
 // "Удалить" needs more than one version (the last one goes with the report list's
 // "Удалить"); "Квитанция" states 3, 4, 5; "Результаты" hidden in personal mode.
+// "Сравнить" needs exactly two selected versions; the commands on one version need
+// no more than one, so none of them acts on a version the user did not mean.
 CommandState HistoryCommandState(HistoryCommand command, const HistoryCommandInputs& inputs);
 
 // The state column's text; in personal mode the coordination states 1 and 2 are not listed.

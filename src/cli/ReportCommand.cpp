@@ -7,13 +7,17 @@
 #pragma GCC diagnostic pop
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "cli/InputFile.h"
 #include "cli/OutputFile.h"
+#include "cli/ReportDiffOutput.h"
 #include "common/Errors.h"
 #include "common/Resources.h"
+#include "reports/ComparisonNames.h"
+#include "reports/ReportComparison.h"
 #include "reports/ReportContentCheck.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportDescription.h"
@@ -74,22 +78,60 @@ std::string ReportCommand::description() const
 
 void ReportCommand::declare(CLI::App& command)
 {
-    command.add_option("action", action_, "check | normalize")
+    command.add_option("action", action_, "check | normalize | diff")
         ->required()
-        ->check(CLI::IsMember({"check", "normalize"}));
-    command.add_option("--template", templateFile_, "Template document (XML)")->required()->check(CLI::ExistingFile);
-    command.add_option("--report", reportFile_, "Report document (XML)")->required()->check(CLI::ExistingFile);
+        ->check(CLI::IsMember({"check", "normalize", "diff"}));
+    command.add_option("documents", documents_, "diff: the older and the newer report document (XML)")
+        ->check(CLI::ExistingFile);
+    command.add_option("--template", templateFile_,
+                       "Template document (XML); required by check and normalize, names the places in a diff")
+        ->check(CLI::ExistingFile);
+    command.add_option("--report", reportFile_, "check, normalize: report document (XML)")->check(CLI::ExistingFile);
     command.add_option("--output", outputFile_, "normalize: file to write (default: standard output)");
+    command.add_flag("--json", json_, "diff: write the differences as JSON");
 }
 
 int ReportCommand::run(CliStreams& streams)
 {
+    if (const std::string usage = usageError(); !usage.empty()) {
+        streams.err << usage << '\n';
+        return kExitUsage;
+    }
     try {
+        if (action_ == "diff") return diff(streams);
         return action_ == "check" ? check(streams) : normalize(streams);
     } catch (const Error& error) {
         streams.err << forTerminal(error.what()) << '\n';
         return kExitFailed;
     }
+}
+
+std::string ReportCommand::usageError() const
+{
+    if (action_ == "diff") {
+        if (documents_.size() != 2) return "report diff takes two report documents: the older and the newer";
+        return {};
+    }
+    if (!documents_.empty()) return "report " + action_ + " takes its documents through --template and --report";
+    if (templateFile_.empty()) return "--template is required";
+    if (reportFile_.empty()) return "--report is required";
+    return {};
+}
+
+int ReportCommand::diff(CliStreams& streams)
+{
+    const reports::ReportDocument older = reports::ReportDocument::parse(ReadInputFile(documents_[0]));
+    const reports::ReportDocument newer = reports::ReportDocument::parse(ReadInputFile(documents_[1]));
+    std::optional<templates::TemplateDocument> templateDocument;
+    if (!templateFile_.empty()) templateDocument = templates::TemplateDocument::load(templateFile_);
+    const reports::ComparisonNames names(templateDocument ? templateDocument->datasets().get() : nullptr);
+    const reports::ReportComparison comparison = reports::CompareReports(older, newer);
+    if (json_) {
+        WriteComparisonJson(streams.out, comparison, names);
+    } else {
+        WriteComparisonText(streams.out, comparison, names);
+    }
+    return comparison.empty() ? kExitSuccess : kExitFailed;
 }
 
 int ReportCommand::check(CliStreams& streams)

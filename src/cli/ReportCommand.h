@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/CliCommand.h"
 
@@ -17,6 +18,12 @@ namespace ovidat::cli {
 // workstation saves it (rows in the template's order, cells in row order, the
 // description's values and persons kept). Writes to the output file, or to
 // standard output without one.
+//
+// "ovidat-cli report diff OLD.xml NEW.xml [--template T.xml] [--json]": what changed
+// from the older version of a report to the newer one: the report's keys, comment,
+// persons, rows added, removed or retitled, and cells with their old and new values
+// (places named from the template when one is given). Exit code 0 when the versions
+// hold the same, 1 when they differ or cannot be read, 2 on a usage error.
 class ReportCommand : public CliCommand {
 public:
     std::string name() const override { return "report"; }
@@ -27,11 +34,16 @@ public:
 private:
     int check(CliStreams& streams);
     int normalize(CliStreams& streams);
+    int diff(CliStreams& streams);
+    // The message of options that do not fit the action, empty when they fit.
+    std::string usageError() const;
 
     std::string action_;
     std::string templateFile_;
     std::string reportFile_;
     std::string outputFile_;
+    std::vector<std::string> documents_;
+    bool json_ = false;
 };
 
 }  // namespace ovidat::cli

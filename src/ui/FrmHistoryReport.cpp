@@ -1,6 +1,8 @@
 #include "ui/FrmHistoryReport.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QStyle>
 #include <QToolBar>
@@ -9,6 +11,8 @@
 
 #include "app/DataBaseDataModule.h"
 #include "app/MainWindowCommands.h"
+#include "models/ReportListModel.h"
+#include "ui/FrmCompareVersions.h"
 #include "ui/ViewState.h"
 
 namespace ovidat::ui {
@@ -37,7 +41,8 @@ TfrmHistoryReport::TfrmHistoryReport(app::TDataBaseDataModule& dataModule, platf
     view_->setUniformRowHeights(true);
     view_->setAlternatingRowColors(true);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Two versions are selected together to compare them; every other command acts on one.
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -51,13 +56,18 @@ TfrmHistoryReport::TfrmHistoryReport(app::TDataBaseDataModule& dataModule, platf
     connect(remove, &QAction::triggered, this, &TfrmHistoryReport::deleteVersion);
     connect(exportReport, &QAction::triggered, this, [this] { exportVersion(false); });
     connect(exportTicket, &QAction::triggered, this, [this] { exportVersion(true); });
+    auto* compare = new QAction(QStringLiteral("Сравнить"), this);
+    compare->setToolTip(QStringLiteral("Сравнить две выбранные версии"));
+    connect(compare, &QAction::triggered, this, &TfrmHistoryReport::compareVersions);
     addAction(app::HistoryCommand::Delete, remove);
     addAction(app::HistoryCommand::ExportReport, exportReport);
     addAction(app::HistoryCommand::ExportTicket, exportTicket);
+    addAction(app::HistoryCommand::Compare, compare);
 
     RefreshHistory();
     if (model_->rowCount() > 0) view_->setCurrentIndex(model_->index(0, 0));
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmHistoryReport::updateCommands);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmHistoryReport::updateCommands);
     ViewState(kWindowName).restoreGeometry(*this);
     if (view_->header()->length() < 100) view_->header()->resizeSections(QHeaderView::ResizeToContents);
     updateCommands();
@@ -124,6 +134,7 @@ void TfrmHistoryReport::updateCommands()
     inputs.versionCount = model_->rowCount();
     inputs.versionState = version ? version->STATE : -1;
     inputs.versionHasTicket = version && version->hasTicket;
+    inputs.selectedVersions = std::max<int>(1, static_cast<int>(selectedVersions().size()));
     for (const auto& [command, action] : actions_) {
         const auto state = app::HistoryCommandState(command, inputs);
         action->setVisible(state.visible);
@@ -146,6 +157,30 @@ void TfrmHistoryReport::exportVersion(bool ticket)
     if (version == nullptr) return;
     const reports::ReportVersionRow chosen = *version;
     commands_.ExportReportVersion(chosen, ticket ? reports::ExportKind::Ticket : reports::ExportKind::Report);
+}
+
+std::vector<reports::ReportVersionRow> TfrmHistoryReport::selectedVersions() const
+{
+    std::vector<reports::ReportVersionRow> versions;
+    if (view_->selectionModel() == nullptr) return versions;
+    QModelIndexList rows = view_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows) {
+        if (const auto* version = model_->versionAt(index.row())) versions.push_back(*version);
+    }
+    return versions;
+}
+
+void TfrmHistoryReport::compareVersions()
+{
+    const auto versions = selectedVersions();
+    if (versions.size() != 2 || !action(app::HistoryCommand::Compare)->isEnabled()) return;
+    auto lines = commands_.CompareReportVersions(versions[0], versions[1]);
+    if (!lines) return;
+    // The list is newest first.
+    TfrmCompareVersions window(models::ReportListModel::timestampText(versions[1].DATE_RPTI),
+                               models::ReportListModel::timestampText(versions[0].DATE_RPTI), std::move(*lines), this);
+    runComparison(window);
 }
 
 }  // namespace ovidat::ui

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "app/MainWindowRules.h"
 #include "models/ReportHistoryModel.h"
@@ -20,6 +22,8 @@ class TDataBaseDataModule;
 }  // namespace ovidat::app
 
 namespace ovidat::ui {
+
+class TfrmCompareVersions;
 
 // "История версий отчета": every version of the report current in the main report list,
 // newest first, with the commands on the focused version. Commands that need windows of
@@ -44,6 +48,12 @@ public:
 
     void deleteVersion();
     void exportVersion(bool ticket);
+    // "Сравнить": the two selected versions in the comparison window.
+    void compareVersions();
+    // The selected versions in list order (newest first).
+    std::vector<reports::ReportVersionRow> selectedVersions() const;
+    // How the comparison window is shown (modal by default; tests look at it instead).
+    std::function<void(TfrmCompareVersions&)> runComparison = [](TfrmCompareVersions& window) { window.exec(); };
 
 private:
     void rebuildToolBar();

@@ -141,10 +141,18 @@ TEST(MainWindowRulesTest, HistoryCommands)
         {HistoryCommand::Ticket, {false, 2, 5, false}, {true, true}},
         {HistoryCommand::Results, {false, 2, 1, false}, {true, true}},
         {HistoryCommand::Results, {true, 2, 0, false}, {false, false}},
+        {HistoryCommand::Compare, {false, 2, 0, false, 1}, {true, false}},
+        {HistoryCommand::Compare, {true, 3, 0, false, 2}, {true, true}},
+        {HistoryCommand::Compare, {false, 3, 0, false, 3}, {true, false}},
+        // Two versions selected: nothing acts on just one of them.
+        {HistoryCommand::View, {false, 2, 0, false, 2}, {true, false}},
+        {HistoryCommand::Delete, {false, 3, 0, false, 2}, {true, false}},
+        {HistoryCommand::Ticket, {false, 2, 4, false, 2}, {true, false}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HistoryCommandState(c.command, c.in), c.expected)
-            << static_cast<int>(c.command) << " versions " << c.in.versionCount << " state " << c.in.versionState;
+            << static_cast<int>(c.command) << " versions " << c.in.versionCount << " state " << c.in.versionState
+            << " selected " << c.in.selectedVersions;
     }
 }
 

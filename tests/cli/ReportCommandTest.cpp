@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "TempDir.h"
@@ -44,6 +45,15 @@ protected:
         const fs::path file = dir_ / "variant.xml";
         test::writeFile(file, text);
         return file;
+    }
+
+    CommandRun run(std::vector<std::string> args)
+    {
+        CliApplication app;
+        app.add(std::make_unique<ReportCommand>());
+        std::ostringstream out, err;
+        const int code = app.run(args, out, err);
+        return {code, out.str(), err.str()};
     }
 
     test::TempDir dir_;
@@ -143,6 +153,54 @@ TEST_F(ReportCommandTest, NormalizeWritesTheReportAsTheWorkstationSavesIt)
     const CommandRun again = report("normalize", output);
     EXPECT_EQ(again.code, kExitSuccess);
     EXPECT_EQ(again.out, normalized);
+}
+
+TEST_F(ReportCommandTest, DiffListsTheChangesAsTextOrJson)
+{
+    const std::string older = (data_ / "report.xml").string();
+    const std::string newer = variant({{"VALUE_GCELL=\"-3\"", "VALUE_GCELL=\"-4\""},
+                                       {"COMMENT=\"Квартальный отчет\"", "COMMENT=\"Исправлен\""}})
+                                  .string();
+    const std::string templateFile = (data_ / "template.xml").string();
+
+    const CommandRun text = run({"report", "diff", older, newer, "--template", templateFile});
+    EXPECT_EQ(text.code, kExitFailed) << text.err;
+    EXPECT_EQ(text.out,
+              "Комментарий: \"Квартальный отчет\" → \"Исправлен\"\n"
+              "Ячейка: таблица 2 \"Продукция по видам\", строка 300, позиция A.1.1 \"Изделие А.1.1\", "
+              "ед. изм. \"килограмм\", № 1, графа 1: \"-3\" → \"-4\"\n");
+
+    const CommandRun json = run({"report", "diff", older, newer, "--json"});
+    ASSERT_EQ(json.code, kExitFailed) << json.err;
+    const auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_FALSE(parsed["same"].get<bool>());
+    EXPECT_EQ(parsed["comment"]["new"], "Исправлен");
+    ASSERT_EQ(parsed["cells"].size(), 1u);
+    EXPECT_EQ(parsed["cells"][0]["row"]["ID_REF"], 5104);
+    EXPECT_EQ(parsed["cells"][0]["ID_DGP"], 5411);
+    EXPECT_EQ(parsed["cells"][0]["old"], "-3");
+    EXPECT_EQ(parsed["cells"][0]["new"], "-4");
+    EXPECT_TRUE(parsed["rows"].empty());
+
+    const CommandRun same = run({"report", "diff", older, older});
+    EXPECT_EQ(same.code, kExitSuccess);
+    EXPECT_EQ(same.out, "Различий нет.\n");
+}
+
+TEST_F(ReportCommandTest, DiffRefusesWhatItCannotCompare)
+{
+    const std::string older = (data_ / "report.xml").string();
+    const CommandRun one = run({"report", "diff", older});
+    EXPECT_EQ(one.code, kExitUsage);
+    EXPECT_NE(one.err.find("two report documents"), std::string::npos);
+    EXPECT_EQ(run({"report", "check", "--report", older}).code, kExitUsage);  // check still needs its template
+
+    const fs::path broken = dir_ / "broken.xml";
+    test::writeFile(broken, "<REPORT_ROOT><REPORT>");
+    const CommandRun unreadable = run({"report", "diff", older, broken.string()});
+    EXPECT_EQ(unreadable.code, kExitFailed);
+    EXPECT_FALSE(unreadable.err.empty());
+    EXPECT_TRUE(unreadable.out.empty());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "db/Transaction.h"
 #include "models/ReportListModel.h"
 #include "ui/FrReportPersons.h"
+#include "ui/FrmCompareVersions.h"
 #include "ui/FrmEditReport.h"
 #include "ui/FrmHistoryReport.h"
 #include "ui/FrmRepKeyAttr.h"
@@ -603,6 +604,56 @@ private slots:
         QCOMPARE(shown, 1);
         QCOMPARE(window.reportGrid()->focusedReport()->DATE_RPTI, (DbTimestamp{2024, 3, 5, 14, 7, 9, 0}));
         QCOMPARE(window.reportGrid()->focusedReport()->STATE, 0);
+    }
+
+    // "Сравнить": enabled only with two versions selected (and then no command on one version
+    // is); the window lists the changed cell with its old and new value, the older first.
+    void historyComparesTwoSelectedVersions()
+    {
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& station = fixture.station;
+        auto& window = *fixture.window;
+        {
+            auto& write = station.dataModule->WriteTransaction();
+            ovidat::db::WriteTransactionGuard guard(write);
+            std::string changed = ovidat::test::readFile(ovidat::test::testDataFolder() / "reports" / "report.xml");
+            changed.replace(changed.find("VALUE_GCELL=\"100\""), 17, "VALUE_GCELL=\"250\"");
+            ovidat::db::Statement update(write, "UPDATE REPORTS SET XML = :XML WHERE ID_RPTI = 1 AND DATE_RPTI = :DATE");
+            update.setBlob("XML", changed).setTimestamp("DATE", DbTimestamp{2024, 4, 1, 9, 0, 0, 0}).execute();
+            guard.commit();
+        }
+        QVERIFY(window.reportGrid()->focusReport(1));
+        int compared = 0;
+        window.runHistory = [&](TfrmHistoryReport& history) {
+            QAction* compare = history.action(ovidat::app::HistoryCommand::Compare);
+            QAction* remove = history.action(ovidat::app::HistoryCommand::Delete);
+            QVERIFY(compare != nullptr);
+            QVERIFY(!compare->isEnabled());
+            QVERIFY(remove->isEnabled());
+            auto* view = history.view();
+            history.show();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(history.model()->index(0, 0)).center());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              view->visualRect(history.model()->index(1, 0)).center());
+            QCOMPARE(history.selectedVersions().size(), std::size_t{2});
+            QVERIFY(compare->isEnabled());
+            QVERIFY(!remove->isEnabled());
+            history.runComparison = [&](ovidat::ui::TfrmCompareVersions& comparison) {
+                ++compared;
+                QCOMPARE(comparison.windowTitle(), QStringLiteral("Сравнение версий отчета"));
+                QCOMPARE(comparison.summary()->text(),
+                         QStringLiteral("Версия от 05.03.2024 14:07:09 → версия от 01.04.2024 09:00:00: изменений: 1."));
+                auto* model = comparison.view()->model();
+                QCOMPARE(model->rowCount(), 1);
+                QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Ячейка"));
+                QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("100"));
+                QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("250"));
+            };
+            compare->trigger();
+        };
+        window.reportAction(ReportCommand::History)->trigger();
+        QCOMPARE(compared, 1);
     }
 
     // The exports write the chosen file under the proposed name and remember the folder.
