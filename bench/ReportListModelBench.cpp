@@ -14,9 +14,12 @@
 #include "db/FirebirdConnection.h"
 #include "db/Transaction.h"
 #include "models/ColumnFilterProxyModel.h"
+#include "models/OfficeOverviewModel.h"
 #include "models/ReportListModel.h"
 #include "reports/ReportStore.h"
 #include "reports/TemplateList.h"
+#include "templates/TemplateDatasets.h"
+#include "workflow/OfficeOverview.h"
 
 namespace {
 
@@ -126,6 +129,7 @@ public:
     }
 
     ovidat::reports::ReportStore& store() { return store_; }
+    ovidat::db::Transaction& reader() { return read_; }
 
 private:
     std::filesystem::path folder_;
@@ -185,5 +189,43 @@ void ReportListQuery(benchmark::State& state)
     if (database.store().reports().size() != 50000) state.SkipWithError("unexpected report count");
 }
 BENCHMARK(ReportListQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The office overview of template 7: 500 units by 24 monthly periods (12 of them with
+// reports, 50,000 latest versions over 7 detailing positions), read from the database,
+// put into its model and every cell's text and state read as the grid paints them
+// (target: under 300 ms).
+void OfficeOverviewLoad(benchmark::State& state)
+{
+    auto& database = reportsDatabase();
+    std::vector<std::string> periodNames;
+    periodNames.reserve(24);  // the records view these texts
+    ovidat::templates::TemplateDatasets periods;
+    for (int p = 0; p < 24; ++p) {
+        periodNames.push_back("Месяц " + std::to_string(p + 1));
+        ovidat::templates::PeriodRecord period;
+        period.ID_P = 20240 + p;
+        period.ID_PT = 1;
+        period.NAME_P = periodNames.back();
+        period.BEGINDATE_P = std::chrono::year{2024 + p / 12} / (1 + p % 12) / 1;
+        periods.period.push_back(period);
+    }
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        ovidat::models::OfficeOverviewModel model;
+        model.setOverview(ovidat::workflow::LoadOfficeOverview(database.reader(), 7, periods, -1));
+        cells = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                const QModelIndex index = model.index(row, column);
+                benchmark::DoNotOptimize(index.data());
+                benchmark::DoNotOptimize(index.data(ovidat::models::OfficeOverviewModel::StateRole));
+                ++cells;
+            }
+        }
+    }
+    if (cells != 500 * 24) state.SkipWithError("unexpected cell count");
+    state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(OfficeOverviewLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -13,6 +13,7 @@ CommandState MainCommandState(MainCommand command, bool personalMode, bool datab
             return {!personalMode, !personalMode && databaseConnected};
         case MainCommand::Synchronise:
         case MainCommand::Units:
+        case MainCommand::Overview:
             return {true, databaseConnected};
         case MainCommand::Settings:
         case MainCommand::About:

@@ -13,7 +13,7 @@ namespace ovidat::app {
 
 
 // Commands of the main tool bar: "Обновить", "Связь с ПЦ", "ОКПО", "Права", "Настройки", "Справка".
-enum class MainCommand { Refresh, Synchronise, Units, Rights, Settings, About };
+enum class MainCommand { Refresh, Synchronise, Units, Overview, Rights, Settings, About };
 
 struct CommandState {
     bool visible = false;

@@ -172,6 +172,18 @@ std::string ReportColumnName(const std::string& column)
     return {};
 }
 
+std::vector<ReportVersionRow> ReadLatestReports(db::Transaction& reader, std::int64_t idFt)
+{
+    std::vector<ReportVersionRow> reports;
+    db::Statement query(reader, ReportStore::kReportsSql);
+    query.setInt64("ID_FT", idFt);
+    auto rows = query.open();
+    while (rows.next()) reports.push_back(readListRow(rows));
+    keepLatestVersions(reports);
+    addUnitNames(reader, reports);
+    return reports;
+}
+
 ReportStore::ReportStore(access::AccessContext& context, access::AccessRights& rights, TemplateList& templates)
     : context_(context), rights_(rights), templates_(templates), clock_(&LocalNow)
 {
@@ -190,12 +202,7 @@ void ReportStore::RefreshReportList(bool restorePosition)
     reports_.clear();
     currentReport_ = 0;
     if (!context_.connected()) return;
-    db::Statement query(context_.reader(), kReportsSql);
-    query.setInt64("ID_FT", currentTemplateId());
-    auto rows = query.open();
-    while (rows.next()) reports_.push_back(readListRow(rows));
-    keepLatestVersions(reports_);
-    addUnitNames(context_.reader(), reports_);
+    reports_ = ReadLatestReports(context_.reader(), currentTemplateId());
     if (keep != -1) locateReport(keep);
 }
 

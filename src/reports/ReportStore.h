@@ -117,6 +117,10 @@ inline constexpr const char* kAskDeleteAllVersions =
 inline constexpr const char* kCaptionEditReport = "Редактирование отчета";
 inline constexpr const char* kCaptionViewReport = "Просмотр отчета";
 
+// The latest version(s) of every report of a template, with the unit names: the rows of
+// the report list, without the report documents.
+std::vector<ReportVersionRow> ReadLatestReports(db::Transaction& reader, std::int64_t idFt);
+
 // The report store: the report list of the current template, the history of one report,
 // and every operation that creates, opens, saves, copies, locks and deletes report
 // versions. Writing operations start the write transaction themselves and commit or roll

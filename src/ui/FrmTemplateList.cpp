@@ -23,6 +23,7 @@
 #include "app/MainWindowCommands.h"
 #include "ui/CaptionButtons.h"
 #include "ui/ESNListCommand.h"
+#include "ui/OfficeOverviewCommand.h"
 #include "ui/FrmConfig.h"
 #include "ui/FrmHistoryReport.h"
 #include "ui/NewReportCommands.h"
@@ -90,6 +91,7 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, platfor
     new ReportEditCommands(*this, dataModule_);
     new NewReportCommands(*this, dataModule_, ui_);
     new ESNListCommand(*this, dataModule_);
+    new OfficeOverviewCommand(*this, dataModule_);
     new ReportStateCommands(*this, dataModule_);
     new SubmissionCommands(*this, dataModule_);
     new SyncFTListCommand(*this, dataModule_);

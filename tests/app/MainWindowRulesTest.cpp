@@ -26,6 +26,7 @@ TEST(MainWindowRulesTest, CommandsByModeAndConnection)
         {MainCommand::Rights, false, false, {true, false}},   {MainCommand::Rights, true, true, {false, false}},
         {MainCommand::Synchronise, true, true, {true, true}}, {MainCommand::Synchronise, false, false, {true, false}},
         {MainCommand::Units, true, true, {true, true}},       {MainCommand::Units, false, false, {true, false}},
+        {MainCommand::Overview, true, true, {true, true}},    {MainCommand::Overview, false, false, {true, false}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MainCommandState(c.command, c.personal, c.connected), c.expected)

@@ -25,6 +25,10 @@
 #include "models/ReportListModel.h"
 #include "ui/FrReportPersons.h"
 #include "ui/FrmCompareVersions.h"
+#include "ui/FrmOfficeOverview.h"
+#include "ui/ListColours.h"
+#include "ui/OfficeOverviewCommand.h"
+#include "ui/ReportEditCommands.h"
 #include "ui/FrmEditReport.h"
 #include "ui/FrmHistoryReport.h"
 #include "ui/FrmRepKeyAttr.h"
@@ -654,6 +658,51 @@ private slots:
         };
         window.reportAction(ReportCommand::History)->trigger();
         QCOMPARE(compared, 1);
+    }
+
+    // "Сводка": units by periods of the chosen template, each cell the state of the latest
+    // version, the counts below; a double click on a cell views that report.
+    void officeOverviewShowsStatesAndOpensAReport()
+    {
+        ReportsWindow fixture;
+        QVERIFY(fixture.open(kDetailing));
+        auto& window = *fixture.window;
+        auto* command = window.findChild<ovidat::ui::OfficeOverviewCommand*>();
+        QVERIFY(command != nullptr);
+        auto* editCommands = window.findChild<ovidat::ui::ReportEditCommands*>();
+        QVERIFY(editCommands != nullptr);
+        QStringList opened;
+        editCommands->editor().onShown = [&opened](ovidat::ui::TfrmEditReport& editor) {
+            opened << editor.windowTitle();
+            editor.done(QDialog::Rejected);
+        };
+        int shown = 0;
+        command->runWindow = [&](ovidat::ui::TfrmOfficeOverview& overview) {
+            ++shown;
+            QCOMPARE(overview.windowTitle(), QStringLiteral("Сводка по отчетам"));
+            QCOMPARE(overview.templateBox()->currentData().toLongLong(), kDetailing);
+            auto* model = overview.view()->model();
+            QCOMPARE(model->rowCount(), 2);
+            QCOMPARE(model->columnCount(), 4);
+            QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("I квартал 2024"));
+            QVERIFY(model->headerData(0, Qt::Vertical).toString().contains(QStringLiteral("Завод А")));
+            QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Отправлен"));
+            QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("Формирование"));
+            QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Нет отчета"));
+            QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), ovidat::ui::ReportStateColour(3));
+            QVERIFY(overview.counts()->text().contains(QStringLiteral("Отправлен: 1")));
+            QVERIFY(overview.counts()->text().contains(QStringLiteral("Нет отчета: 6")));
+            overview.periodTypeBox()->setCurrentIndex(overview.periodTypeBox()->findText(QStringLiteral("Квартальная")));
+            QCOMPARE(model->columnCount(), 4);
+            overview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&overview));
+            auto* view = overview.view();
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(1, 1)).center());
+            QCOMPARE(window.reportGrid()->focusedReport()->ID_RPTI, std::int64_t{2});
+        };
+        window.mainAction(ovidat::app::MainCommand::Overview)->trigger();
+        QCOMPARE(shown, 1);
+        QCOMPARE(opened, QStringList{QStringLiteral("Просмотр отчета")});
     }
 
     // The exports write the chosen file under the proposed name and remember the folder.
