@@ -137,6 +137,8 @@ public:
     const std::vector<TInputRecord>& records() const { return FRecords; }
     // The record at a grid row (raises std::out_of_range for a row that does not exist).
     const TInputRecord& Record(int record) const;
+    // The grid row of the record with this Uid, -1 when it is gone.
+    int IndexOfUid(std::uint64_t uid) const;
     bool ValidCell(int record, int column) const;
     int RecordCount() const { return static_cast<int>(FRecords.size()); }
     // Grid columns; value column c belongs to FGraphPrographList()[c - kFirstValueField].
@@ -267,7 +269,6 @@ private:
     std::string PositionText(const TInputRecord& record, bool code) const;
 
     // Editing (InputTableEdit.cpp).
-    int IndexOfUid(std::uint64_t uid) const;
     std::int64_t FindPositionByText(int record, int column, const std::string& text) const;
     bool PositionUsedElsewhere(int record, std::int64_t idRef) const;
     std::string ValidateReference(int record, std::int64_t idRef, bool textGiven) const;
