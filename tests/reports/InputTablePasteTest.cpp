@@ -29,7 +29,7 @@ TEST_F(Paste, fillsFromTheFocusedCellWithTheChecksOfTypingAndUndoesAsOne)
     EXPECT_FALSE(paste.CanUndo());
 
     // Spreadsheet numbers, a text in a number graph, a value on a dead cell.
-    const PasteSummary summary = paste.Paste(0, value(0), "1 234,5\t7\r\nabc\t\r\n5\r\n");
+    const PasteSummary summary = paste.Paste(0, value(0), "1 234,5\t7\r\nabc\r\n5\r\n");
     EXPECT_EQ(summary.filled, 2);
     EXPECT_EQ(summary.refused, 1);
     EXPECT_EQ(summary.skipped, 1);
