@@ -171,6 +171,7 @@ TfrDI_InputTable::TfrDI_InputTable(models::InputTableModel& model, platform::IUs
 
     navigationGrid_ = std::make_unique<NavigationGrid>(table_, *this);
     navigation_ = std::make_unique<reports::InputTableNavigation>(*navigationGrid_);
+    paste_ = std::make_unique<reports::TInputTablePaste>(table_);
     events_.RegisterEventHandler(platform::kEventSaveTable, this);
     events_.RegisterEventHandler(platform::kEventShowTable, this);
     table_.FReferenceMode = delegate_->referenceMode();
@@ -558,6 +559,7 @@ void TfrDI_InputTable::currentChanged(const QModelIndex& current, const QModelIn
 
 bool TfrDI_InputTable::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (handleClipboardKey(key, modifiers)) return true;
     const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
     if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && plain == Qt::NoModifier) {
         pageTable(key == Qt::Key_PageUp ? platform::kMovePreviousTable : platform::kMoveNextTable);

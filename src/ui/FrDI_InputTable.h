@@ -9,6 +9,7 @@
 #include "models/InputTableModel.h"
 #include "reports/input/InputTable.h"
 #include "reports/input/InputTableNavigation.h"
+#include "reports/input/InputTablePaste.h"
 #include "ui/InputGridView.h"
 #include "ui/MergedSpans.h"
 
@@ -148,6 +149,9 @@ private:
     void pageTable(std::int64_t moveKey);
     bool clearFocusedCell();
     void focusOpenEditor();
+    bool handleClipboardKey(int key, Qt::KeyboardModifiers modifiers);
+    void pasteClipboard();
+    void undoPaste();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous);
     void updateFrozenGeometry();
     void updateFrozenWidth();
@@ -165,6 +169,7 @@ private:
     platform::TEventSubscriber& events_;
     std::unique_ptr<NavigationGrid> navigationGrid_;
     std::unique_ptr<reports::InputTableNavigation> navigation_;
+    std::unique_ptr<reports::TInputTablePaste> paste_;
 
     QLabel* partLabel_ = nullptr;
     QLabel* tableLabel_ = nullptr;

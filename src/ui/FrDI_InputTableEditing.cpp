@@ -1,8 +1,11 @@
 // The input table's open cell editor: posting it for the editor window's commands, the
 // checks before leaving the table, clearing and deleting, and the focus moves around it.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QModelIndex>
 
 #include "ui/FrDI_InputTable.h"
+#include "platform/UserInteraction.h"
 #include "ui/InputCellDelegate.h"
 
 namespace ovidat::ui {
@@ -119,6 +122,52 @@ void TfrDI_InputTable::SetReadOnly(bool readOnly)
     grid_->setEditTriggers(triggers);
     frozen_->setEditTriggers(triggers);
     grid_->viewport()->update();
+}
+
+// Ctrl+V or Shift+Insert on the grid pastes the clipboard's block from the focused cell;
+// Ctrl+Z then undoes the whole paste. An open cell editor keeps these keys for its text.
+bool TfrDI_InputTable::handleClipboardKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (grid_->editing() || frozen_->editing()) return false;
+    const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_V && plain == Qt::ControlModifier) || (key == Qt::Key_Insert && plain == Qt::ShiftModifier)) {
+        pasteClipboard();
+        return true;
+    }
+    if (key == Qt::Key_Z && plain == Qt::ControlModifier && paste_->CanUndo()) {
+        undoPaste();
+        return true;
+    }
+    return false;
+}
+
+// The summary is shown when some value did not land; a paste that filled everything shows
+// itself in the cells.
+void TfrDI_InputTable::pasteClipboard()
+{
+    const auto [record, column] = table_.FocusedCell();
+    const QString text = QGuiApplication::clipboard()->text();
+    if (record < 0 || column < 0 || text.isEmpty()) return;
+    reports::PasteSummary summary;
+    try {
+        summary = paste_->Paste(record, column, text.toStdString());
+    } catch (...) {
+        reportError();
+    }
+    model_.refresh();
+    refreshAfterChange();
+    if (!summary.complete()) platform::showInformation(ui_, summary.text());
+}
+
+void TfrDI_InputTable::undoPaste()
+{
+    try {
+        paste_->Undo();
+    } catch (...) {
+        reportError();
+    }
+    model_.refresh();
+    refreshAfterChange();
 }
 
 }  // namespace ovidat::ui

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QClipboard>
 #include <QtTest>
 
 #include "TempDir.h"
@@ -339,6 +340,37 @@ private slots:
             window.protocolWindow()->close();
         };
         QVERIFY(s.editListed());
+    }
+
+    // Ctrl+V on the grid pastes a spreadsheet block from the focused cell through the checks
+    // of typing; what did not land is summed up once; Ctrl+Z takes the whole paste back.
+    void aSpreadsheetBlockIsPastedAndUndoneAsOne()
+    {
+        EditorStation s;
+        QVERIFY(s.open());
+        s.drive = [&s](TfrmEditReport& window) {
+            window.inputFrame()->focusGrid();
+            auto& table = window.inputTable();
+            const auto [record, column] = table.FFirstEditingGC();
+            const std::string before = table.EditText(record, column);
+            QGuiApplication::clipboard()->setText(QStringLiteral("1\u00a0234,5\tтекст\r\n"));
+            const auto messages = s.station.ui.messages().size();
+            pressKey(window, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(cellEditorText(window), QStringLiteral("<none>"));
+            QCOMPARE(QString::fromStdString(table.EditText(record, column)), QStringLiteral("1234.5"));
+            QCOMPARE(window.inputModel()->index(record, column).data().toString(), QStringLiteral("1\u00a0234.5"));
+            QVERIFY(window.session().Modified());
+            QCOMPARE(s.station.ui.messages().size(), messages + 1);  // the text in a number graph
+            const std::string summary = s.station.ui.messages().back().text;
+            QVERIFY2(summary.find("Вставлено значений: 1.") != std::string::npos, summary.c_str());
+            QVERIFY2(summary.find("\"текст\"") != std::string::npos, summary.c_str());
+            pressKey(window, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(table.EditText(record, column), before);
+            QCOMPARE(s.station.ui.messages().size(), messages + 1);
+            s.station.ui.setNextAnswer(ovidat::platform::Answer::No);
+            window.actClose->trigger();
+        };
+        QVERIFY(s.openNew());
     }
 
     // A save refused for the comment leaves the report modified: closing still asks.
