@@ -34,6 +34,7 @@ TfrmHistoryReport::TfrmHistoryReport(app::TDataBaseDataModule& dataModule, platf
 {
     setObjectName(QString::fromLatin1(kWindowName));
     setWindowTitle(QStringLiteral("История версий отчета"));
+    runComparison = [](TfrmCompareVersions& window) { window.exec(); };
     setSizeGripEnabled(true);
     view_->setObjectName(QStringLiteral("historyGrid"));
     view_->setModel(model_);

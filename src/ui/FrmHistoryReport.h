@@ -53,7 +53,7 @@ public:
     // The selected versions in list order (newest first).
     std::vector<reports::ReportVersionRow> selectedVersions() const;
     // How the comparison window is shown (modal by default; tests look at it instead).
-    std::function<void(TfrmCompareVersions&)> runComparison = [](TfrmCompareVersions& window) { window.exec(); };
+    std::function<void(TfrmCompareVersions&)> runComparison;
 
 private:
     void rebuildToolBar();
