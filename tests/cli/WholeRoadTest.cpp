@@ -19,7 +19,6 @@
 #include "SettingsEnvironment.h"
 #include "app/DataBaseDataModule.h"
 #include "cli/DbCommand.h"
-#include "cli/PrintCommand.h"
 #include "cli/SendCommand.h"
 #include "cli/SyncCommand.h"
 #include "cli/TicketsCommand.h"
@@ -32,6 +31,7 @@
 #include "platform/ResourceFiles.h"
 #include "workflow/Coordination.h"
 #include "workflow/ReportStates.h"
+#include "workflow/TicketPrint.h"
 #include "workflow/editor/ReportChecksFactory.h"
 #include "workflow/editor/ReportEditorSession.h"
 
@@ -180,10 +180,14 @@ TEST_F(WholeRoadTest, TemplatesArriveAndAReportIsCoordinatedSentAcceptedAndPrint
 {
     // The administrator makes the shared database, the users and their rights, and a unit.
     const std::string db = "--database=" + database;
-    const auto created = runAdmin<DbCommand>({"db", "create", database});
+    auto createDatabase = [this] {
+        ::setenv("ROAD_DB_PASSWORD", serverVariable("OVIDAT_TEST_FB_PASSWORD").c_str(), 1);
+        return runAdmin<DbCommand>({"db", "create", database, "--password-env", "ROAD_DB_PASSWORD"});
+    };
+    const auto created = createDatabase();
     ASSERT_EQ(created.code, kExitSuccess) << created.err;
     EXPECT_NE(created.out.find("server mode"), std::string::npos) << created.out;
-    EXPECT_EQ(runAdmin<DbCommand>({"db", "create", database}).code, kExitFailed);  // never over an existing one
+    EXPECT_EQ(createDatabase().code, kExitFailed);  // never over an existing one
     ASSERT_EQ(runAdmin<UsersCommand>({"users", "add", "ivanov", "--name", "Иванова И. И.", "--operator", "sa", db},
                                      "\n" + kAuthorPassword + "\n").code,
               kExitSuccess);
@@ -262,26 +266,14 @@ TEST_F(WholeRoadTest, TemplatesArriveAndAReportIsCoordinatedSentAcceptedAndPrint
     EXPECT_NE(tickets.out.find(std::to_string(id) + "\t"), std::string::npos) << tickets.out << tickets.err;
     EXPECT_NE(tickets.out.find("Принят"), std::string::npos) << tickets.out;
 
-    // Prints the accepted report.
+    // The accepted report's ticket, as "Вывести на печать" of the ticket window prints it.
     auto reader = workstation("ivanov", kAuthorPassword);
-    EXPECT_EQ(queryText(*reader, "SELECT FIRST 1 STATE FROM REPORTS WHERE ID_RPTI = " + std::to_string(id) +
-                                     " ORDER BY DATE_RPTI DESC"),
-              "4");
-    std::ofstream(pki.path("template.xml"), std::ios::binary)
-        << queryText(*reader, "SELECT XML FROM FORM_TEMPLATE WHERE ID_FT = " + std::to_string(kTemplate));
-    std::ofstream(pki.path("report.xml"), std::ios::binary)
-        << queryText(*reader, "SELECT FIRST 1 XML FROM REPORTS WHERE ID_RPTI = " + std::to_string(id) +
-                                  " ORDER BY DATE_RPTI DESC");
-    const fs::path pdf = pki.path("report.pdf");
-    const auto printed = test::runCommands<PrintCommand>({"print", "--template", pki.path("template.xml").string(), "--report",
-                                                 pki.path("report.xml").string(), "--format", "pdf", "--out",
-                                                 pdf.string()});
-    ASSERT_EQ(printed.code, kExitSuccess) << printed.err;
-    std::ifstream file(pdf, std::ios::binary);
-    std::string head(5, '\0');
-    file.read(head.data(), 5);
-    EXPECT_EQ(head, "%PDF-");
-    EXPECT_GT(fs::file_size(pdf), 1000U);
+    const std::string version = " FROM REPORTS WHERE ID_RPTI = " + std::to_string(id) + " ORDER BY DATE_RPTI DESC";
+    EXPECT_EQ(queryText(*reader, "SELECT FIRST 1 STATE" + version), "4");
+    const std::string printed = workflow::GenerateTicket(queryText(*reader, "SELECT FIRST 1 XML_TICKET" + version), true);
+    EXPECT_NE(printed.find("Квитанция о результатах приема отчета в обработку"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(kUnit), std::string::npos);
+    EXPECT_NE(printed.find("Принят в обработку"), std::string::npos);
 }
 
 }  // namespace

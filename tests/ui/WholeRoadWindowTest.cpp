@@ -53,7 +53,7 @@ void whenShown(std::function<void(T&)> act)
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* found = qobject_cast<T*>(widget);
+            auto* found = dynamic_cast<T*>(widget);  // not every window declares Q_OBJECT
             if (found == nullptr || !found->isVisible()) continue;
             timer->stop();
             timer->deleteLater();
