@@ -58,8 +58,8 @@ TEST_F(Paste, valuesBeyondTheTableAreCountedNotLost)
     int last = table.ColumnCount() - 1;
     while (!table.IsColumnVisible(last)) --last;
     ASSERT_TRUE(table.IsCellEditable(0, last));
-    const PasteSummary wide = TInputTablePaste(table).Paste(0, last, "3\t4\t5");
-    EXPECT_EQ(wide.filled, 1);
+    const PasteSummary wide = TInputTablePaste(table).Paste(0, last, "-3\t4\t5");  // the last graph takes negative values
+    EXPECT_EQ(wide.filled, 1) << wide.text();
     EXPECT_EQ(wide.outside, 2);
     EXPECT_NE(wide.text().find("Не поместилось в таблицу: 2."), std::string::npos);
 
