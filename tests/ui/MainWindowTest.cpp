@@ -682,22 +682,33 @@ private slots:
             QCOMPARE(overview.windowTitle(), QStringLiteral("Сводка по отчетам"));
             QCOMPARE(overview.templateBox()->currentData().toLongLong(), kDetailing);
             auto* model = overview.view()->model();
-            QCOMPARE(model->rowCount(), 2);
+            // Every unit of the unit list is a row (the database may hold more than the two seeded).
+            const auto rowOf = [model](const std::string& code) {
+                for (int row = 0; row < model->rowCount(); ++row)
+                    if (model->headerData(row, Qt::Vertical).toString().startsWith(QString::fromStdString(code))) return row;
+                return -1;
+            };
+            const int a = rowOf(kUnitA);
+            const int b = rowOf(kUnitB);
+            QVERIFY(a >= 0 && b >= 0);
             QCOMPARE(model->columnCount(), 4);
             QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("I квартал 2024"));
-            QVERIFY(model->headerData(0, Qt::Vertical).toString().contains(QStringLiteral("Завод А")));
-            QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Отправлен"));
-            QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("Формирование"));
-            QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Нет отчета"));
-            QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), ovidat::ui::ReportStateColour(3));
+            QVERIFY(model->headerData(a, Qt::Vertical).toString().contains(QStringLiteral("Завод А")));
+            QCOMPARE(model->index(a, 0).data().toString(), QStringLiteral("Отправлен"));
+            QCOMPARE(model->index(b, 1).data().toString(), QStringLiteral("Формирование"));
+            QCOMPARE(model->index(b, 0).data().toString(), QStringLiteral("Нет отчета"));
+            QCOMPARE(model->index(a, 0).data(Qt::BackgroundRole).value<QColor>(), ovidat::ui::ReportStateColour(3));
             QVERIFY(overview.counts()->text().contains(QStringLiteral("Отправлен: 1")));
-            QVERIFY(overview.counts()->text().contains(QStringLiteral("Нет отчета: 6")));
+            QVERIFY(overview.counts()->text().contains(
+                QStringLiteral("Нет отчета: %1").arg(model->rowCount() * model->columnCount() - 2)));
             overview.periodTypeBox()->setCurrentIndex(overview.periodTypeBox()->findText(QStringLiteral("Квартальная")));
             QCOMPARE(model->columnCount(), 4);
             overview.show();
             QVERIFY(QTest::qWaitForWindowExposed(&overview));
             auto* view = overview.view();
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(1, 1)).center());
+            const QPoint cell = view->visualRect(model->index(b, 1)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);  // a double click's first press
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
             QCOMPARE(window.reportGrid()->focusedReport()->ID_RPTI, std::int64_t{2});
         };
         window.mainAction(ovidat::app::MainCommand::Overview)->trigger();
