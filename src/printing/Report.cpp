@@ -117,6 +117,11 @@ void TReport::readTable(const common::XmlNode& row, TRPTTable& table, const TdmS
     forRows(row, "DEATH_GRAPH_CELL", settings, [&](const common::XmlNode& d) {
         table.deadCells.emplace(idOf(d, "ID_DROW"), idOf(d, "ID_DGP"), idOf(d, "ID_REF"));
     });
+    forRows(row, "STUB_IN_TABLE", settings, [&](const common::XmlNode& s) {
+        table.stubs.push_back({idOf(s, "ID_DGS"), intOf(s, "NUMBER_DGS"), s.attribute("NAME_DGS", ""), intOf(s, "WIDTH_DGS")});
+    });
+    std::stable_sort(table.stubs.begin(), table.stubs.end(),
+                     [](const TRPTStub& a, const TRPTStub& b) { return a.number < b.number; });
 }
 
 void TReport::readReport(const common::XmlNode& report, const TdmSettings& settings)
@@ -135,6 +140,11 @@ void TReport::readReport(const common::XmlNode& report, const TdmSettings& setti
     });
     forRows(report, "GRAPH_CELL", settings, [&](const common::XmlNode& c) {
         cells_[{c.attributeInt("ID_ROWRPT", -1), idOf(c, "ID_DGP"), idOf(c, "ID_UOM")}] = c.attribute("VALUE_GCELL", "");
+    });
+    forRows(report, "CELL_STUB", settings, [&](const common::XmlNode& c) {
+        stubCells_[{c.attributeInt("ID_ROWRPT", -1), idOf(c, "ID_DGS")}] =
+            TRPTStubCell{c.attribute("VALUE_STRING", ""), c.attribute("VALUE_NUMBER", ""), c.attribute("VALUE_DATE", ""),
+                         idOf(c, "ID_REF"), idOf(c, "ID_UOM")};
     });
 }
 
@@ -174,6 +184,12 @@ std::string TReport::cellValue(const TRPTItem& reportRow, Id idDgp) const
     if (near != cells_.end() && std::get<0>(near->first) == reportRow.id && std::get<1>(near->first) == idDgp)
         return near->second;
     return {};
+}
+
+const TRPTStubCell* TReport::stubCell(const TRPTItem& reportRow, Id idDgs) const
+{
+    const auto found = stubCells_.find({reportRow.id, idDgs});
+    return found == stubCells_.end() ? nullptr : &found->second;
 }
 
 bool TReport::isDead(const TRPTTable& table, Id idDrow, Id idDgp, Id idRef) const
