@@ -20,7 +20,10 @@ public:
     void endPage() override {}
     void fillRect(double, double, double, double, std::uint32_t) override {}
     void line(double, double, double, double) override {}
-    void textLine(double, double, const std::string& text, const std::string&, double) override { drawn += text.size(); }
+    void textLine(double, double, const std::string& text, const std::string&, double, double) override
+    {
+        drawn += text.size();
+    }
     void beginClip(double, double, double, double) override {}
     void endClip() override {}
     std::size_t drawn = 0;

@@ -70,7 +70,7 @@ void drawText(const TSpreadSheetReport& book, double x, double y, double w, doub
         if (style.hAlign == HAlign::Centre) start = left + (width - widths[i]) / 2;
         if (style.hAlign == HAlign::Right) start = left + width - widths[i];
         canvas.textLine(start, top + line.ascent + line.height * static_cast<double>(i), lines[i], book.fontName,
-                        style.fontSize);
+                        style.fontSize, widths[i]);
     }
     if (clip) canvas.endClip();
 }

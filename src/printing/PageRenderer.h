@@ -18,9 +18,11 @@ public:
     virtual void endPage() = 0;
     virtual void fillRect(double x, double y, double w, double h, std::uint32_t bgr) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
-    // One line of text starting at `x` on the baseline `baseline`, in `font` at `points`.
-    virtual void textLine(double x, double baseline, const std::string& text, const std::string& font,
-                          double points) = 0;
+    // One line of text starting at `x` on the baseline `baseline`, in `font` at `points`;
+    // `width` is its advance as the layout measured it, which a canvas whose own text
+    // engine measures the font differently fits the line to.
+    virtual void textLine(double x, double baseline, const std::string& text, const std::string& font, double points,
+                          double width) = 0;
     // Text drawn until `endClip` shows only inside the rectangle.
     virtual void beginClip(double x, double y, double w, double h) = 0;
     virtual void endClip() = 0;

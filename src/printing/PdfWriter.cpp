@@ -65,7 +65,9 @@ public:
     // Lines are collected and stroked once per page: one path is far cheaper than many.
     void line(double x1, double y1, double x2, double y2) override { lines_.push_back({x1, y1, x2, y2}); }
 
-    void textLine(double x, double baseline, const std::string& text, const std::string& font, double points) override
+    // The layout was measured with cairo in this font, so the line has its width already.
+    void textLine(double x, double baseline, const std::string& text, const std::string& font, double points,
+                  double) override
     {
         useFont(font, points / kPointsPerPixel);
         cairo_move_to(cr_, x, baseline);

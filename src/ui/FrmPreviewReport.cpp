@@ -1,6 +1,9 @@
 #include "ui/FrmPreviewReport.h"
 
+#include <cmath>
+
 #include <QAction>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -43,15 +46,29 @@ public:
     }
 
     // The line is placed by the renderer; the font is sized in our 96-per-inch units
-    // whatever the resolution of the device, so that printer, preview and pdf agree.
-    void textLine(double x, double baseline, const std::string& text, const std::string& font, double points) override
+    // whatever the resolution of the device, and a line that Qt's text engine makes wider
+    // or narrower than the layout measured (hinted advances on a screen, kerning) is
+    // scaled to that width, so that printer, preview and pdf agree.
+    void textLine(double x, double baseline, const std::string& text, const std::string& font, double points,
+                  double width) override
     {
         QFont qfont(qs(font));
         qfont.setHintingPreference(QFont::PreferNoHinting);
+        qfont.setKerning(false);
         qfont.setPointSizeF(points * 96.0 / painter_.device()->logicalDpiY());
         painter_.setFont(qfont);
         painter_.setPen(Qt::black);
-        painter_.drawText(QPointF(x, baseline), qs(text));
+        const QString line = qs(text);
+        const double own = QFontMetricsF(qfont, painter_.device()).horizontalAdvance(line);
+        if (own <= 0 || width <= 0 || std::abs(own - width) < 0.25) {
+            painter_.drawText(QPointF(x, baseline), line);
+            return;
+        }
+        painter_.save();
+        painter_.translate(x, baseline);
+        painter_.scale(width / own, 1.0);
+        painter_.drawText(QPointF(0, 0), line);
+        painter_.restore();
     }
 
     void beginClip(double x, double y, double w, double h) override

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
+#include <regex>
+
 #include "TempDir.h"
 #include "EditorStationSetup.h"
 #include "UiTestSupport.h"
@@ -117,6 +120,31 @@ std::string pdfText(const std::string& file)
         pclose(pipe);
     }
     return text;
+}
+
+// The words of a pdf page with their boxes (points): text, left, right, vertical middle.
+struct PlacedWord {
+    std::string text;
+    double left, right, middle;
+};
+
+std::vector<PlacedWord> wordsOfFirstPage(const std::string& file)
+{
+    std::string html;
+    const std::string command = "pdftotext -bbox -f 1 -l 1 '" + file + "' -";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) html.append(buffer, read);
+        pclose(pipe);
+    }
+    static const std::regex word(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<PlacedWord> words;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[3].str()),
+                         (std::stod((*it)[2].str()) + std::stod((*it)[4].str())) / 2});
+    return words;
 }
 
 // A workstation with the printed-copy template, one unit and the program's report editor.
@@ -227,6 +255,22 @@ private slots:
             const std::size_t found = text.find(wanted, at);
             QVERIFY2(found != std::string::npos, expected);
             at = found + wanted.size();
+        }
+        // Every word of the title page stands where the exported pdf has it: the printer
+        // breaks and places the lines as the pdf does.
+        const std::string exported = (folder / "exported.pdf").string();
+        preview.copy().ExportToFile(exported);
+        const auto printedWords = wordsOfFirstPage(file);
+        const auto exportedWords = wordsOfFirstPage(exported);
+        QVERIFY(exportedWords.size() > 50);
+        QCOMPARE(printedWords.size(), exportedWords.size());
+        for (std::size_t i = 0; i < exportedWords.size(); ++i) {
+            const PlacedWord& a = printedWords[i];
+            const PlacedWord& b = exportedWords[i];
+            QCOMPARE(a.text, b.text);
+            QVERIFY2(std::abs(a.left - b.left) < 1.0 && std::abs(a.right - b.right) < 1.0 &&
+                         std::abs(a.middle - b.middle) < 2.0,
+                     b.text.c_str());
         }
     }
 
