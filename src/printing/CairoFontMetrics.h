@@ -8,8 +8,6 @@
 
 #include "printing/FontMetrics.h"
 
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
-
 namespace ovidat::printing {
 
 // Font metrics measured by cairo in the font that fontconfig chooses for a family name,
