@@ -103,6 +103,11 @@ TEST(ReportViewDataTest, StubCellsOfASecondKindTableStandInTheirOwnColumns)
         EXPECT_EQ(table.records[1][c].color, grey) << "an empty stub field of the row group, column " << c;
         EXPECT_EQ(table.records[2][c].color, 0u) << c;
     }
+    // A width beyond any page is cut to one.
+    const TReportViewData wide = buildView(replaced(fixture("second-kind-template.xml"), "WIDTH_DGS=\"80\"",
+                                                    "WIDTH_DGS=\"99999999999\""),
+                                           fixture("second-kind-report.xml"));
+    EXPECT_EQ(wide.parts.at(0).tables.at(0).widths.at(4), 10000);
 }
 
 TEST(ReportViewDataTest, CaptionsOfDocumentPartsAndTables)
