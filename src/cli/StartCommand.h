@@ -27,6 +27,8 @@ public:
     virtual int GetVersionDB() = 0;
     // Checks credentials and sets the current user of the state.
     virtual bool IsIdentifiedUser(const std::string& userName, const std::string& password) = 0;
+    // Form templates the current user sees in the template list; -1 when unknown.
+    virtual int TemplateCount() { return -1; }
 };
 
 using StartDatabaseFactory = std::function<std::unique_ptr<IStartDatabase>()>;

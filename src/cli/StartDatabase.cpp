@@ -56,6 +56,14 @@ public:
         return identified;
     }
 
+    int TemplateCount() override
+    {
+        if (!module_ || !module_->DataBase().isOpen()) return -1;
+        auto& templates = module_->templateList();
+        templates.RefreshLocalFTList(module_->ReadTransaction(), false);
+        return static_cast<int>(templates.items().size());
+    }
+
 private:
     ConsoleWaitNotice notice_{std::cerr};
     platform::SessionState* state_ = nullptr;
