@@ -72,6 +72,7 @@ struct UpdateStation {
         workflow::test::publishUpdate(centre.process(), install.path(), "2.0.0.0", [this](const std::string& name) {
             return workflow::test::centreSource(centre.process(), name);
         });
+        module.centre().ReceiveService().UpdateARMInfo();  // the centre reads its settings again
         return true;
     }
 
@@ -129,7 +130,16 @@ private slots:
 
         QTest::mouseClick(window.loadButton(), Qt::LeftButton);
         // The bar went from the start to the whole file, named after its source.
-        QVERIFY2(watch.highest == 100, qPrintable(QString::number(watch.highest)));
+        const auto rowText = [&] {
+            const QTableWidgetItem* result = window.checks()->item(kUpdateRow, 1);
+            const QTableWidgetItem* text = window.checks()->item(kUpdateRow, 2);
+            return QStringLiteral("bar %1; row: %2 / %3; messages: %4")
+                .arg(watch.highest)
+                .arg(result ? result->text() : QString(), text ? text->text() : QString())
+                .arg(update.station.ui.messages().empty() ? QString()
+                                                           : QString::fromStdString(update.station.ui.messages().back().text));
+        };
+        QVERIFY2(watch.highest == 100, qPrintable(rowText()));
         QVERIFY(watch.lowest < 100);
         QVERIFY2(watch.format.startsWith(QStringLiteral("Загрузка файла с ресурса http://127.0.0.1")),
                  qPrintable(watch.format));
@@ -162,7 +172,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(watch.highest, 100);
-        QVERIFY2(update.station.ui.messages().empty(), update.station.ui.messages().back().text.c_str());
+        const auto& messages = update.station.ui.messages();
+        QVERIFY2(messages.empty(), messages.empty() ? "" : messages.back().text.c_str());
         QVERIFY(update.station.ui.questions().empty());
         QCOMPARE(update.startedProgram(), std::string("2.0.0.0 -au\n"));
     }
