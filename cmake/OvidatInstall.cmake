@@ -39,12 +39,13 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Ovidat")
 set(CPACK_PACKAGE_CONTACT "Ovidat developers <ovidat@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "workstation for state statistical reports")
+# The summary above is the first line; CPack indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ovidat prepares the state statistical reports an organisation owes
- and submits them, signed and encrypted, to the authority's receiving centre.
- It keeps form templates, reports and tickets in an embedded Firebird database
- or on a Firebird server shared by an office. The package holds the desktop
- program, the command-line tool ovidat-cli and the reference receiving centre
- tavro-centre (with a systemd unit).")
+and submits them, signed and encrypted, to the authority's receiving centre.
+It keeps form templates, reports and tickets in an embedded Firebird database
+or on a Firebird server shared by an office. The package holds the desktop
+program, the command-line tool ovidat-cli and the reference receiving centre
+tavro-centre (with a systemd unit).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
