@@ -28,6 +28,18 @@ CommandState MainCommandState(MainCommand command, bool personalMode, bool datab
 // The template commands work on the focused template: enabled while the list is not empty.
 bool IsTemplateCommandEnabled(bool templateListEmpty);
 
+// What a first start with an empty template list says about how templates arrive: in the
+// main window (above the empty list) and in "ovidat-cli start".
+inline constexpr const char* kEmptyTemplateListHint =
+    "Макетов форм пока нет. Они загружаются из принимающего центра: нажмите «Связь с ПЦ», отметьте нужные формы "
+    "и нажмите «Загрузить» (адрес центра задается в «Настройки», страница «Принимающий центр»). Для знакомства "
+    "с программой можно запустить демонстрационный принимающий центр командой scripts/run в папке исходных "
+    "текстов программы.";
+inline constexpr const char* kEmptyTemplateListConsoleHint =
+    "Макетов форм пока нет. Загрузите их из принимающего центра: ovidat-cli sync --new (адрес центра задается в "
+    "файле настроек, раздел [ReceivingCenter], или ключами --host и --port). Для знакомства с программой можно "
+    "запустить демонстрационный принимающий центр командой scripts/run в папке исходных текстов программы.";
+
 // Commands on the report focused in the report list (report tool bar and menu).
 enum class ReportCommand {
     Create,        // "Создать"

@@ -11,7 +11,9 @@
 #include "db/DatabaseErrorMessages.h"
 #include "db/DatabaseService.h"
 #include "db/FirebirdConnection.h"
+#include "common/Resources.h"
 #include "db/ScriptDB.h"
+#include "db/ScriptRunner.h"
 #include "db/Transaction.h"
 
 namespace ovidat::cli {
@@ -95,6 +97,32 @@ int printVersion(RunSettings& settings, CliStreams& streams)
     }
 }
 
+// A database on a server is made there with the program's schema (the server decides where
+// it may create files); a half-built one is dropped again. A local file is made by the
+// database service below, as the program makes its default database.
+bool createOnServer(RunSettings& settings, std::ostream& err)
+{
+    db::FirebirdConnection creator({settings.name, "OVIDAT", settings.password});
+    try {
+        creator.create();
+        try {
+            db::Transaction transaction(creator, db::kWriteTransactionParams);
+            db::ScriptRunner(creator, transaction, db::ScriptRunner::Mode::AutoCommit)
+                .run(std::string(common::Resources::find("CreateDBScript").value_or("")));
+            transaction.commit();
+        } catch (...) {
+            creator.dropDatabase();
+            throw;
+        }
+        creator.close();
+        return true;
+    } catch (const std::exception& error) {
+        creator.closeQuietly();
+        handle(error, true, err);
+        return false;
+    }
+}
+
 }  // namespace
 
 void DbCommand::declare(CLI::App& command)
@@ -128,7 +156,9 @@ int DbCommand::run(CliStreams& streams)
     const std::string folder = std::filesystem::absolute(path_).parent_path().string();
     db::DatabaseService service(database, read, settings, ui, dialog, {folder, folder, installation, folder},
                                 [&](const std::exception& e, bool show) { return handle(e, show, streams.err); });
-    if (action_ == "create") {
+    if (action_ == "create" && db::FirebirdConnection::isRemoteName(path_)) {
+        if (!createOnServer(settings, streams.err)) return kExitFailed;
+    } else if (action_ == "create") {
         if (std::filesystem::exists(path_)) {
             streams.err << db::kMsgFileExists << "\n";
             return kExitFailed;

@@ -7,6 +7,7 @@
 #pragma GCC diagnostic pop
 #include <ostream>
 
+#include "app/MainWindowRules.h"
 #include "platform/Folders.h"
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
@@ -105,6 +106,9 @@ public:
         const bool station = kind == app::MainWindowKind::SyncFTList;
         streams_.out << "Main window: " << (station ? "TfrmSyncFTList \"" : "TfrmTemplateList \"")
                      << (station ? app::kSyncFTListCaption : app::kTemplateListCaption) << "\"\n";
+        const int templates = database_ ? database_->TemplateCount() : -1;
+        if (templates >= 0) streams_.out << "Form templates: " << templates << '\n';
+        if (templates == 0 && !station) streams_.out << app::kEmptyTemplateListConsoleHint << '\n';
     }
 
     void DestroyDataModules() override { database_.reset(); }

@@ -87,6 +87,14 @@ public:
         return true;
     }
 
+    int TemplateCount() override
+    {
+        if (!module_ || !module_->DataBase().isOpen()) return -1;
+        auto& templates = module_->templateList();
+        templates.RefreshLocalFTList(module_->ReadTransaction(), false);
+        return static_cast<int>(templates.items().size());
+    }
+
 private:
     std::function<void(workflow::UpdateEnvironment&)> configureUpdate_;
     ConsoleWaitNotice notice_{std::cerr};

@@ -76,6 +76,12 @@ TfrmTemplateList::TfrmTemplateList(app::TDataBaseDataModule& dataModule, platfor
     splitter_->setObjectName(QStringLiteral("mainSplitter"));
     auto* group = new QGroupBox(QStringLiteral("Формы государственных статистических наблюдений"), splitter_);
     auto* groupLayout = new QVBoxLayout(group);
+    emptyHint_ = new QLabel(qs(app::kEmptyTemplateListHint), group);
+    emptyHint_->setObjectName(QStringLiteral("emptyTemplateListHint"));
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setStyleSheet(QStringLiteral("QLabel { background: #fff8dc; border: 1px solid #e0c97f; padding: 6px; }"));
+    emptyHint_->hide();
+    groupLayout->addWidget(emptyHint_);
     grid_ = new TemplateGrid(group);
     groupLayout->addWidget(grid_);
     splitter_->addWidget(group);
@@ -386,6 +392,7 @@ void TfrmTemplateList::updateCommands()
         action->setVisible(state.visible);
         action->setEnabled(state.enabled);
     }
+    emptyHint_->setVisible(connected && grid_->isEmpty());
     const bool templates = app::IsTemplateCommandEnabled(grid_->isEmpty());
     templateDelete_->setEnabled(templates);
     templateExport_->setEnabled(templates);

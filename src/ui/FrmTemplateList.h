@@ -83,6 +83,8 @@ public:
     ReportGrid* reportGrid() const { return reportGrid_; }
     QLabel* userPanel() const { return userPanel_; }
     QLabel* hintPanel() const { return hintPanel_; }
+    // Above the template grid while the list is empty: how templates arrive.
+    QLabel* emptyTemplateListHint() const { return emptyHint_; }
     const reports::TemplateNames& templateNames() const { return names_; }
     app::MainWindowCommands& commands() { return *commands_; }
     // The settings dialog, the About box and the modal run of the history window;
@@ -160,6 +162,7 @@ private:
     QAction* reportFitWidth_ = nullptr;
     QLabel* userPanel_ = nullptr;
     QLabel* hintPanel_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
     QWidget* header_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "TempDir.h"
+#include "app/MainWindowRules.h"
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
 #include "cli/CliApplication.h"
@@ -30,6 +31,7 @@ public:
         return true;
     }
     int GetVersionDB() override { return 12; }
+    int TemplateCount() override { return 2; }
     bool IsIdentifiedUser(const std::string& userName, const std::string& password) override
     {
         const bool known = personal_ || (userName == "ivanov" && password == "secret");
@@ -172,11 +174,22 @@ TEST_F(StartCommandTest, OpensTheEmbeddedDefaultDatabase)
     EXPECT_TRUE(contains(first.out, "Database structure version: 6\n")) << first.out;
     EXPECT_TRUE(contains(first.out, "Personal mode: yes"));
     EXPECT_TRUE(contains(first.out, "Login: ID_USER 0\n"));
+    // A first start has no templates: the run says how to get them.
+    EXPECT_TRUE(contains(first.out, "Form templates: 0\n" + std::string(app::kEmptyTemplateListConsoleHint))) << first.out;
 
     const auto station = run({"start", "--", "-au", "-cu"}, {}, true);  // the same database, opened again
     EXPECT_EQ(station.code, kExitSuccess) << station.out << station.err;
     EXPECT_TRUE(contains(station.out, "Main window: TfrmSyncFTList"));
+    EXPECT_FALSE(contains(station.out, "ovidat-cli sync")) << "the station loads templates itself";
     EXPECT_TRUE(platform::TIniStorage().RunAsUpdateService());
+}
+
+TEST_F(StartCommandTest, NoTemplateHintOnceTemplatesExist)
+{
+    const auto result = run({"start"}, database(true, true));
+    EXPECT_EQ(result.code, kExitSuccess) << result.err;
+    EXPECT_TRUE(contains(result.out, "Form templates: 2\n"));
+    EXPECT_FALSE(contains(result.out, "ovidat-cli sync"));
 }
 
 TEST_F(StartCommandTest, RegisteredAsDefaultCommand)
