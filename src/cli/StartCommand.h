@@ -29,7 +29,6 @@ public:
     virtual int GetVersionDB() = 0;
     // Checks credentials and sets the current user of the state.
     virtual bool IsIdentifiedUser(const std::string& userName, const std::string& password) = 0;
-<<<<<<< HEAD
     // The version of a stored application update newer than the program; empty: none.
     virtual std::string NewerStoredUpdate() { return {}; }
     // Installs the stored update in place of the program's installation, without
@@ -40,10 +39,8 @@ public:
         (void)report;
         return false;
     }
-=======
     // Form templates the current user sees in the template list; -1 when unknown.
     virtual int TemplateCount() { return -1; }
->>>>>>> main
 };
 
 using StartDatabaseFactory = std::function<std::unique_ptr<IStartDatabase>()>;
