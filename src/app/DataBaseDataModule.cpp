@@ -166,6 +166,7 @@ void TDataBaseDataModule::createCentreConnection(const platform::DeploymentSetti
     workflow::UpdateEnvironment update;
     update.downloadFile = updateDownloadFile();
     update.installationRoot = installationRoot();
+    update.caFile = deployment.centreCaFile();
     applicationUpdate_ =
         std::make_unique<workflow::ApplicationUpdate>(accessContext_, *centre_, *crypto_, std::move(update));
     objectCheck_->setDownload([this](const std::string& expected, std::string& message) {

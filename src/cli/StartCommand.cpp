@@ -11,7 +11,9 @@
 #include "platform/Folders.h"
 #include "platform/IniStorage.h"
 #include "platform/SessionState.h"
+#include "app/DataBaseDataModule.h"
 #include "cli/StartDatabase.h"
+#include "workflow/update/ApplicationUpdate.h"
 
 namespace ovidat::cli {
 namespace {
@@ -54,8 +56,8 @@ private:
 // The start-up host of a run without windows: reports each step on stdout.
 class ConsoleStartupHost : public app::IStartupHost {
 public:
-    ConsoleStartupHost(CliStreams& streams, const StartDatabaseFactory& factory)
-        : streams_(streams), ui_(streams.err), factory_(factory)
+    ConsoleStartupHost(CliStreams& streams, const StartDatabaseFactory& factory, std::filesystem::path root)
+        : streams_(streams), ui_(streams.err), factory_(factory), installationRoot_(std::move(root))
     {
     }
 
@@ -73,6 +75,24 @@ public:
     platform::IUserInteraction& Interaction() override { return ui_; }
     void StepCompleted(StartupStep step, bool passed) override;
     bool OpenDatabase() override;
+
+    // The backup of an installation replaced by an update goes, as at every start.
+    bool IsSelfRunAsApplication() override
+    {
+        return workflow::IsSelfRunAsApplication(installationRoot_, ui_);
+    }
+    bool ExistsUpdateApplication() override
+    {
+        storedUpdate_ = database_ ? database_->NewerStoredUpdate() : std::string();
+        return !storedUpdate_.empty();
+    }
+    void ApplyUpdateApplication() override
+    {
+        std::string report;
+        updateInstalled_ = database_->ApplyUpdateApplication(report);
+        streams_.out << "Application update: " << report << '\n';
+    }
+    bool updateFailed() const { return !storedUpdate_.empty() && !updateInstalled_; }
 
     app::ModalResult ShowLoginDialog(app::LoginDialogData& dialog) override
     {
@@ -103,6 +123,9 @@ private:
     const app::StartupSequence* sequence_ = nullptr;
     platform::SessionState* state_ = nullptr;
     std::unique_ptr<IStartDatabase> database_;
+    std::filesystem::path installationRoot_;
+    std::string storedUpdate_;
+    bool updateInstalled_ = false;
 };
 
 void ConsoleStartupHost::StepCompleted(StartupStep step, bool passed)
@@ -141,7 +164,10 @@ void ConsoleStartupHost::StepCompleted(StartupStep step, bool passed)
             }
             break;
         case StartupStep::ApplicationUpdate:
-            if (passed) out << "Application update: stored update applied\n";
+            if (passed) {
+                out << "Application update: the stored update " << storedUpdate_ << " is newer than the program ("
+                    << state_->FVersionSoftware << "); installing it\n";
+            }
             break;
         case StartupStep::Login:
             reportLogin(passed);
@@ -215,7 +241,8 @@ void StartCommand::declare(CLI::App& command)
 
 int StartCommand::run(CliStreams& streams)
 {
-    ConsoleStartupHost host(streams, databaseFactory_);
+    ConsoleStartupHost host(streams, databaseFactory_,
+                            installationRoot_ ? *installationRoot_ : app::TDataBaseDataModule::installationRoot());
     reportFolders(streams, host.Interaction());
     platform::SessionState state;
     app::StartupOptions options = options_;
@@ -233,7 +260,8 @@ int StartCommand::run(CliStreams& streams)
     app::StartupSequence sequence(host, state, std::move(options));
     host.attach(sequence, state);
     const auto result = sequence.Run();
-    const bool done = result == app::StartupResult::MainWindowClosed || result == app::StartupResult::UpdateApplied;
+    const bool done = result == app::StartupResult::MainWindowClosed ||
+                      (result == app::StartupResult::UpdateApplied && !host.updateFailed());
     return done ? kExitSuccess : kExitFailed;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,16 @@ public:
     virtual int GetVersionDB() = 0;
     // Checks credentials and sets the current user of the state.
     virtual bool IsIdentifiedUser(const std::string& userName, const std::string& password) = 0;
+    // The version of a stored application update newer than the program; empty: none.
+    virtual std::string NewerStoredUpdate() { return {}; }
+    // Installs the stored update in place of the program's installation, without
+    // starting a program; report says what was done. false: not installed (the
+    // reason was shown through the interaction).
+    virtual bool ApplyUpdateApplication(std::string& report)
+    {
+        (void)report;
+        return false;
+    }
     // Form templates the current user sees in the template list; -1 when unknown.
     virtual int TemplateCount() { return -1; }
 };
@@ -39,6 +51,10 @@ using StartDatabaseFactory = std::function<std::unique_ptr<IStartDatabase>()>;
 // its structure version, the login and the main window the program would show.
 // Messages go to stderr with their caption; questions are answered "No" or
 // "Отмена"; a login that needs the dialog fails the run (exit code 1).
+// A stored application update newer than the program is installed as the
+// desktop start installs it (its warning printed, no question), but no program
+// is started: the run reports the installation and ends (exit code 0, or 1 when
+// it could not be installed); the next start removes the previous installation.
 // Credentials: "--login NAME" with one of the PasswordOptions, or the program's
 // own first argument "login/password" after "--" (unsafe: the process list shows it).
 class StartCommand : public CliCommand {
@@ -51,6 +67,8 @@ public:
     void declare(CLI::App& command) override;
     int run(CliStreams& streams) override;
     void setInput(TerminalInput input) { input_ = input; }
+    // The root of the program's installation (default: the one of the running executable).
+    void setInstallationRoot(std::filesystem::path root) { installationRoot_ = std::move(root); }
 
 private:
     StartDatabaseFactory databaseFactory_;
@@ -59,6 +77,7 @@ private:
     std::string login_;
     PasswordOptions password_;
     TerminalInput input_ = TerminalInput::standardInput();
+    std::optional<std::filesystem::path> installationRoot_;
 };
 
 }  // namespace ovidat::cli

@@ -9,6 +9,7 @@
 #include "platform/UserInteraction.h"
 #include "cli/ConsoleWaitNotice.h"
 #include "db/DatabaseService.h"
+#include "workflow/update/InstallationSwap.h"
 
 namespace ovidat::cli {
 namespace {
@@ -33,6 +34,11 @@ private:
 // keeps its own session state, so the results are copied across.
 class SettingsDatabase : public IStartDatabase {
 public:
+    explicit SettingsDatabase(std::function<void(workflow::UpdateEnvironment&)> configureUpdate)
+        : configureUpdate_(std::move(configureUpdate))
+    {
+    }
+
     bool OpenDatabase(platform::IUserInteraction& ui, platform::SessionState& state) override
     {
         state_ = &state;
@@ -40,6 +46,11 @@ public:
         module_ = std::make_unique<app::TDataBaseDataModule>(ui, *dialog_);
         module_->DataBase().params().waitObserver = &notice_;
         module_->session().FNeedClearAppUpdate = state.FNeedClearAppUpdate;
+        module_->session().FRunAsUpdateService = state.FRunAsUpdateService;
+        module_->session().FVersionSoftware = state.FVersionSoftware;
+        auto& update = module_->applicationUpdate().environment();
+        update.restart = false;
+        if (configureUpdate_) configureUpdate_(update);
         const bool open = module_->OpenDatabase();
         state.FIsPersonalMode = open && module_->session().FIsPersonalMode;
         return open;
@@ -56,6 +67,26 @@ public:
         return identified;
     }
 
+    std::string NewerStoredUpdate() override
+    {
+        if (!module_ || !module_->ExistsUpdateApplication()) return {};
+        return module_->applicationUpdate().store().GetVersionApplicationFromDB();
+    }
+
+    bool ApplyUpdateApplication(std::string& report) override
+    {
+        if (!module_ || !module_->ApplyUpdateApplication()) {
+            report = "not installed";
+            return false;
+        }
+        auto& update = module_->applicationUpdate();
+        const auto root = update.environment().installationRoot;
+        report = "version " + update.installed().Version + " installed in " + root.string() +
+                 " (the previous installation is kept as " + workflow::BackupFolderOf(root).string() +
+                 " until the next start); start the program again to run it";
+        return true;
+    }
+
     int TemplateCount() override
     {
         if (!module_ || !module_->DataBase().isOpen()) return -1;
@@ -65,6 +96,7 @@ public:
     }
 
 private:
+    std::function<void(workflow::UpdateEnvironment&)> configureUpdate_;
     ConsoleWaitNotice notice_{std::cerr};
     platform::SessionState* state_ = nullptr;
     std::unique_ptr<NoConnectionDialog> dialog_;
@@ -73,9 +105,9 @@ private:
 
 }  // namespace
 
-StartDatabaseFactory DefaultStartDatabase()
+StartDatabaseFactory DefaultStartDatabase(std::function<void(workflow::UpdateEnvironment&)> configureUpdate)
 {
-    return [] { return std::make_unique<SettingsDatabase>(); };
+    return [configureUpdate] { return std::make_unique<SettingsDatabase>(configureUpdate); };
 }
 
 }  // namespace ovidat::cli

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "cli/StartCommand.h"
+
+namespace ovidat::workflow {
+struct UpdateEnvironment;
+}
 
 namespace ovidat::cli {
 
@@ -9,6 +15,8 @@ namespace ovidat::cli {
 // use and brought to the current structure). The connection dialog cannot be
 // shown in a non-interactive run: when it would be, the run reports the reason
 // and the database stays closed.
-StartDatabaseFactory DefaultStartDatabase();
+// configureUpdate adjusts where the application update is downloaded and installed
+// (tests); by default the running program's installation.
+StartDatabaseFactory DefaultStartDatabase(std::function<void(workflow::UpdateEnvironment&)> configureUpdate = {});
 
 }  // namespace ovidat::cli

@@ -327,10 +327,16 @@ std::string TScriptDB::VersionUpdateApp()
     }
 }
 
+// The built-in updates, by resource name, in the order they are applied (the Updates
+// folder's files come after them).
+constexpr const char* kBuiltInUpdates[] = {"UpdateDBScript", "UpdateDBScript6"};
+
 void applyPendingUpdates(TScriptDB& runner, const std::string& updateFolder)
 {
-    runner.LoadScriptText(std::string(common::Resources::find("UpdateDBScript").value_or("")));
-    runner.ApplyScript();
+    for (const char* name : kBuiltInUpdates) {
+        runner.LoadScriptText(std::string(common::Resources::find(name).value_or("")));
+        runner.ApplyScript();
+    }
     std::error_code ec;
     if (updateFolder.empty() || !std::filesystem::is_directory(updateFolder, ec)) return;
     std::vector<std::filesystem::path> files;

@@ -49,10 +49,12 @@ std::vector<std::string> DeploymentSettings::candidateFiles()
     const char* explicitFile = std::getenv("OVIDAT_DEPLOYMENT_FILE");
     if (explicitFile != nullptr && *explicitFile != '\0') return {explicitFile};
     fs::path executableFolder = fs::path(GetExecutableFolder()).parent_path();
+    // An administrator's file in /etc/ovidat comes before the defaults an installation
+    // ships in <prefix>/share/ovidat (which a package upgrade replaces).
     return {
         (executableFolder / kFileName).string(),
-        (executableFolder.parent_path() / "share" / "ovidat" / kFileName).string(),
         (fs::path("/etc/ovidat") / kFileName).string(),
+        (executableFolder.parent_path() / "share" / "ovidat" / kFileName).string(),
     };
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/InstalledLayout.h"
 #include "platform/UserInteraction.h"
 
 namespace ovidat::platform {
@@ -99,13 +100,23 @@ std::string GetExecutableFolder()
     return withTrailingSeparator(executable.parent_path().string());
 }
 
+std::string InstalledLayoutPrefix(const std::string& executableFolder)
+{
+    fs::path folder = fs::path(executableFolder).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    std::error_code error;
+    if (folder.filename() != "bin" || !fs::is_directory(folder.parent_path() / "share" / "ovidat", error)) return {};
+    return folder.parent_path().string();
+}
+
 std::string GetApplicationFolder()
 {
     std::string candidate = environment("OVIDAT_APPLICATION_FOLDER");
     if (candidate.empty()) candidate = GetExecutableFolder();
     fs::path folder = fs::path(candidate).lexically_normal();
     if (!folder.has_filename()) folder = folder.parent_path();
-    if ((isBuildTree(folder) && fs::is_directory(folder)) || isWritableFolder(folder)) {
+    const bool installed = !InstalledLayoutPrefix(folder.string()).empty();
+    if (!installed && ((isBuildTree(folder) && fs::is_directory(folder)) || isWritableFolder(folder))) {
         return withTrailingSeparator(folder.string());
     }
     std::string perUser = xdgBaseFolder("XDG_DATA_HOME", ".local/share") + "/TAVRO/Ovidat";

@@ -5,9 +5,10 @@
 // The working folders of the program. All paths are UTF-8 text built with "/".
 //
 // Application folder: the folder of the executable when the user can write to it
-// (a build tree counts as such), otherwise the per-user data folder
-// $XDG_DATA_HOME/TAVRO/Ovidat/. The environment variable OVIDAT_APPLICATION_FOLDER
-// stands in for the executable's folder (tests, relocated installations).
+// (a build tree counts as such) and it is not an installed layout (InstalledLayout.h),
+// otherwise the per-user data folder $XDG_DATA_HOME/TAVRO/Ovidat/. The environment
+// variable OVIDAT_APPLICATION_FOLDER stands in for the executable's folder (tests,
+// relocated installations).
 // Configuration folder: $XDG_CONFIG_HOME/TAVRO/Ovidat (default ~/.config/...).
 // Documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs (default ~/Documents).
 namespace ovidat::platform {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Folders.h"
+#include "platform/InstalledLayout.h"
 #include "common/AtomicFile.h"
 #include "common/Errors.h"
 
@@ -57,6 +58,10 @@ TIniStorage::TIniStorage(IUserInteraction* ui) : TIniFile(GetConfigFileName(kSet
 
 std::string TIniStorage::defaultCryptoLibraryPath()
 {
+    // Beside the executables; an installed program keeps it with its private libraries
+    // (<prefix>/lib/ovidat, docs/installation.md).
+    const std::string prefix = InstalledLayoutPrefix(GetExecutableFolder());
+    if (!prefix.empty()) return prefix + "/lib/ovidat/" + kCryptoProviderFileName;
     return GetExecutableFolder() + "/" + kCryptoProviderFileName;
 }
 

@@ -1,6 +1,8 @@
 #include "printing/PageRenderer.h"
 
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace ovidat::printing {
 
@@ -40,6 +42,39 @@ double columnLeft(const PageGrid& grid, int col)
     return grid.left.back() + 64.0 * (col - static_cast<int>(grid.left.size()) + 1);
 }
 
+// Lays the text out in the cell, less its padding, and draws it line by line; text that
+// does not fit (a line too wide to wrap, or a row made too low by hand) is clipped.
+void drawText(const TSpreadSheetReport& book, double x, double y, double w, double h, const SheetCell& cell,
+              IPageCanvas& canvas)
+{
+    IFontMetrics& metrics = book.fontMetrics();
+    const CellStyle& style = cell.style;
+    const auto advance = [&](std::string_view piece) { return metrics.advance(book.fontName, style.fontSize, piece); };
+    const double left = x + kCellPaddingX;
+    const double width = w - 2 * kCellPaddingX;
+    const std::vector<std::string> lines = layoutLines(cell.text, width, style.wrap, advance);
+    const LineMetrics line = metrics.line(book.fontName, style.fontSize);
+    const double total = line.height * static_cast<double>(lines.size());
+    double top = y + kCellPaddingY;
+    if (style.vAlign == VAlign::Centre) top = y + (h - total) / 2;
+    if (style.vAlign == VAlign::Bottom) top = y + h - kCellPaddingY - total;
+    std::vector<double> widths;
+    bool clip = total > h;
+    for (const std::string& text : lines) {
+        widths.push_back(advance(text));
+        clip = clip || widths.back() > width;
+    }
+    if (clip) canvas.beginClip(x, y, w, h);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        double start = left;
+        if (style.hAlign == HAlign::Centre) start = left + (width - widths[i]) / 2;
+        if (style.hAlign == HAlign::Right) start = left + width - widths[i];
+        canvas.textLine(start, top + line.ascent + line.height * static_cast<double>(i), lines[i], book.fontName,
+                        style.fontSize, widths[i]);
+    }
+    if (clip) canvas.endClip();
+}
+
 void drawCell(const TSpreadSheetReport& book, const PageGrid& grid, const MergedRange& range, const SheetCell& cell,
               IPageCanvas& canvas)
 {
@@ -52,9 +87,7 @@ void drawCell(const TSpreadSheetReport& book, const PageGrid& grid, const Merged
     if (h <= 0 || w <= 0) return;
     const CellStyle& style = cell.style;
     if (style.background != 0) canvas.fillRect(x, y, w, h, style.background);
-    if (!cell.text.empty())
-        canvas.text(x + 2, y + 1, w - 4, h - 2, cell.text,
-                    {book.fontName, style.fontSize, style.hAlign, style.vAlign, style.wrap});
+    if (!cell.text.empty()) drawText(book, x, y, w, h, cell, canvas);
     if (style.borders[0]) canvas.line(x, y, x, y + h);
     if (style.borders[1]) canvas.line(x, y, x + w, y);
     if (style.borders[2]) canvas.line(x + w, y, x + w, y + h);
@@ -69,9 +102,12 @@ void renderPage(const PrintLayout& layout, std::size_t index, IPageCanvas& canva
     const Sheet& sheet = layout.book.sheets.at(page.sheet);
     const PageGrid grid = gridOf(sheet, page);
     canvas.beginPage();
-    if (page.numbered)
-        canvas.text(PageGeometry::kMargin, PageGeometry::kHeader, PageGeometry::kPrintableWidth, 20,
-                    std::to_string(page.number), {layout.book.fontName, 10, HAlign::Centre, VAlign::Top, false});
+    if (page.numbered) {
+        SheetCell number{std::to_string(page.number), {}};
+        number.style.hAlign = HAlign::Centre;
+        drawText(layout.book, PageGeometry::kMargin, PageGeometry::kHeader, PageGeometry::kPrintableWidth, 24, number,
+                 canvas);
+    }
     for (const auto& [position, cell] : sheet.cells) {
         const auto [row, col] = position;
         if (!grid.top.count(row)) continue;

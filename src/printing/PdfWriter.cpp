@@ -65,32 +65,26 @@ public:
     // Lines are collected and stroked once per page: one path is far cheaper than many.
     void line(double x1, double y1, double x2, double y2) override { lines_.push_back({x1, y1, x2, y2}); }
 
-    void text(double x, double y, double w, double h, const std::string& text, const TextLook& look) override
+    // The layout was measured with cairo in this font, so the line has its width already.
+    void textLine(double x, double baseline, const std::string& text, const std::string& font, double points,
+                  double) override
     {
-        useFont(look.font, look.size / kPointsPerPixel);
-        const cairo_font_extents_t& font = extents_;
-        const std::vector<std::string> lines = layoutLines(text, w, look.wrap);
-        const double total = font.height * static_cast<double>(lines.size());
-        // Text that overflows its cell is clipped to it; the usual text is not (a clip is costly).
-        const bool clip = total > h || (lines.size() == 1 && advance(lines.front()) > w);
-        if (clip) {
-            cairo_save(cr_);
-            cairo_rectangle(cr_, x, y, w, h);
-            cairo_clip(cr_);
-        }
-        double top = y;
-        if (look.vAlign == VAlign::Centre) top = y + (h - total) / 2;
-        if (look.vAlign == VAlign::Bottom) top = y + h - total;
-        for (const std::string& line : lines) {
-            const double width = advance(line);
-            double left = x;
-            if (look.hAlign == HAlign::Centre) left = x + (w - width) / 2;
-            if (look.hAlign == HAlign::Right) left = x + w - width;
-            cairo_move_to(cr_, left, top + font.ascent);
-            cairo_show_text(cr_, line.c_str());
-            top += font.height;
-        }
-        if (clip) cairo_restore(cr_);
+        useFont(font, points / kPointsPerPixel);
+        cairo_move_to(cr_, x, baseline);
+        cairo_show_text(cr_, text.c_str());
+    }
+
+    void beginClip(double x, double y, double w, double h) override
+    {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+    }
+
+    void endClip() override
+    {
+        cairo_restore(cr_);
+        size_ = -1;  // the restore took back a font chosen inside the clip
     }
 
 private:
@@ -105,62 +99,7 @@ private:
         }
         cairo_set_font_face(cr_, face_);
         cairo_set_font_size(cr_, size);
-        cairo_font_extents(cr_, &extents_);
         size_ = size;
-        measured_.clear();
-    }
-
-    // The width of a text in the current font; the last one is remembered, since a line
-    // is measured for wrapping, clipping and alignment in turn.
-    double advance(const std::string& text)
-    {
-        if (!measured_.empty() && text == measured_) return measuredWidth_;
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr_, text.c_str(), &extents);
-        measured_ = text;
-        measuredWidth_ = extents.x_advance;
-        return extents.x_advance;
-    }
-
-    // The lines of the text: its own line breaks, and words wrapped at the width.
-    std::vector<std::string> layoutLines(const std::string& text, double width, bool wrap)
-    {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t end = text.find('\n', start);
-            std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-            if (wrap) wrapParagraph(paragraph, width, lines);
-            else lines.push_back(paragraph);
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return lines;
-    }
-
-    void wrapParagraph(const std::string& paragraph, double width, std::vector<std::string>& lines)
-    {
-        if (advance(paragraph) <= width) {
-            lines.push_back(paragraph);
-            return;
-        }
-        std::string current;
-        std::size_t start = 0;
-        while (start <= paragraph.size()) {
-            std::size_t end = paragraph.find(' ', start);
-            if (end == std::string::npos) end = paragraph.size();
-            const std::string word = paragraph.substr(start, end - start);
-            const std::string candidate = current.empty() ? word : current + " " + word;
-            if (!current.empty() && advance(candidate) > width) {
-                lines.push_back(current);
-                current = word;
-            } else {
-                current = candidate;
-            }
-            start = end + 1;
-        }
-        lines.push_back(current);
     }
 
     cairo_t* cr_;
@@ -168,9 +107,6 @@ private:
     std::vector<std::array<double, 4>> lines_;
     std::string faceName_;
     double size_ = 0;
-    cairo_font_extents_t extents_{};
-    std::string measured_;
-    double measuredWidth_ = 0;
 };
 
 }  // namespace

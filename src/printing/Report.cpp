@@ -18,6 +18,14 @@ int intOf(const common::XmlNode& node, const char* name)
     return static_cast<int>(node.attributeInt(name, 0));
 }
 
+// A column width in pixels; a width beyond any page is cut to one, so that sums of widths
+// stay far from overflowing.
+int widthOf(const common::XmlNode& node, const char* name)
+{
+    constexpr long long kMaxWidth = 10000;
+    return static_cast<int>(std::clamp<long long>(node.attributeInt(name, 0), 0, kMaxWidth));
+}
+
 template <typename F>
 void forRows(const common::XmlNode& parent, const char* table, const TdmSettings& settings, F&& f)
 {
@@ -32,7 +40,7 @@ TRPTGraph readGraph(const common::XmlNode& row)
     graph.parent = idOf(row, "ID_PARENT_DGP");
     graph.number = intOf(row, "NUMBER_DGP");
     graph.name = row.attribute("NAME_DGP", "");
-    graph.width = intOf(row, "WIDTH_GRAPH");
+    graph.width = widthOf(row, "WIDTH_GRAPH");
     graph.isLeaf = row.attributeInt("ISLEAF", 0) == 1;
     graph.level = intOf(row, "LVL");
     return graph;
@@ -96,9 +104,9 @@ void TReport::readTable(const common::XmlNode& row, TRPTTable& table, const TdmS
     table.name = row.attribute("NAME_DTABLE", "");
     table.order = intOf(row, "ORDER_DTABLE");
     table.idUom = idOf(row, "ID_UOM");
-    table.widthName = intOf(row, "WIDTH_COL_NAME");
-    table.widthCode = intOf(row, "WIDTH_COL_CODE");
-    table.widthUom = intOf(row, "WIDTH_COL_UOM");
+    table.widthName = widthOf(row, "WIDTH_COL_NAME");
+    table.widthCode = widthOf(row, "WIDTH_COL_CODE");
+    table.widthUom = widthOf(row, "WIDTH_COL_UOM");
     forRows(row, "GRAPH_PROGRAPH", settings, [&](const common::XmlNode& g) { table.graphs.push_back(readGraph(g)); });
     linkGraphs(table);
     forRows(row, "ROW_IN_TABLE", settings, [&](const common::XmlNode& r) {
@@ -117,6 +125,11 @@ void TReport::readTable(const common::XmlNode& row, TRPTTable& table, const TdmS
     forRows(row, "DEATH_GRAPH_CELL", settings, [&](const common::XmlNode& d) {
         table.deadCells.emplace(idOf(d, "ID_DROW"), idOf(d, "ID_DGP"), idOf(d, "ID_REF"));
     });
+    forRows(row, "STUB_IN_TABLE", settings, [&](const common::XmlNode& s) {
+        table.stubs.push_back({idOf(s, "ID_DGS"), intOf(s, "NUMBER_DGS"), s.attribute("NAME_DGS", ""), widthOf(s, "WIDTH_DGS")});
+    });
+    std::stable_sort(table.stubs.begin(), table.stubs.end(),
+                     [](const TRPTStub& a, const TRPTStub& b) { return a.number < b.number; });
 }
 
 void TReport::readReport(const common::XmlNode& report, const TdmSettings& settings)
@@ -135,6 +148,11 @@ void TReport::readReport(const common::XmlNode& report, const TdmSettings& setti
     });
     forRows(report, "GRAPH_CELL", settings, [&](const common::XmlNode& c) {
         cells_[{c.attributeInt("ID_ROWRPT", -1), idOf(c, "ID_DGP"), idOf(c, "ID_UOM")}] = c.attribute("VALUE_GCELL", "");
+    });
+    forRows(report, "CELL_STUB", settings, [&](const common::XmlNode& c) {
+        stubCells_[{c.attributeInt("ID_ROWRPT", -1), idOf(c, "ID_DGS")}] =
+            TRPTStubCell{c.attribute("VALUE_STRING", ""), c.attribute("VALUE_NUMBER", ""), c.attribute("VALUE_DATE", ""),
+                         idOf(c, "ID_REF"), idOf(c, "ID_UOM")};
     });
 }
 
@@ -174,6 +192,12 @@ std::string TReport::cellValue(const TRPTItem& reportRow, Id idDgp) const
     if (near != cells_.end() && std::get<0>(near->first) == reportRow.id && std::get<1>(near->first) == idDgp)
         return near->second;
     return {};
+}
+
+const TRPTStubCell* TReport::stubCell(const TRPTItem& reportRow, Id idDgs) const
+{
+    const auto found = stubCells_.find({reportRow.id, idDgs});
+    return found == stubCells_.end() ? nullptr : &found->second;
 }
 
 bool TReport::isDead(const TRPTTable& table, Id idDrow, Id idDgp, Id idRef) const

@@ -39,6 +39,24 @@ struct TRPTItem {
     Id idRefLst = -1;
 };
 
+// A stub column of a table of the second kind (`STUB_IN_TABLE`): a field of its own that
+// every report row of the table's blocks carries beside the row's name and code.
+struct TRPTStub {
+    Id id = -1;  // ID_DGS
+    int number = 0;
+    std::string name;
+    int width = 0;
+};
+
+// The value of a stub cell (`CELL_STUB`) of a report row.
+struct TRPTStubCell {
+    std::string text;    // VALUE_STRING
+    std::string number;  // VALUE_NUMBER
+    std::string date;    // VALUE_DATE, yyyy-mm-dd
+    Id idRef = -1;
+    Id idUom = -1;
+};
+
 struct TRPTTable {
     Id id = -1;
     int number = 0;
@@ -52,6 +70,7 @@ struct TRPTTable {
     std::vector<std::size_t> roots;
     std::vector<TRPTItem> rows;  // template rows by NUMBER_DROW
     std::set<std::tuple<Id, Id, Id>> deadCells;  // ID_DROW, ID_DGP, ID_REF (-1: every position)
+    std::vector<TRPTStub> stubs;  // by NUMBER_DGS
 };
 
 struct TRPTPart {
@@ -83,6 +102,8 @@ public:
     // The value text of a cell of a report row ("" when none).
     std::string cellValue(const TRPTItem& reportRow, Id idDgp) const;
     bool isDead(const TRPTTable& table, Id idDrow, Id idDgp, Id idRef) const;
+    // The stub cell of a report row in a stub column; null when the row has none.
+    const TRPTStubCell* stubCell(const TRPTItem& reportRow, Id idDgs) const;
 
 private:
     void readTemplate(const common::XmlNode& gsn, const TdmSettings& settings);
@@ -95,6 +116,7 @@ private:
     std::map<Id, TRPTReference> references_;
     std::multimap<Id, TRPTItem> reportRows_;  // by ID_DROW
     std::map<std::tuple<Id, Id, Id>, std::string> cells_;  // ID_ROWRPT, ID_DGP, ID_UOM
+    std::map<std::pair<Id, Id>, TRPTStubCell> stubCells_;  // ID_ROWRPT, ID_DGS
 };
 
 }  // namespace ovidat::printing

@@ -43,6 +43,20 @@ std::string upperCase(const std::string& text)
     return out;
 }
 
+// A date of the form yyyy-mm-dd (a time or zone after it ignored) as dd.mm.yyyy; any
+// other text unchanged.
+std::string dateText(const std::string& date)
+{
+    const auto digits = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            if (i >= date.size() || date[i] < '0' || date[i] > '9') return false;
+        return true;
+    };
+    if (date.size() < 10 || !digits(0, 4) || date[4] != '-' || !digits(5, 2) || date[7] != '-' || !digits(8, 2))
+        return date;
+    return date.substr(8, 2) + "." + date.substr(5, 2) + "." + date.substr(0, 4);
+}
+
 TRPTViewCell captionCell(int kind, std::string value, int align, int span)
 {
     TRPTViewCell cell;
@@ -73,15 +87,17 @@ public:
     // Adds the header rows and the numbering row; fills the column widths and leaves.
     void build(ViewTable& view, std::vector<std::size_t>& leaves)
     {
-        const int stubs = showUom_ ? 3 : 2;
+        std::vector<std::pair<std::string, int>> stubColumns = {
+            {"Наименование", table_.widthName > 0 ? table_.widthName : kDefaultNameWidth},
+            {"Код", table_.widthCode > 0 ? table_.widthCode : kDefaultCodeWidth}};
+        if (showUom_) stubColumns.emplace_back("Ед. изм.", table_.widthUom > 0 ? table_.widthUom : kDefaultUomWidth);
+        for (const TRPTStub& stub : table_.stubs)
+            stubColumns.emplace_back(stub.name, stub.width > 0 ? stub.width : kDefaultGraphWidth);
+        const int stubs = static_cast<int>(stubColumns.size());
         for (std::size_t root : table_.roots) collectLeaves(root, leaves);
         const int columns = stubs + static_cast<int>(leaves.size());
         view.headers.assign(depth_, ViewRow(columns));
-        const int stubWidths[] = {table_.widthName > 0 ? table_.widthName : kDefaultNameWidth,
-                                  table_.widthCode > 0 ? table_.widthCode : kDefaultCodeWidth,
-                                  table_.widthUom > 0 ? table_.widthUom : kDefaultUomWidth};
-        const char* stubNames[] = {"Наименование", "Код", "Ед. изм."};
-        for (int s = 0; s < stubs; ++s) place(view, 0, s, depth_, 1, stubNames[s], stubWidths[s]);
+        for (int s = 0; s < stubs; ++s) place(view, 0, s, depth_, 1, stubColumns[s].first, stubColumns[s].second);
         int column = stubs;
         for (std::size_t root : table_.roots) column = placeGraph(view, root, 0, column);
         for (std::size_t i = 0; i < leaves.size(); ++i) {
@@ -89,7 +105,7 @@ public:
             view.headers[depth_ - 1][stubs + i].width = width > 0 ? width : kDefaultGraphWidth;
         }
         for (const TRPTViewCell& cell : view.headers[depth_ - 1]) view.widths.push_back(cell.width);
-        for (int s = 0; s < stubs; ++s) view.widths[s] = stubWidths[s];
+        for (int s = 0; s < stubs; ++s) view.widths[s] = stubColumns[s].second;
         ViewRow numbering(columns);
         for (int c = 0; c < columns; ++c) {
             numbering[c].kind = kHeaderCell;
@@ -205,19 +221,36 @@ public:
     }
 
 private:
-    ViewRow stub(const std::string& name, const std::string& code, Id idUom) const
+    // The stub of a line; `reportRow` gives the stub cells of a table of the second kind.
+    ViewRow stub(const std::string& name, const std::string& code, Id idUom, const TRPTItem* reportRow) const
     {
         ViewRow line;
         line.push_back(cell(name, kAlignLeft));
         line.push_back(cell(code, kAlignCentre));
         if (showUom_) line.push_back(cell(report_.unitName(idUom), kAlignCentre));
+        for (const TRPTStub& column : table_.stubs)
+            line.push_back(cell(reportRow ? stubText(report_.stubCell(*reportRow, column.id)) : std::string(), kAlignLeft));
         return line;
     }
+
+    // The text of a stub cell: its string, else its number (digits grouped), else its date
+    // (dd.mm.yyyy), else the name of its reference position, else the name of its unit.
+    std::string stubText(const TRPTStubCell* stubCell) const
+    {
+        if (!stubCell) return {};
+        if (!stubCell->text.empty()) return stubCell->text;
+        if (!stubCell->number.empty()) return groupDigits(stubCell->number);
+        if (!stubCell->date.empty()) return dateText(stubCell->date);
+        if (const TRPTReference* position = report_.reference(stubCell->idRef)) return position->name;
+        return report_.unitName(stubCell->idUom);
+    }
+
+    std::size_t stubCount() const { return (showUom_ ? 3 : 2) + table_.stubs.size(); }
 
     ViewRow line_(const TRPTItem& row, const TRPTItem* reportRow, const std::string& name, const std::string& code,
                   Id idUom) const
     {
-        ViewRow line = stub(name, code, idUom);
+        ViewRow line = stub(name, code, idUom, reportRow);
         const Id idRef = reportRow ? reportRow->idRef : -1;
         for (std::size_t leaf : leaves_) {
             const Id idDgp = table_.graphs[leaf].id;
@@ -235,9 +268,9 @@ private:
 
     ViewRow blockLine(const TRPTItem& row) const
     {
-        ViewRow line = stub(row.name, std::to_string(row.code), -1);
+        ViewRow line = stub(row.name, std::to_string(row.code), -1, nullptr);
         const auto color = static_cast<std::uint32_t>(settings_.value("StubEmptyColor"));
-        if (showUom_) line[2].color = color;
+        for (std::size_t c = 2; c < line.size(); ++c) line[c].color = color;
         for (std::size_t i = 0; i < leaves_.size(); ++i) {
             line.push_back(cell({}, kAlignRight));
             line.back().color = color;
@@ -247,9 +280,8 @@ private:
 
     bool keep(const ViewRow& line, bool showAll, bool& any) const
     {
-        const std::size_t stubs = showUom_ ? 3 : 2;
         bool has = false;
-        for (std::size_t c = stubs; c < line.size(); ++c)
+        for (std::size_t c = stubCount(); c < line.size(); ++c)
             if (!line[c].value.empty() && line[c].value != "0") has = true;
         any = any || has;
         return showAll || has;

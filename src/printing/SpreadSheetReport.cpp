@@ -8,37 +8,14 @@ namespace ovidat::printing {
 namespace {
 
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
-constexpr double kCharWidthEm = 0.56;  // average width of a character of a serif font
+constexpr int kMaxAutoWidth = 300;
 
-std::size_t characters(std::string_view text)
+int rangeWidth(const Sheet& sheet, const MergedRange& range)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// Lines a paragraph takes when words wrap at `perLine` characters.
-int wrappedLines(std::string_view paragraph, std::size_t perLine)
-{
-    int lines = 1;
-    std::size_t used = 0;
-    std::size_t start = 0;
-    while (start <= paragraph.size()) {
-        std::size_t end = paragraph.find(' ', start);
-        if (end == std::string_view::npos) end = paragraph.size();
-        const std::size_t word = characters(paragraph.substr(start, end - start));
-        if (used > 0 && used + 1 + word > perLine) {
-            ++lines;
-            used = 0;
-        }
-        if (word > perLine) {
-            lines += static_cast<int>((word - 1) / perLine);
-            used = word % perLine;
-        } else {
-            used += (used > 0 ? 1 : 0) + word;
-        }
-        start = end + 1;
-    }
-    return lines;
+    int width = 0;
+    for (int c = range.firstCol; c <= range.lastCol; ++c)
+        width += c < static_cast<int>(sheet.columnWidths.size()) ? sheet.columnWidths[c] : 64;
+    return width;
 }
 
 HAlign horizontal(int align)
@@ -171,12 +148,12 @@ void TSpreadSheetReport::fill(const TReportViewData& view, const TdmSettings& se
         if (settings.flag("AutoWidth")) {
             for (const auto& [position, cell] : sheet.cells) {
                 if (position.second == 0 || sheet.mergeAt(position.first, position.second)) continue;
-                const int wanted = static_cast<int>(characters(cell.text) * cell.style.fontSize * kPixelsPerPoint *
-                                                    kCharWidthEm) + 8;
+                const double longest = longestLine(cell.text, cell.style.fontSize);
+                const int wanted = static_cast<int>(std::ceil(longest + 2 * kCellPaddingX)) + 2;
                 const int current = position.second < static_cast<int>(sheet.columnWidths.size())
                                         ? sheet.columnWidths[position.second]
                                         : 0;
-                sheet.setColumnWidth(position.second, std::min(300, std::max(current, wanted)));
+                sheet.setColumnWidth(position.second, std::min(kMaxAutoWidth, std::max(current, wanted)));
             }
         }
         fitRowHeights(sheet);
@@ -189,20 +166,27 @@ void TSpreadSheetReport::fitRowHeights(Sheet& sheet) const
     sheet.ensureRows(rows);
     const auto lineOf = [](double fontSize) { return static_cast<int>(std::ceil(fontSize * kPixelsPerPoint * 1.5)); };
     std::vector<int> heights(rows, 0);
+    std::vector<std::pair<const MergedRange*, int>> tall;  // ranges over several rows, the height they need
     for (const auto& [position, cell] : sheet.cells) {
         const auto [row, col] = position;
         heights[row] = std::max(heights[row], lineOf(cell.style.fontSize));
         if (cell.text.empty()) continue;
-        int width = 0;
         const MergedRange* range = sheet.mergeAt(row, col);
-        if (range && range->lastRow > range->firstRow) continue;  // tall ranges are fitted by their rows
-        const int first = range ? range->firstCol : col;
-        const int last = range ? range->lastCol : col;
-        for (int c = first; c <= last; ++c)
-            width += c < static_cast<int>(sheet.columnWidths.size()) ? sheet.columnWidths[c] : 64;
-        heights[row] = std::max(heights[row], textHeight(cell.text, width, cell.style.fontSize, cell.style.wrap));
+        const MergedRange single{row, col, row, col};
+        const int width = rangeWidth(sheet, range ? *range : single);
+        const int needed = textHeight(cell.text, width, cell.style.fontSize, cell.style.wrap);
+        if (range && range->lastRow > range->firstRow) tall.emplace_back(range, needed);
+        else heights[row] = std::max(heights[row], needed);
     }
-    for (int r = 0; r < rows; ++r) sheet.rowHeights[r] = heights[r] > 0 ? heights[r] : lineOf(defaultFontSize);
+    for (int r = 0; r < rows; ++r)
+        if (heights[r] == 0) heights[r] = lineOf(defaultFontSize);
+    // A range over several rows that needs more than its rows give grows by its last row.
+    for (const auto& [range, needed] : tall) {
+        int have = 0;
+        for (int r = range->firstRow; r <= range->lastRow; ++r) have += sheet.hiddenRows[r] ? 0 : heights[r];
+        if (needed > have) heights[range->lastRow] += needed - have;
+    }
+    for (int r = 0; r < rows; ++r) sheet.rowHeights[r] = heights[r];
 }
 
 std::string sheetName(const std::string& caption, bool fullNames, const std::vector<Sheet>& existing)
@@ -233,22 +217,22 @@ std::string sheetName(const std::string& caption, bool fullNames, const std::vec
     return unique;
 }
 
-int textHeight(const std::string& text, int width, double fontSize, bool wrap)
+int TSpreadSheetReport::textHeight(const std::string& text, int width, double fontSize, bool wrap) const
 {
-    const double charWidth = fontSize * kPixelsPerPoint * kCharWidthEm;
-    const auto perLine = static_cast<std::size_t>(std::max(1.0, (width - 6) / charWidth));
-    int lines = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view paragraph(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-        lines += wrap ? wrappedLines(paragraph, perLine) : 1;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    const double lineHeight = fontSize * kPixelsPerPoint * 1.2;
-    return static_cast<int>(std::ceil(lines * lineHeight + 6));
+    IFontMetrics& measure = fontMetrics();
+    const auto advance = [&](std::string_view piece) { return measure.advance(fontName, fontSize, piece); };
+    const std::size_t lines = layoutLines(text, width - 2 * kCellPaddingX, wrap, advance).size();
+    return static_cast<int>(std::ceil(static_cast<double>(lines) * measure.line(fontName, fontSize).height +
+                                      2 * kCellPaddingY));
+}
+
+double TSpreadSheetReport::longestLine(const std::string& text, double fontSize) const
+{
+    IFontMetrics& measure = fontMetrics();
+    const auto advance = [&](std::string_view piece) { return measure.advance(fontName, fontSize, piece); };
+    double longest = 0;
+    for (const std::string& line : layoutLines(text, 0, false, advance)) longest = std::max(longest, advance(line));
+    return longest;
 }
 
 }  // namespace ovidat::printing

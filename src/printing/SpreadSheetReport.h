@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "printing/FontMetrics.h"
 #include "printing/ReportViewData.h"
 #include "printing/dmSettings.h"
 
@@ -72,19 +73,25 @@ public:
     std::vector<Sheet> sheets;
     std::string fontName = "Times New Roman";
     double defaultFontSize = 10;
+    // The metrics texts are measured with; null means the metrics of the pdf's fonts.
+    IFontMetrics* metrics = nullptr;
+
+    IFontMetrics& fontMetrics() const { return metrics ? *metrics : defaultFontMetrics(); }
 
     // Fills the table sheets from the view data (`DeleteSheets` clears the book first).
     void fill(const TReportViewData& view, const TdmSettings& settings);
-    // Computes the height of every row whose text wraps, from the column widths.
+    // Computes the height of every row from the column widths: the lines of each text,
+    // wrapped as the pages draw them, in the font's measured line height.
     void fitRowHeights(Sheet& sheet) const;
+    // The height in pixels that a text needs in a cell of the given width.
+    int textHeight(const std::string& text, int width, double fontSize, bool wrap) const;
+    // The width in pixels of the longest of a text's own lines.
+    double longestLine(const std::string& text, double fontSize) const;
 };
 
 // A sheet name for a caption line: the text before the first ":" (or the whole caption
 // without ":" with full names), made valid for a workbook (at most 31 characters, none of
 // []*?/\ ) and unique among the names given.
 std::string sheetName(const std::string& caption, bool fullNames, const std::vector<Sheet>& existing);
-
-// The height in pixels that a text needs in a cell of the given width.
-int textHeight(const std::string& text, int width, double fontSize, bool wrap);
 
 }  // namespace ovidat::printing

@@ -1,6 +1,9 @@
 #include "ui/FrmPreviewReport.h"
 
+#include <cmath>
+
 #include <QAction>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -42,28 +45,39 @@ public:
         painter_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
     }
 
-    void text(double x, double y, double w, double h, const std::string& text, const printing::TextLook& look) override
+    // The line is placed by the renderer; the font is sized in our 96-per-inch units
+    // whatever the resolution of the device, and a line that Qt's text engine makes wider
+    // or narrower than the layout measured (hinted advances on a screen, kerning) is
+    // scaled to that width, so that printer, preview and pdf agree.
+    void textLine(double x, double baseline, const std::string& text, const std::string& font, double points,
+                  double width) override
     {
-        QFont font(qs(look.font));
-        font.setPixelSize(std::max(1, static_cast<int>(look.size * 96.0 / 72.0 + 0.5)));
-        painter_.setFont(font);
+        QFont qfont(qs(font));
+        qfont.setHintingPreference(QFont::PreferNoHinting);
+        qfont.setKerning(false);
+        qfont.setPointSizeF(points * 96.0 / painter_.device()->logicalDpiY());
+        painter_.setFont(qfont);
         painter_.setPen(Qt::black);
-        int flags = look.wrap ? Qt::TextWordWrap : 0;
-        switch (look.hAlign) {
-        case printing::HAlign::Centre: flags |= Qt::AlignHCenter; break;
-        case printing::HAlign::Right: flags |= Qt::AlignRight; break;
-        default: flags |= Qt::AlignLeft; break;
-        }
-        switch (look.vAlign) {
-        case printing::VAlign::Centre: flags |= Qt::AlignVCenter; break;
-        case printing::VAlign::Bottom: flags |= Qt::AlignBottom; break;
-        default: flags |= Qt::AlignTop; break;
+        const QString line = qs(text);
+        const double own = QFontMetricsF(qfont, painter_.device()).horizontalAdvance(line);
+        if (own <= 0 || width <= 0 || std::abs(own - width) < 0.25) {
+            painter_.drawText(QPointF(x, baseline), line);
+            return;
         }
         painter_.save();
-        painter_.setClipRect(QRectF(x, y, w, h));
-        painter_.drawText(QRectF(x, y, w, h), flags, qs(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        painter_.translate(x, baseline);
+        painter_.scale(width / own, 1.0);
+        painter_.drawText(QPointF(0, 0), line);
         painter_.restore();
     }
+
+    void beginClip(double x, double y, double w, double h) override
+    {
+        painter_.save();
+        painter_.setClipRect(QRectF(x, y, w, h), Qt::IntersectClip);
+    }
+
+    void endClip() override { painter_.restore(); }
 
 private:
     QPainter& painter_;

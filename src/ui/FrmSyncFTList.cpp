@@ -70,6 +70,9 @@ TfrmSyncFTList::TfrmSyncFTList(app::TDataBaseDataModule& module, QWidget* parent
     layout->addLayout(bar);
     run_->setProgress([this](int value) { progress_->setValue(value); });
     run_->setNotifications([this] {
+        // The unattended station shows nothing that waits for a person: the notification
+        // stays unread and is shown at the next interactive run.
+        if (module_.session().FRunAsUpdateService) return;
         try {
             platform::TIniStorage storage(&module_.accessContext().ui);
             workflow::CheckServerNotifications(module_.centre().ReceiveService(), storage, *notifications_);

@@ -12,12 +12,18 @@
 #include <thread>
 
 #include "../crypto/CryptoTestPki.h"
-#include "../workflow/update/TestInstallation.h"
+#include "../workflow/update/PublishedUpdate.h"
 #include "CentreProcess.h"
 #include "TempDir.h"
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
+#include "CliRun.h"
+#include "LoopbackFileServer.h"
+#include "PemCertificate.h"
 #include "app/DataBaseDataModule.h"
+#include "cli/StartCommand.h"
+#include "cli/StartDatabase.h"
+#include "db/Statement.h"
 #include "platform/EventSubscriber.h"
 #include "platform/FileDigest.h"
 #include "platform/IniStorage.h"
@@ -33,18 +39,6 @@ using crypto::test::TestPki;
 
 using ovidat::test::readFile;
 using ovidat::test::writeFile;
-
-// An installed tree of the version: its program writes "<version> <arguments>" to the
-// file named by OVIDAT_TEST_STARTED; a data file of random bytes makes the package big
-// enough to be interrupted.
-void makeTree(const fs::path& root, const std::string& version, std::size_t dataBytes)
-{
-    test::writeStartingProgram(root, version);
-    std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(version)));
-    std::string data(dataBytes, '\0');
-    for (char& c : data) c = static_cast<char>(random());
-    writeFile(root / "share" / "data.bin", data);
-}
 
 class RefusingDialog : public db::IDatabaseConfigDialog {
 public:
@@ -84,6 +78,7 @@ protected:
     ProgressWatch watch;
     fs::path root = install.path() / "opt" / "ovidat";
     fs::path started = install.path() / "started.txt";
+    fs::path downloadFile = install.path() / "cache" / "OV_Update.part";
     std::string message;
 
     void SetUp() override
@@ -107,9 +102,9 @@ protected:
         module->session().FHashSoftware = "0123456789ABCDEF0123456789ABCDEF";
         auto& update = module->applicationUpdate().environment();
         update.installationRoot = root;
-        update.downloadFile = install.path() / "cache" / "OV_Update.part";
+        update.downloadFile = downloadFile;
         update.arguments = [] { return std::vector<std::string>{"-CU", "-au"}; };
-        makeTree(root, "1.0.0.0", 16);
+        test::makeInstallationTree(root, "1.0.0.0", 16);
         ::setenv("OVIDAT_TEST_STARTED", started.c_str(), 1);
         // The centre's certificates, so that its signature can be checked.
         ASSERT_EQ(module->objectCheck().CheckAndUpdateObjectFromRecivingCenter(coCertificates, true, false, true, message),
@@ -150,28 +145,28 @@ protected:
     std::string publish(const std::string& version, const std::string& signedDigest = {},
                         const std::string& presigned = {})
     {
-        const fs::path tree = install.path() / ("tree-" + version);
-        makeTree(tree, version, 3 << 20);
-        const std::string name = "ovidat-" + version + ".tar.gz";
-        const fs::path package = centre.dataFolder() / "application" / "files" / name;
-        fs::create_directories(package.parent_path());
-        WriteUpdatePackage(tree, package);
-        const std::string digest = platform::Md5FileDigest(package);
-        writeFile(centre.dataFolder() / "application" / "update.xml",
-                  "<ROOT><ARM_UPDATE_INFO VersionOriginalFile=\"" + version + "\" HashOriginalFile=\"" +
-                      (signedDigest.empty() ? digest : signedDigest) + "\" OriginalFileName=\"" + name +
-                      "\"><SERVER_INFO ProtocolType=\"HTTP\" FileURL=\"http://127.0.0.1:" +
-                      std::to_string(centre.port()) + "/update/" + name + "\"/></ARM_UPDATE_INFO>" + presigned +
-                      "</ROOT>");
-        centre.setSetting("Application", "Version", version);
-        centre.setSetting("Application", "Executable", "application/files/" + name);
-        centre.setSetting("Application", "Description", "application/update.xml");
+        const std::string digest = test::publishUpdate(
+            centre, install.path(), version, [this](const std::string& name) { return sources(name); }, signedDigest,
+            presigned);
         module->centre().ReceiveService().UpdateARMInfo();
         return digest;
     }
+    // The SERVER_INFO items of the package: the centre's own http address, or those of
+    // sourceFolders (FTP or HTTPS servers of the folder the centre publishes from).
+    std::vector<std::string> sourceFolders;
+    std::string sources(const std::string& name)
+    {
+        if (sourceFolders.empty()) return test::centreSource(centre, name);
+        std::string items;
+        for (const std::string& url : sourceFolders) {
+            const std::string protocol = url.rfind("ftp", 0) == 0 ? "FTP" : "HTTP";
+            items += "<SERVER_INFO ProtocolType=\"" + protocol + "\" FileURL=\"" + url + name + "\"/>";
+        }
+        return items;
+    }
     fs::path published(const std::string& version)
     {
-        return centre.dataFolder() / "application" / "files" / ("ovidat-" + version + ".tar.gz");
+        return test::publishedFolder(centre) / ("ovidat-" + version + ".tar.gz");
     }
 
     std::uint8_t check()
@@ -181,6 +176,33 @@ protected:
             module->objectCheck().CheckAndUpdateObjectFromRecivingCenter(coApplication, false, false, true, message);
         module->session().FAbortProcessNeed = false;
         return result;
+    }
+    // Changes the stored package's bytes as someone with write access to the table could.
+    void tamperStoredBody(const std::function<void(std::string&)>& change)
+    {
+        db::WriteTransactionGuard guard(module->WriteTransaction());
+        auto rows = db::Statement(module->WriteTransaction(), "SELECT BODY FROM UPDATE_BODY").open();
+        ASSERT_TRUE(rows.next());
+        std::string body = rows.blob("BODY");
+        change(body);
+        db::Statement(module->WriteTransaction(), "UPDATE UPDATE_BODY SET BODY = :BODY").setBlob("BODY", body).execute();
+        guard.commit();
+    }
+    // "ovidat-cli start" of this installation, with the program's own arguments.
+    ovidat::test::CliRun startCommand(const std::vector<std::string>& arguments)
+    {
+        const fs::path download = downloadFile;
+        auto command = std::make_unique<cli::StartCommand>(cli::DefaultStartDatabase(
+            [this, download](UpdateEnvironment& update) {
+                update.installationRoot = root;
+                update.downloadFile = download;
+            }));
+        command->setInstallationRoot(root);
+        cli::CliApplication application;
+        application.add(std::move(command));
+        std::vector<std::string> all{"start", "--"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return ovidat::test::runApplication(application, all);
     }
     std::string startedProgram()
     {
@@ -295,6 +317,154 @@ TEST_F(ApplicationUpdateTest, AnApplyThatFailsMidwayLeavesTheOldInstallationWork
     EXPECT_EQ(ParseUpdateManifest(readFile(root / kManifestName)).Version, "1.0.0.0");
     StartInstalledProgram(root, ParseUpdateManifest(readFile(root / kManifestName)), {});
     EXPECT_EQ(startedProgram(), "1.0.0.0 \n");
+}
+
+TEST_F(ApplicationUpdateTest, AStoredPackageChangedInTheDatabaseIsRefusedAndRemoved)
+{
+    publish("2.0.0.0");
+    ASSERT_EQ(check(), kCheckDownloaded) << message;
+    // The same length, one byte changed: the size alone would not show it.
+    tamperStoredBody([](std::string& body) { body[body.size() / 3] = static_cast<char>(body[body.size() / 3] ^ 1); });
+    EXPECT_FALSE(module->ApplyUpdateApplication());
+    ASSERT_EQ(ui.messages().size(), 2U);
+    EXPECT_EQ(ui.messages()[1].text.rfind(kMsgApplyFailed, 0), 0U);
+    EXPECT_NE(ui.messages()[1].text.find(kMsgStoredDigestDiffers), std::string::npos) << ui.messages()[1].text;
+    EXPECT_EQ(ParseUpdateManifest(readFile(root / kManifestName)).Version, "1.0.0.0");
+    EXPECT_FALSE(fs::exists(BackupFolderOf(root)));
+    EXPECT_FALSE(fs::exists(started));
+    // Removed, so that the next check downloads it again instead of each start failing on it.
+    EXPECT_EQ(module->applicationUpdate().store().GetVersionApplicationFromDB(), "");
+    EXPECT_FALSE(fs::exists(module->applicationUpdate().environment().downloadFile.parent_path() / kStoredPackageName));
+
+    // A row stored without its digest (by a program before the digest was kept) is refused too.
+    ASSERT_EQ(check(), kCheckDownloaded) << message;
+    {
+        db::WriteTransactionGuard guard(module->WriteTransaction());
+        db::Statement(module->WriteTransaction(), "UPDATE UPDATE_BODY SET DIGEST = NULL").execute();
+        guard.commit();
+    }
+    EXPECT_FALSE(module->ApplyUpdateApplication());
+    EXPECT_NE(ui.messages().back().text.find(kMsgStoredDigestDiffers), std::string::npos);
+    EXPECT_EQ(ParseUpdateManifest(readFile(root / kManifestName)).Version, "1.0.0.0");
+}
+
+TEST_F(ApplicationUpdateTest, TheConsoleStartInstallsAStoredUpdateAndSaysSo)
+{
+    publish("2.0.0.0");
+    ASSERT_EQ(check(), kCheckDownloaded) << message;
+    module.reset();
+
+    const auto installed = startCommand({"-au"});
+    EXPECT_EQ(installed.code, 0) << installed.out << installed.err;
+    EXPECT_NE(installed.out.find("Application update: the stored update 2.0.0.0 is newer than the program"),
+              std::string::npos)
+        << installed.out;
+    EXPECT_NE(installed.out.find("Application update: version 2.0.0.0 installed in " + root.string()),
+              std::string::npos)
+        << installed.out;
+    EXPECT_EQ(installed.out.find("Login:"), std::string::npos);  // the run ends after installing
+    EXPECT_EQ(ParseUpdateManifest(readFile(root / kManifestName)).Version, "2.0.0.0");
+    EXPECT_TRUE(fs::exists(BackupFolderOf(root)));
+    EXPECT_FALSE(fs::exists(started));  // no program is started from the console
+
+    // The next start removes the previous installation; "-cu" empties the stored update, so
+    // this build's program (older than the package) goes on to the login.
+    const auto next = startCommand({"-cu"});
+    EXPECT_EQ(next.code, 0) << next.out << next.err;
+    EXPECT_FALSE(fs::exists(BackupFolderOf(root)));
+    EXPECT_EQ(next.out.find("Application update:"), std::string::npos) << next.out;
+    EXPECT_NE(next.out.find("Login: ID_USER 0"), std::string::npos) << next.out;
+
+    // A failed installation fails the run.
+    fs::remove_all(root);
+    module = std::make_unique<app::TDataBaseDataModule>(ui, dialog);
+    ASSERT_TRUE(module->OpenDatabase());
+    ASSERT_TRUE(module->IsIdentifiedUser({}, {}));
+    module->applicationUpdate().environment().downloadFile = downloadFile;
+    module->session().FVersionSoftware = "1.0.0.0";
+    ASSERT_EQ(check(), kCheckDownloaded) << message;
+    module.reset();
+    const auto failed = startCommand({});
+    EXPECT_EQ(failed.code, 1) << failed.out;
+    EXPECT_NE(failed.err.find("Не удалось применить обновление приложения"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.out.find("Application update: not installed"), std::string::npos) << failed.out;
+}
+
+// Over FTP (a real FTP server on loopback): the transfer is interrupted and resumes from
+// the partial file (SIZE, then REST at its size); a changed file at the source is refused.
+TEST_F(ApplicationUpdateTest, OverFtpAnInterruptedDownloadResumesFromThePartialFile)
+{
+    const fs::path files = test::publishedFolder(centre);
+    fs::create_directories(files);
+    auto ftp = ovidat::test::LoopbackFileServer::ftp(files);
+    sourceFolders = {ftp.url()};
+    publish("2.0.0.0");
+    const auto full = static_cast<std::int64_t>(fs::file_size(published("2.0.0.0")));
+    watch.interrupt = true;
+    EXPECT_EQ(check(), kCheckAvailable);
+    EXPECT_EQ(message, kMsgUserCancelled);
+    const fs::path part = module->applicationUpdate().environment().downloadFile;
+    ASSERT_TRUE(fs::exists(part));
+    const auto partSize = static_cast<std::int64_t>(fs::file_size(part));
+    EXPECT_GT(partSize, 0);
+    EXPECT_LT(partSize, full);
+
+    watch.interrupt = false;
+    watch.starts.clear();
+    EXPECT_EQ(check(), kCheckDownloaded) << message;
+    ASSERT_EQ(watch.starts.size(), 1U);
+    EXPECT_EQ(watch.starts[0].FirstParam, partSize);
+    EXPECT_EQ(watch.starts[0].SecondParam, full);
+    EXPECT_EQ(std::get<std::string>(watch.starts[0].DopParam), "Загрузка файла с ресурса ftp://127.0.0.1");
+    EXPECT_EQ(watch.last, full);
+    EXPECT_EQ(module->applicationUpdate().store().GetVersionApplicationFromDB(), "2.0.0.0");
+    EXPECT_FALSE(fs::exists(part));
+
+    publish("2.0.0.1");
+    std::string bytes = readFile(published("2.0.0.1"));
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
+    writeFile(published("2.0.0.1"), bytes);
+    EXPECT_EQ(check(), kCheckFailedStop);
+    EXPECT_EQ(message, kMsgDigestMismatch);
+    EXPECT_EQ(module->applicationUpdate().store().GetVersionApplicationFromDB(), "2.0.0.0");
+}
+
+// Over HTTPS (a TLS server on loopback with a certificate of a test authority): the
+// certificate is verified, trusted through the centre's CentreCaFile; a download always
+// starts afresh.
+TEST_F(ApplicationUpdateTest, OverHttpsThePackageComesAfreshFromATrustedServerOnly)
+{
+    const fs::path files = test::publishedFolder(centre);
+    fs::create_directories(files);
+    const auto authority = PkiIssuer::createAuthority("Ovidat update test CA", "ca@example.org");
+    PkiIssuer::Subject subject;
+    subject.commonName = "update-server";
+    const auto server = PkiIssuer::issue(authority, subject, {}, 0, "IP:127.0.0.1,DNS:localhost");
+    const fs::path tls = install.path() / "tls";
+    writeFile(tls / "ca.pem", ovidat::test::pemCertificate(authority.certificate));
+    writeFile(tls / "server.pem", ovidat::test::pemCertificate(server.certificate));
+    writeFile(tls / "server.key", server.key);
+    auto https = ovidat::test::LoopbackFileServer::https(files, tls / "server.pem", tls / "server.key");
+    sourceFolders = {https.url()};
+    publish("2.0.0.0");
+
+    // The system's store alone does not trust it: the source is dropped, nothing stored.
+    EXPECT_EQ(check(), kCheckFailedStop);
+    EXPECT_EQ(message, kMsgNoResources);
+    EXPECT_FALSE(module->ExistsUpdateApplication());
+
+    module->applicationUpdate().environment().caFile = (tls / "ca.pem").string();
+    watch.interrupt = true;
+    EXPECT_EQ(check(), kCheckAvailable);
+    EXPECT_EQ(message, kMsgUserCancelled);
+    watch.interrupt = false;
+    watch.starts.clear();
+    EXPECT_EQ(check(), kCheckDownloaded) << message;
+    ASSERT_EQ(watch.starts.size(), 1U);
+    EXPECT_EQ(watch.starts[0].FirstParam, 0);  // not resumed
+    EXPECT_EQ(std::get<std::string>(watch.starts[0].DopParam), "Загрузка файла с ресурса https://127.0.0.1");
+    EXPECT_EQ(watch.last, static_cast<std::int64_t>(fs::file_size(published("2.0.0.0"))));
+    EXPECT_EQ(module->applicationUpdate().store().GetVersionApplicationFromDB(), "2.0.0.0");
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ TEST(DbCommandTest, CreateOpenVersion)
     EXPECT_EQ(db({"version", path}).code, kExitFailed);
     auto created = db({"create", path});
     ASSERT_EQ(created.code, kExitSuccess) << created.err;
-    EXPECT_EQ(created.out, "version 5\npersonal mode\ncreated " + path + "\n");
+    EXPECT_EQ(created.out, "version 6\npersonal mode\ncreated " + path + "\n");
     EXPECT_EQ(db({"create", path}).code, kExitFailed);
-    EXPECT_EQ(db({"open", path}).out, "version 5\npersonal mode\n");
-    EXPECT_EQ(db({"version", path}).out, "version 5\n");
+    EXPECT_EQ(db({"open", path}).out, "version 6\npersonal mode\n");
+    EXPECT_EQ(db({"version", path}).out, "version 6\n");
     EXPECT_EQ(db({"bogus", path}).code, kExitUsage);
 }
 

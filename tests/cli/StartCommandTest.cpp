@@ -171,7 +171,7 @@ TEST_F(StartCommandTest, OpensTheEmbeddedDefaultDatabase)
     EXPECT_EQ(first.code, kExitSuccess) << first.out << first.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "app" / "Ovidat.fdb"));
     EXPECT_TRUE(contains(first.out, "Database: open"));
-    EXPECT_TRUE(contains(first.out, "Database structure version: 5\n")) << first.out;
+    EXPECT_TRUE(contains(first.out, "Database structure version: 6\n")) << first.out;
     EXPECT_TRUE(contains(first.out, "Personal mode: yes"));
     EXPECT_TRUE(contains(first.out, "Login: ID_USER 0\n"));
     // A first start has no templates: the run says how to get them.

@@ -89,20 +89,25 @@ TEST_F(DatabaseServiceTest, FirstStartCreatesTheDatabaseAndBringsItToTheCurrentV
     EXPECT_TRUE(dialog.shown.empty());
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_FALSE(settings.cryptoFlag);
-    EXPECT_EQ(service.GetVersionDB(), 5);
+    EXPECT_EQ(service.GetVersionDB(), 6);
     EXPECT_TRUE(service.isPersonalMode());
     EXPECT_EQ(countRows("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'USERS' AND "
                         "RDB$FIELD_NAME = 'EMAIL' AND RDB$DESCRIPTION IS NOT NULL"),
               1);
+    // Update 6: the stored application update keeps the digest it was checked against.
+    EXPECT_EQ(countRows("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'UPDATE_BODY' AND "
+                        "RDB$FIELD_NAME = 'DIGEST'"),
+              1);
     EXPECT_EQ(countRows("SELECT COUNT(*) FROM FUNCTIONS"), 11);
-    EXPECT_EQ(countRows("SELECT COUNT(*) FROM UPDATE_LOG"), 2);
+    EXPECT_EQ(countRows("SELECT COUNT(*) FROM UPDATE_LOG"), 3);
     EXPECT_TRUE(service.IsOwnDatabase(database));
     service.CloseDataBase();
     EXPECT_EQ(service.GetVersionDB(), -1);
 
     ASSERT_TRUE(service.OpenDatabase());  // a second opening changes nothing
-    EXPECT_EQ(countRows("SELECT COUNT(*) FROM UPDATE_LOG"), 2);
+    EXPECT_EQ(countRows("SELECT COUNT(*) FROM UPDATE_LOG"), 3);
     EXPECT_FALSE(fs::exists(dir / "app" / "OV_DBUpdate5.log"));
+    EXPECT_FALSE(fs::exists(dir / "app" / "OV_DBUpdate6.log"));
     service.CloseDataBase();
 }
 
@@ -224,7 +229,7 @@ TEST_F(DatabaseServiceTest, AnEmptyOrForeignFileIsKeptAsideAndCreatedAgain)
         const std::string question = ui.questions()[0].text;
         EXPECT_NE(question.find("пуст или не является базой данных"), std::string::npos) << question;
         EXPECT_NE(question.find(file.string()), std::string::npos) << question;
-        EXPECT_EQ(service.GetVersionDB(), 5);
+        EXPECT_EQ(service.GetVersionDB(), 6);
         EXPECT_TRUE(dialog.shown.empty());
         service.CloseDataBase();
         int kept = 0;
@@ -281,7 +286,7 @@ TEST_F(DatabaseServiceTest, AFirstStartKilledDuringTheCreationLeavesNoDatabaseFi
     ASSERT_TRUE(service.OpenDatabase());
     EXPECT_TRUE(dialog.shown.empty());
     EXPECT_TRUE(ui.questions().empty());
-    EXPECT_EQ(service.GetVersionDB(), 5);
+    EXPECT_EQ(service.GetVersionDB(), 6);
     service.CloseDataBase();
     // The killed creation's temporary file and its lock are gone with the new creation.
     std::vector<std::string> left;
@@ -305,7 +310,7 @@ TEST(DatabaseServiceServerTest, ServerModeAndWrongPassword)
                             [](const std::exception& error, bool) { return std::string(error.what()); });
     ASSERT_TRUE(service.OpenDatabase());
     EXPECT_FALSE(service.isPersonalMode());
-    EXPECT_EQ(service.GetVersionDB(), 5);
+    EXPECT_EQ(service.GetVersionDB(), 6);
     service.CloseDataBase();
 
     settings.password = "wrong";

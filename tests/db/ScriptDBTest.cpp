@@ -56,17 +56,17 @@ TEST_F(ScriptDBTest, ParsesTheScriptForm)
 TEST_F(ScriptDBTest, BuiltInUpdateAndFilesOfTheUpdateFolder)
 {
     const auto same = writeUpdate("a.usf", "#UpdateScriptFile\r\n#UpdateNumber=5\r\nCREATE TABLE NEVER (X INT);\r\n");
-    const auto six = writeUpdate("b.USF", "#UpdateScriptFile\r\n#UpdateNumber=6\r\n#UpdateComment=Шестое\r\n"
+    const auto seven = writeUpdate("b.USF", "#UpdateScriptFile\r\n#UpdateNumber=7\r\n#UpdateComment=Седьмое\r\n"
                                           "SET TERM ^ ;\r\nCREATE PROCEDURE P RETURNS (X INT) AS BEGIN X = 1; "
                                           "SUSPEND; END^\r\nSET TERM ; ^\r\nCOMMENT ON PROCEDURE P IS 'a;b';\r\n");
     const auto other = writeUpdate("notes.txt", "x");
     applyFolder();
-    EXPECT_EQ(script.VersionDB(), 6);
+    EXPECT_EQ(script.VersionDB(), 7);
     EXPECT_FALSE(fs::exists(same));
-    EXPECT_FALSE(fs::exists(six));
+    EXPECT_FALSE(fs::exists(seven));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEVER'"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM UPDATE_LOG WHERE UPDATE_NUMBER = 6 AND UPDATE_COMMENT = 'Шестое' AND "
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UPDATE_LOG WHERE UPDATE_NUMBER = 7 AND UPDATE_COMMENT = 'Седьмое' AND "
                     "ERROR_MESSAGE = 'Обновление выполнено успешно.'"),
               1);
     for (const auto& entry : fs::directory_iterator(logs.path())) {
@@ -109,8 +109,8 @@ TEST_F(ScriptDBTest, FailuresLeaveTheDatabaseUnchangedAndWriteTheLog)
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'T' AND "
                     "RDB$RELATION_NAME IN ('T1', 'T2', 'T3', 'T4', 'T5')"),
               0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM UPDATE_LOG WHERE UPDATE_NUMBER > 5"), 0);
-    EXPECT_EQ(script.VersionDB(), 5);  // the built-in update still went in
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UPDATE_LOG WHERE UPDATE_NUMBER > 6"), 0);
+    EXPECT_EQ(script.VersionDB(), 6);  // the built-in updates still went in
 }
 
 TEST_F(ScriptDBTest, VersionOfTheStoredApplicationUpdate)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "CentreProcess.h"
+#include "PemCertificate.h"
 #include "ScriptedInteraction.h"
 #include "app/ExceptionHandling.h"
 #include "crypto/PkiIssuer.h"
@@ -29,16 +30,6 @@ X509Ptr parseDer(const std::string& der)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
     return X509Ptr(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())), &X509_free);
-}
-
-std::string pem(const std::string& der)
-{
-    X509Ptr certificate = parseDer(der);
-    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), &BIO_free);
-    PEM_write_bio_X509(out.get(), certificate.get());
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(out.get(), &data);
-    return std::string(data, static_cast<std::size_t>(size));
 }
 
 // The file name under which OpenSSL looks a certificate up in a hashed folder.
@@ -62,11 +53,11 @@ protected:
     {
         pki_ = new test::TempDir();
         authority_ = new PkiIssuer::Issued(PkiIssuer::createAuthority("Ovidat test CA", "ca@example.org"));
-        test::writeFile(pki_->path() / "ca.pem", pem(authority_->certificate));
+        test::writeFile(pki_->path() / "ca.pem", test::pemCertificate(authority_->certificate));
         fs::create_directory(pki_->path() / "hashed");
-        test::writeFile(pki_->path() / "hashed" / hashedName(authority_->certificate), pem(authority_->certificate));
+        test::writeFile(pki_->path() / "hashed" / hashedName(authority_->certificate), test::pemCertificate(authority_->certificate));
         const auto other = PkiIssuer::createAuthority("Another CA", "other@example.org");
-        test::writeFile(pki_->path() / "other-ca.pem", pem(other.certificate));
+        test::writeFile(pki_->path() / "other-ca.pem", test::pemCertificate(other.certificate));
         centre_ = new CentreProcess();
         serve(serverCertificate(*authority_, "IP:127.0.0.1,DNS:localhost"));
     }
@@ -80,7 +71,7 @@ protected:
     // (Re)starts the centre with this certificate and key.
     static void serve(const PkiIssuer::Issued& certificate)
     {
-        test::writeFile(centre_->dataFolder() / "tls" / "centre.pem", pem(certificate.certificate));
+        test::writeFile(centre_->dataFolder() / "tls" / "centre.pem", test::pemCertificate(certificate.certificate));
         test::writeFile(centre_->dataFolder() / "tls" / "centre.key", certificate.key);
         centre_->setSetting("Tls", "CertificateFile", "tls/centre.pem");
         centre_->setSetting("Tls", "KeyFile", "tls/centre.key");
@@ -185,7 +176,7 @@ TEST_F(CentreHttpsTest, CentreRefusesToStartWithAKeyOfAnotherCertificate)
 {
     const auto first = serverCertificate(*authority_, "IP:127.0.0.1");
     const auto second = serverCertificate(*authority_, "IP:127.0.0.1");
-    test::writeFile(centre_->dataFolder() / "tls" / "centre.pem", pem(first.certificate));
+    test::writeFile(centre_->dataFolder() / "tls" / "centre.pem", test::pemCertificate(first.certificate));
     test::writeFile(centre_->dataFolder() / "tls" / "centre.key", second.key);
     EXPECT_THROW(centre_->start(), std::runtime_error);
     serve(serverCertificate(*authority_, "IP:127.0.0.1,DNS:localhost"));

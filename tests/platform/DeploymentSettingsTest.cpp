@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "SettingsEnvironment.h"
@@ -62,7 +63,9 @@ TEST(DeploymentSettingsTest, WithoutTheVariableTheFileBesideTheExecutableIsUsed)
     std::vector<std::string> candidates = DeploymentSettings::candidateFiles();
     ASSERT_EQ(candidates.size(), 3u);
     EXPECT_EQ(candidates[0], executable + "ovidat-deployment.ini");
-    EXPECT_EQ(candidates[2], "/etc/ovidat/ovidat-deployment.ini");
+    EXPECT_EQ(candidates[1], "/etc/ovidat/ovidat-deployment.ini");  // the administrator's, before
+    EXPECT_EQ(candidates[2], std::filesystem::path(executable).parent_path().parent_path().string() +
+                                 "/share/ovidat/ovidat-deployment.ini");  // the installation's defaults
     // The build copies the installation's file beside every executable.
     DeploymentSettings settings = DeploymentSettings::load();
     EXPECT_EQ(settings.fileName(), candidates[0]);

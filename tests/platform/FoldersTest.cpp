@@ -5,6 +5,7 @@
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "platform/Folders.h"
+#include "platform/InstalledLayout.h"
 
 namespace ovidat::platform {
 namespace {
@@ -114,6 +115,28 @@ TEST(FoldersTest, ApplicationFolderIsTheExecutableFolderWhenWritableElseAPerUser
 
     ScopedEnvironment noData("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(GetApplicationFolder(), (env.home() / ".local" / "share" / "TAVRO" / "Ovidat").string() + "/");
+}
+
+// An installed program (bin/ beside share/ovidat/) never writes beside its executables,
+// even where it could (an installation in the user's own folder, a program run by root).
+TEST(FoldersTest, TheInstalledLayoutUsesThePerUserFolderEvenWhereItsBinFolderIsWritable)
+{
+    SettingsEnvironment env;
+    const fs::path prefix = env.root() / "opt" / "ovidat";
+    fs::create_directories(prefix / "bin");
+    ScopedEnvironment installed("OVIDAT_APPLICATION_FOLDER", (prefix / "bin").string());
+    ScopedEnvironment data("XDG_DATA_HOME", (env.root() / "data").string());
+    EXPECT_EQ(GetApplicationFolder(), (prefix / "bin").string() + "/");  // not installed: no share/ovidat
+    EXPECT_EQ(InstalledLayoutPrefix((prefix / "bin").string() + "/"), "");
+
+    fs::create_directories(prefix / "share" / "ovidat");
+    EXPECT_EQ(InstalledLayoutPrefix((prefix / "bin").string() + "/"), prefix.string());
+    EXPECT_EQ(InstalledLayoutPrefix((prefix / "share").string()), "");
+    const fs::path perUser = env.root() / "data" / "TAVRO" / "Ovidat";
+    EXPECT_EQ(GetApplicationFolder(), perUser.string() + "/");
+    EXPECT_EQ(GetTransformationFolder(), (perUser / "MapFiles").string());
+    EXPECT_TRUE(fs::is_directory(perUser / "Schemata"));
+    EXPECT_TRUE(fs::is_empty(prefix / "bin"));
 }
 
 TEST(FoldersTest, BuildTreeExecutableFolderIsTheApplicationFolder)

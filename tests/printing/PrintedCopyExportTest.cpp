@@ -4,9 +4,12 @@
 
 #include "common/Errors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <regex>
+#include <set>
 
 #include "PrintingFixtures.h"
 #include "TempDir.h"
@@ -45,6 +48,37 @@ void expectInOrder(const std::string& output, const std::vector<std::string>& te
     }
 }
 
+// A word of a pdf page as pdftotext places it, in points from the page's top.
+struct PlacedWord {
+    std::string text;
+    double top = 0;
+    double bottom = 0;
+};
+
+std::vector<PlacedWord> wordsOfPage(const std::filesystem::path& file, int page)
+{
+    const std::string html = run("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                 file.string() + "' -");
+    static const std::regex word(R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<PlacedWord> words;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+    return words;
+}
+
+// The top and bottom of a row of the first page in points, as the pages place it.
+std::pair<double, double> rowBox(const PrintLayout& layout, int row)
+{
+    const Sheet& sheet = layout.book.sheets.at(layout.pages.at(0).sheet);
+    double y = PageGeometry::kMargin;
+    for (int r : layout.pages[0].rows) {
+        const double height = sheet.hiddenRows[r] ? 0 : sheet.rowHeights[r];
+        if (r == row) return {y * 0.75, (y + height) * 0.75};
+        y += height;
+    }
+    return {0, 0};
+}
+
 class PrintedCopyExportTest : public ::testing::Test {
 protected:
     ovidat::test::TempDir folder;
@@ -73,6 +107,49 @@ TEST_F(PrintedCopyExportTest, PdfOfALongTableRepeatsTheHeaderAndNumbersPages)
     expectInOrder(third, {"3", "Произведено", "Наименование", "всего", "Строка"});
     const std::string first = run("pdftotext -f 1 -l 1 -layout '" + file.string() + "' -");
     EXPECT_EQ(first.find("\n1\n"), std::string::npos) << "no number on the title page";
+}
+
+// A long caption gets a row tall enough for every line the pdf draws of it; a short one
+// stays one line. Capitals are wider than an average character, so a guess of the text's
+// width from its length gives the long caption too few lines.
+TEST_F(PrintedCopyExportTest, RowsAreAsTallAsTheLinesTheTextIsDrawnIn)
+{
+    if (!hasProgram("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const std::string shortName = "ГОСУДАРСТВЕННАЯ СТАТИСТИЧЕСКАЯ ОТЧЕТНОСТЬ";
+    std::string longName;
+    for (int i = 0; i < 5; ++i) longName += "ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО, ШУМОЗАЩИТНЫЕ ЩИТЫ И МОЩНОСТИ ЖЕМЧУЖНЫХ ШАХТ ";
+    longName.pop_back();
+    for (const std::string& name : {shortName, longName}) {
+        const auto file = folder / "title.pdf";
+        const PrintedCopy titled = loadedCopy(test::replaced(fixture("template.xml"), shortName, name), fixture("report.xml"));
+        titled.ExportToFile(file);
+        const PrintLayout layout = titled.RecalcSpreadSheet();
+        const auto [top, bottom] = rowBox(layout, 2);  // the document's name on the title sheet
+        std::set<std::string> nameWords;
+        for (std::size_t at = 0; at < name.size();) {
+            const std::size_t end = std::min(name.find(' ', at), name.size());
+            nameWords.insert(name.substr(at, end - at));
+            at = end + 1;
+        }
+        std::size_t drawn = 0;
+        std::set<double> lines;
+        for (const PlacedWord& word : wordsOfPage(file, 1)) {
+            if (!nameWords.count(word.text)) continue;
+            ++drawn;
+            lines.insert(word.top);
+            EXPECT_GE(word.top, top - 0.5) << word.text;
+            EXPECT_LE(word.bottom, bottom + 0.5) << word.text << " below its row";
+        }
+        EXPECT_EQ(drawn, static_cast<std::size_t>(std::count(name.begin(), name.end(), ' ') + 1)) << "every word drawn";
+        const LineMetrics line = defaultFontMetrics().line(layout.book.fontName, 11);
+        if (name == shortName) {
+            EXPECT_EQ(lines.size(), 1u);
+            EXPECT_LT(bottom - top, 2 * line.height * 0.75) << "one line";
+        } else {
+            EXPECT_GE(lines.size(), 4u);
+            EXPECT_GE(bottom - top, static_cast<double>(lines.size()) * line.height * 0.75);
+        }
+    }
 }
 
 TEST_F(PrintedCopyExportTest, XlsxReadBackByARealReader)

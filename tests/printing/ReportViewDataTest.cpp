@@ -78,6 +78,38 @@ TEST(ReportViewDataTest, DataLinesFollowTheTemplateRowsAndTheirBlocks)
     EXPECT_EQ(table.records[3][3].color, 0u);
 }
 
+TEST(ReportViewDataTest, StubCellsOfASecondKindTableStandInTheirOwnColumns)
+{
+    const TReportViewData view = buildView(fixture("second-kind-template.xml"), fixture("second-kind-report.xml"));
+    const ViewTable& table = view.parts.at(0).tables.at(0);
+    std::vector<std::string> header;
+    for (const TRPTViewCell& cell : table.headers.at(0)) header.push_back(cell.value);
+    EXPECT_EQ(header, (std::vector<std::string>{"Наименование", "Код", "Страна назначения", "Партий", "Дата договора",
+                                                "Количество", "Стоимость"}));
+    std::vector<std::string> numbering;
+    for (const TRPTViewCell& cell : table.headers.back()) numbering.push_back(cell.value);
+    EXPECT_EQ(numbering, (std::vector<std::string>{"А", "Б", "В", "Г", "Д", "1", "2"})) << "stub columns are lettered";
+    EXPECT_EQ(table.widths, (std::vector<int>{200, 40, 120, 100, 80, 90, 90}));
+    // The fixed row, the block line, then the block's rows by NUMBER_ROW with their stub cells:
+    // a string, a number with its digits grouped, a date, a reference position; a missing cell stays empty.
+    EXPECT_EQ(column(table.records, 0), (std::vector<std::string>{"Всего", "По видам продукции", "Зерно", "Масло"}));
+    EXPECT_EQ(column(table.records, 2), (std::vector<std::string>{"", "", "Казахстан", "Россия"}));
+    EXPECT_EQ(column(table.records, 3), (std::vector<std::string>{"", "", "12 500", ""}));
+    EXPECT_EQ(column(table.records, 4), (std::vector<std::string>{"", "", "06.05.2024", "31.12.2023"}));
+    EXPECT_EQ(column(table.records, 5), (std::vector<std::string>{"", "", "120", "35.5"}));
+    EXPECT_EQ(column(table.records, 6), (std::vector<std::string>{"2 500 000", "", "", ""}));
+    const std::uint32_t grey = 12632256;
+    for (std::size_t c = 2; c <= 4; ++c) {
+        EXPECT_EQ(table.records[1][c].color, grey) << "an empty stub field of the row group, column " << c;
+        EXPECT_EQ(table.records[2][c].color, 0u) << c;
+    }
+    // A width beyond any page is cut to one.
+    const TReportViewData wide = buildView(replaced(fixture("second-kind-template.xml"), "WIDTH_DGS=\"80\"",
+                                                    "WIDTH_DGS=\"99999999999\""),
+                                           fixture("second-kind-report.xml"));
+    EXPECT_EQ(wide.parts.at(0).tables.at(0).widths.at(4), 10000);
+}
+
 TEST(ReportViewDataTest, CaptionsOfDocumentPartsAndTables)
 {
     const TReportViewData view = buildView(fixture("template.xml"), fixture("report.xml"));

@@ -1,10 +1,19 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPrinter>
 #include <QTimer>
 #include <QtTest>
+
+#include <cmath>
+#include <regex>
 
 #include "TempDir.h"
 #include "EditorStationSetup.h"
@@ -53,6 +62,89 @@ void whenPreviewShows(std::function<void(TfrmPreviewReport&)> drive, bool& seen)
                 return;
             }
     });
+}
+
+// Runs `drive` on the system print dialog once it is the active modal window; a dialog
+// still open after 20 s is cancelled, so that a broken test never hangs.
+void whenPrintDialogShows(std::function<void(QPrintDialog&)> drive, bool& seen)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, drive = std::move(drive), &seen] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (++*waited > 1000) timer->deleteLater();
+            return;
+        }
+        timer->deleteLater();
+        seen = true;
+        drive(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    timer->start(20);
+}
+
+// Presses a toolbar button of the preview window with the mouse.
+void clickToolButton(TfrmPreviewReport& preview, QAction* action)
+{
+    for (QToolButton* button : preview.findChildren<QToolButton*>())
+        if (button->defaultAction() == action) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    QFAIL("no button for the action");
+}
+
+// Chooses printing into a pdf file in the print dialog and names the file.
+void chooseFilePrinter(QPrintDialog& dialog, const QString& file)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    const int toFile = printers->count() - 1;  // the dialog lists "Print to File (PDF)" after the printers
+    QVERIFY(printers->itemText(toFile).contains(QStringLiteral("PDF")));
+    printers->setCurrentIndex(toFile);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    QVERIFY(name && name->isEnabled());
+    name->selectAll();
+    QTest::keyClicks(name, file);
+}
+
+std::string pdfText(const std::string& file)
+{
+    std::string text;
+    const std::string command = "pdftotext -layout '" + file + "' -";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, read);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The words of a pdf page with their boxes (points): text, left, right, vertical middle.
+struct PlacedWord {
+    std::string text;
+    double left, right, middle;
+};
+
+std::vector<PlacedWord> wordsOfFirstPage(const std::string& file)
+{
+    std::string html;
+    const std::string command = "pdftotext -bbox -f 1 -l 1 '" + file + "' -";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) html.append(buffer, read);
+        pclose(pipe);
+    }
+    static const std::regex word(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<PlacedWord> words;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[3].str()),
+                         (std::stod((*it)[2].str()) + std::stod((*it)[4].str())) / 2});
+    return words;
 }
 
 // A workstation with the printed-copy template, one unit and the program's report editor.
@@ -164,6 +256,80 @@ private slots:
             QVERIFY2(found != std::string::npos, expected);
             at = found + wanted.size();
         }
+        // Every word of the title page stands where the exported pdf has it: the printer
+        // breaks and places the lines as the pdf does.
+        const std::string exported = (folder / "exported.pdf").string();
+        preview.copy().ExportToFile(exported);
+        const auto printedWords = wordsOfFirstPage(file);
+        const auto exportedWords = wordsOfFirstPage(exported);
+        QVERIFY(exportedWords.size() > 50);
+        QCOMPARE(printedWords.size(), exportedWords.size());
+        for (std::size_t i = 0; i < exportedWords.size(); ++i) {
+            const PlacedWord& a = printedWords[i];
+            const PlacedWord& b = exportedWords[i];
+            QCOMPARE(a.text, b.text);
+            QVERIFY2(std::abs(a.left - b.left) < 1.0 && std::abs(a.right - b.right) < 1.0 &&
+                         std::abs(a.middle - b.middle) < 2.0,
+                     b.text.c_str());
+        }
+    }
+
+    void printButtonPrintsThroughTheSystemDialog()
+    {
+        ovidat::test::TempDir folder;
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const std::string file = (folder / "printed.pdf").string();
+        bool seen = false;
+        whenPrintDialogShows(
+            [&](QPrintDialog& dialog) {
+                chooseFilePrinter(dialog, QString::fromStdString(file));
+                ovidat::test::saveScreenshot(dialog, "print-dialog.png");
+                auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                QVERIFY(buttons);
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            },
+            seen);
+        clickToolButton(preview, preview.actPrint());
+        QVERIFY(seen);
+        QVERIFY(std::filesystem::exists(file));
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) QSKIP("pdftotext is not installed");
+        const std::string text = pdfText(file);
+        std::size_t at = 0;
+        for (const char* expected : {"ГОСУДАРСТВЕННАЯ СТАТИСТИЧЕСКАЯ ОТЧЕТНОСТЬ", "\f", "РАЗДЕЛ I", "Таблица 1",
+                                     "Продукция основная", "1 234 567.5", "\f", "Таблица 2", "Всего затрат", "\f",
+                                     "Таблица 3", "\f", "(должность)"}) {
+            const std::size_t found = text.find(expected, at);
+            QVERIFY2(found != std::string::npos, expected);
+            at = found + std::string(expected).size();
+        }
+        QCOMPARE(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f')), preview.layout().pages.size());
+    }
+
+    void cancelledPrintDialogPrintsNothing()
+    {
+        ovidat::test::TempDir folder;
+        ovidat::test::ScriptedInteraction ui;
+        TfrmPreviewReport preview(fixtureSource(), ui, {});
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const std::string file = (folder / "cancelled.pdf").string();
+        bool seen = false;
+        whenPrintDialogShows(
+            [&](QPrintDialog& dialog) {
+                chooseFilePrinter(dialog, QString::fromStdString(file));
+                auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                QVERIFY(buttons);
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            },
+            seen);
+        clickToolButton(preview, preview.actPrint());
+        QVERIFY(seen);
+        QVERIFY(!std::filesystem::exists(file));
+        QVERIFY(std::filesystem::is_empty(folder.path()));
+        QVERIFY2(preview.isVisible(), "the preview stays open");
     }
 
     void brokenDocumentsOpenNoWindow()

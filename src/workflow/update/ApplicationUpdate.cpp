@@ -187,6 +187,7 @@ bool ApplicationUpdate::transfer(const std::string& url, bool https, const std::
     TransferOptions options;
     options.proxyLogin = params.ProxyLogin;
     options.proxyPassword = params.ProxyPassword;
+    options.caFile = environment_.caFile;
     options.progress = [this](std::int64_t received) {
         if (received != FUpdAppDownloadingSize) {
             FUpdAppDownloadingSize = received;
@@ -250,7 +251,7 @@ std::uint8_t ApplicationUpdate::checkDigest(const std::string& expected, bool ht
         return kCheckFailedStop;
     }
     const UpdateManifest manifest = ReadPackageManifest(file);
-    if (!store_.InsertUpdateBody(readWholeFile(file), manifest.Version)) {
+    if (!store_.InsertUpdateBody(readWholeFile(file), manifest.Version, expected)) {
         AMessage = kMsgStoreFailed;
         return kCheckFailedStop;
     }
@@ -287,8 +288,6 @@ bool ApplicationUpdate::ApplyUpdateApplication()
         }
         const fs::path package = environment_.downloadFile.parent_path() / kStoredPackageName;
         fs::create_directories(package.parent_path());
-        store_.ExtractUpdateApplicationToFile(package);
-        if (!fs::is_regular_file(package)) throw Error(kMsgUpdateFileMissing + package.parent_path().string());
         struct RemoveFile {
             const fs::path& file;
             ~RemoveFile()
@@ -297,8 +296,14 @@ bool ApplicationUpdate::ApplyUpdateApplication()
                 fs::remove(file, ec);
             }
         } remove{package};
-        const UpdateManifest manifest = InstallUpdatePackage(package, environment_.installationRoot, environment_.install);
-        StartInstalledProgram(environment_.installationRoot, manifest, ArgumentsWithoutClearSwitch(environment_.arguments()));
+        const std::string digest = store_.ExtractUpdateApplicationToFile(package);
+        if (!fs::is_regular_file(package)) throw Error(kMsgUpdateFileMissing + package.parent_path().string());
+        checkStoredDigest(package, digest);
+        installed_ = InstallUpdatePackage(package, environment_.installationRoot, environment_.install);
+        if (environment_.restart) {
+            StartInstalledProgram(environment_.installationRoot, installed_,
+                                  ArgumentsWithoutClearSwitch(environment_.arguments()));
+        }
         return true;
     } catch (...) {
         const std::string text = context_.errorHandler.handleCurrent(false);
@@ -308,6 +313,17 @@ bool ApplicationUpdate::ApplyUpdateApplication()
         if (!context_.session.FRunAsUpdateService) platform::showError(context_.ui, lastApplyError_);
         return false;
     }
+}
+
+// The package as the database holds it must be the one whose digest was checked when it
+// was downloaded: anyone who can write UPDATE_BODY could otherwise place code here. A row
+// that fails (changed, damaged, or stored without a digest) is removed, so that the next
+// check downloads the update again instead of every start failing on it.
+void ApplicationUpdate::checkStoredDigest(const fs::path& package, const std::string& digest)
+{
+    if (!digest.empty() && platform::Md5FileDigest(package) == digest) return;
+    store_.ClearUpdateBody();
+    throw Error(kMsgStoredDigestDiffers);
 }
 
 bool IsSelfRunAsApplication(const fs::path& installationRoot, platform::IUserInteraction& ui)

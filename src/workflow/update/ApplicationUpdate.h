@@ -38,7 +38,12 @@ struct UpdateEnvironment {
     std::function<std::vector<std::string>()> arguments = OwnArguments;
     // Lets the window system process pending events once (during a transfer).
     std::function<void()> processEvents;
+    // Certificates trusted for https sources besides the system store (CentreCaFile).
+    std::string caFile;
     InstallOptions install;
+    // Start the installed program after an update was applied (the console start
+    // reports the installation instead).
+    bool restart = true;
 };
 
 class ApplicationUpdate {
@@ -51,6 +56,8 @@ public:
     bool ApplyUpdateApplication();
     // The message of the last apply that failed (empty after one that succeeded).
     const std::string& lastApplyError() const { return lastApplyError_; }
+    // The manifest of the package the last successful apply installed.
+    const UpdateManifest& installed() const { return installed_; }
     UpdateBodyStore& store() { return store_; }
     UpdateEnvironment& environment() { return environment_; }
 
@@ -69,6 +76,7 @@ private:
     void prepareResume(const std::string& expected);
     std::uint8_t checkDigest(const std::string& expected, bool https, std::string& AMessage, bool& dropSource);
     void fireProgress(std::int64_t kind, const std::string& text);
+    void checkStoredDigest(const std::filesystem::path& package, const std::string& digest);
 
     access::AccessContext& context_;
     exchange::CentreConnection& centre_;
@@ -77,6 +85,7 @@ private:
     UpdateBodyStore store_;
     std::mt19937 random_{std::random_device{}()};
     std::string lastApplyError_;
+    UpdateManifest installed_;
 };
 
 // Early in the start: removes the previous installation's backup (none for a program not
@@ -104,6 +113,9 @@ inline constexpr const char* kMsgNoResources =
     "инструкцию можно найти на странице загрузки приложения на сайте Кормидона.";
 inline constexpr const char* kMsgDescriptionDigestDiffers =
     "Контрольная сумма в подписанном списке ссылок на ресурсы для обновления приложения не совпадает с ожидаемой.";
+inline constexpr const char* kMsgStoredDigestDiffers =
+    "Контрольная сумма обновления приложения, сохранённого в базе данных, не совпадает с проверенной при его "
+    "загрузке (или не была сохранена). Обновление удалено из базы данных и будет загружено заново.";
 inline constexpr const char* kMsgNewVersionLoaded = "Загружена новая версия ПО ";
 inline constexpr const char* kMsgInstallNow =
     "Сейчас будет произведена установка новой версии.\r\nТекущее приложение будет закрыто.";

@@ -28,15 +28,17 @@ bool UpdateBodyStore::write(Write action)
     }
 }
 
-bool UpdateBodyStore::InsertUpdateBody(const std::string& body, const std::string& version)
+bool UpdateBodyStore::InsertUpdateBody(const std::string& body, const std::string& version, const std::string& digest)
 {
     return write([&](db::Transaction& transaction) {
         auto found = db::Statement(transaction, "SELECT FIRST 1 VERSION FROM UPDATE_BODY").open();
         const bool exists = found.next();
-        db::Statement store(transaction, exists ? "UPDATE UPDATE_BODY SET BODY = :BODY, \"VERSION\" = :VER"
-                                                : "INSERT INTO UPDATE_BODY (BODY, \"VERSION\") VALUES (:BODY, :VER)");
+        db::Statement store(transaction,
+                            exists ? "UPDATE UPDATE_BODY SET BODY = :BODY, \"VERSION\" = :VER, DIGEST = :DIGEST"
+                                   : "INSERT INTO UPDATE_BODY (BODY, \"VERSION\", DIGEST) VALUES (:BODY, :VER, :DIGEST)");
         store.setBlob("BODY", body);
         store.setText("VER", version);
+        store.setText("DIGEST", digest);
         store.execute();
     });
 }
@@ -65,11 +67,12 @@ std::string UpdateBodyStore::GetVersionApplicationFromDB()
     }
 }
 
-void UpdateBodyStore::ExtractUpdateApplicationToFile(const std::filesystem::path& file)
+std::string UpdateBodyStore::ExtractUpdateApplicationToFile(const std::filesystem::path& file)
 {
-    auto rows = db::Statement(context_.reader(), "SELECT FIRST 1 BODY AS RESULT FROM UPDATE_BODY").open();
+    auto rows = db::Statement(context_.reader(), "SELECT FIRST 1 BODY AS RESULT, DIGEST FROM UPDATE_BODY").open();
     if (!rows.next() || rows.isNull("RESULT")) throw Error(kMsgNoStoredUpdate);
     common::writeFileAtomically(file, rows.blob("RESULT"));
+    return rows.isNull("DIGEST") ? std::string() : rows.text("DIGEST");
 }
 
 }  // namespace ovidat::workflow

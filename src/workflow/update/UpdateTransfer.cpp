@@ -37,6 +37,11 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
+std::size_t discardBody(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
+
 int onProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
 {
     auto* state = static_cast<FetchState*>(user);
@@ -64,6 +69,13 @@ Curl newHandle(const std::string& url, const TransferOptions& options, char* err
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
     curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) {
+        std::error_code error;
+        const bool folder = std::filesystem::is_directory(options.caFile, error);
+        curl_easy_setopt(h, folder ? CURLOPT_CAPATH : CURLOPT_CAINFO, options.caFile.c_str());
+    }
     if (!options.proxyLogin.empty()) {
         curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, options.proxyLogin.c_str());
         curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, options.proxyPassword.c_str());
@@ -83,6 +95,8 @@ std::int64_t UpdateTransfer::remoteSize(const std::string& url)
     char errors[CURL_ERROR_SIZE] = {};
     Curl handle = newHandle(url, options_, errors);
     curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
+    // FTP answers the size as header lines: nothing of it goes to the standard output.
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, discardBody);
     const CURLcode code = curl_easy_perform(handle.get());
     if (code != CURLE_OK) raise(code, errors);
     curl_off_t length = -1;

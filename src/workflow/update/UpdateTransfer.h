@@ -14,6 +14,9 @@ namespace ovidat::workflow {
 struct TransferOptions {
     std::string proxyLogin;
     std::string proxyPassword;
+    // Certificates trusted for https besides the system store: a PEM file or a folder of
+    // hashed certificates (the centre's CentreCaFile). Verification is always on.
+    std::string caFile;
     // Bytes received by the transfer so far (0 at its start); answers false to cancel.
     std::function<bool(std::int64_t received)> progress;
     long connectTimeoutSeconds = 30;
