@@ -223,7 +223,8 @@ void OfficeOverviewLoad(benchmark::State& state)
             }
         }
     }
-    if (cells != 500 * 24) state.SkipWithError("unexpected cell count");
+    // The 500 seeded units and whatever unit a new database brings, by 24 periods.
+    if (cells < 500 * 24 || cells % 24 != 0) state.SkipWithError("unexpected cell count");
     state.counters["cells"] = static_cast<double>(cells);
 }
 BENCHMARK(OfficeOverviewLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
