@@ -184,6 +184,29 @@ std::vector<ReportVersionRow> ReadLatestReports(db::Transaction& reader, std::in
     return reports;
 }
 
+std::vector<ReportVersionRow> ReadLatestReportStates(db::Transaction& reader, std::int64_t idFt)
+{
+    std::vector<ReportVersionRow> reports;
+    db::Statement query(reader,
+                        "select R.ID_RPTI, R.CODE_ESN, R.ID_P, R.DATE_RPTI, R.ID_REF, R.STATE from REPORTS R "
+                        "where R.ID_FT = :ID_FT AND R.ID_REF IS NOT NULL");
+    query.setInt64("ID_FT", idFt);
+    auto rows = query.open();
+    while (rows.next()) {
+        ReportVersionRow row;
+        row.ID_RPTI = rows.int64(0u);
+        row.CODE_ESN = rows.text(1u);
+        row.ID_P = rows.int64(2u);
+        row.ID_FT = idFt;
+        row.DATE_RPTI = rows.timestamp(3u);
+        row.ID_REF = rows.int64(4u);
+        row.STATE = static_cast<int>(rows.int64(5u));
+        reports.push_back(std::move(row));
+    }
+    keepLatestVersions(reports);
+    return reports;
+}
+
 ReportStore::ReportStore(access::AccessContext& context, access::AccessRights& rights, TemplateList& templates)
     : context_(context), rights_(rights), templates_(templates), clock_(&LocalNow)
 {

@@ -120,6 +120,9 @@ inline constexpr const char* kCaptionViewReport = "Просмотр отчета
 // The latest version(s) of every report of a template, with the unit names: the rows of
 // the report list, without the report documents.
 std::vector<ReportVersionRow> ReadLatestReports(db::Transaction& reader, std::int64_t idFt);
+// The same rows with only their keys, time stamp and state (ID_RPTI, CODE_ESN, ID_P, ID_FT,
+// DATE_RPTI, ID_REF, STATE; no unit names): what an overview of the states needs.
+std::vector<ReportVersionRow> ReadLatestReportStates(db::Transaction& reader, std::int64_t idFt);
 
 // The report store: the report list of the current template, the history of one report,
 // and every operation that creates, opens, saves, copies, locks and deletes report

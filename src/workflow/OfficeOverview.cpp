@@ -88,7 +88,7 @@ OfficeOverview LoadOfficeOverview(db::Transaction& reader, std::int64_t idFt, co
     db::Statement query(reader, "SELECT E.CODE_ESN, E.NAME FROM ESN_LIST E ORDER BY E.CODE_ESN");
     auto rows = query.open();
     while (rows.next()) units.push_back({rows.text(0U), rows.text(1U)});
-    return OfficeOverview(std::move(units), TemplatePeriods(data, idPt), reports::ReadLatestReports(reader, idFt));
+    return OfficeOverview(std::move(units), TemplatePeriods(data, idPt), reports::ReadLatestReportStates(reader, idFt));
 }
 
 std::string OverviewStateText(int state)
