@@ -8,14 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/XPath.h"
 #include "controls/ControlRun.h"
 #include "controls/FormulaCompiler.h"
+#include "controls/LiveControl.h"
 #include "controls/MandatoryControl.h"
 #include "reports/ReportDocument.h"
 
@@ -208,7 +211,7 @@ std::string formulaSource()
 }
 
 struct Workload {
-    std::unique_ptr<templates::TemplateDocument> templateDocument;
+    std::shared_ptr<templates::TemplateDocument> templateDocument;
     std::string reportText;
     std::unique_ptr<reports::ReportDatasets> datasets;
 
@@ -216,7 +219,7 @@ struct Workload {
     {
         const auto bare = templates::TemplateDocument::parse(templateXml());
         const controls::FormulaCompiler compiler(bare);
-        templateDocument = std::make_unique<templates::TemplateDocument>(
+        templateDocument = std::make_shared<templates::TemplateDocument>(
             controls::FormulaCompiler::withFormulas(bare, compiler.compile(formulaSource())));
         reportText = reportXml();
         if (const char* file = std::getenv("OVIDAT_CONTROL_BENCH_REPORT")) std::ofstream(file) << reportText;
@@ -248,6 +251,56 @@ void BM_ControlRun(benchmark::State& state)
     state.counters["violations"] = static_cast<double>(common::XPath::select(protocol, "//TableAndFormula").size());
 }
 BENCHMARK(BM_ControlRun)->Unit(benchmark::kMillisecond);
+
+// The live control over the same report: built once (every check evaluated, the
+// dependency map recorded), then one typed value re-checked. Each iteration types into
+// another cell (fixed rows of every table, leaves of the reference block) a value that
+// alternates, so every iteration changes the cell and re-evaluates what reads it.
+void BM_LiveControlBuild(benchmark::State& state)
+{
+    const Workload& w = workload();
+    std::size_t units = 0;
+    std::size_t dependencies = 0;
+    for (auto _ : state) {
+        controls::LiveControl live(w.templateDocument, w.datasets->rows(), w.datasets->cells(), -1,
+                                   controls::TControlLevelList{});
+        units = live.UnitCount();
+        dependencies = live.DependencyCount();
+        benchmark::DoNotOptimize(live.FailureCount());
+    }
+    state.counters["units"] = static_cast<double>(units);
+    state.counters["dependencies"] = static_cast<double>(dependencies);
+}
+BENCHMARK(BM_LiveControlBuild)->Unit(benchmark::kMillisecond);
+
+void BM_LiveRecheckAfterOneValue(benchmark::State& state)
+{
+    const Workload& w = workload();
+    controls::LiveControl live(w.templateDocument, w.datasets->rows(), w.datasets->cells(), -1,
+                               controls::TControlLevelList{});
+    const auto& rows = w.datasets->rows();
+    std::vector<std::pair<std::int64_t, std::int64_t>> cells;  // (ID_ROWRPT, ID_DGP)
+    for (reports::RowsTable::Position p = 0; p < rows.size(); p += 97) {
+        const std::int64_t table = rows[p].ID_DTABLE - 100;
+        cells.emplace_back(rows[p].ID_ROWRPT, graphId(static_cast<int>(table), static_cast<int>(p % kGraphs) + 1));
+    }
+    const common::Decimal values[] = {common::Decimal::fromText("123456.25"), common::Decimal::fromText("0"),
+                                      common::Decimal::fromText("7")};
+    std::size_t i = 0;
+    std::size_t evaluations = 0;
+    std::size_t worst = 0;
+    for (auto _ : state) {
+        const auto& [row, graph] = cells[i % cells.size()];
+        live.SetCellValue(row, graph, kUnit, values[(i / cells.size()) % 3]);
+        evaluations += live.LastEvaluations();
+        worst = std::max(worst, live.LastEvaluations());
+        ++i;
+    }
+    state.counters["evaluations/value"] = static_cast<double>(evaluations) / static_cast<double>(std::max<std::size_t>(i, 1));
+    state.counters["most evaluations"] = static_cast<double>(worst);
+    state.counters["failures"] = static_cast<double>(live.FailureCount());
+}
+BENCHMARK(BM_LiveRecheckAfterOneValue)->Unit(benchmark::kMicrosecond);
 
 // Reading the report document into the datasets, for comparison.
 void BM_ReportLoad(benchmark::State& state)

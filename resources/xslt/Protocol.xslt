@@ -24,6 +24,7 @@
           td.where { width: 25%; vertical-align: top; white-space: pre; padding-right: 12pt; }
           td.value { vertical-align: top; padding-right: 12pt; }
           td.step { vertical-align: top; padding-right: 24pt; }
+          a.place { color: #000000; text-decoration: none; }
         </style>
       </head>
       <body>
@@ -76,7 +77,15 @@
         <td class="where" width="25%" style="white-space: pre"><xsl:value-of select="@NumberRes"/></td>
         <td class="value">
           <xsl:if test="$steps"><xsl:attribute name="colspan">2</xsl:attribute></xsl:if>
-          <xsl:value-of select="StepRes/@FValue"/>
+          <xsl:choose>
+            <!-- An entry that knows its place links to it: the editor opens the table there. -->
+            <xsl:when test="@ID_DTABLE">
+              <a class="place"
+                 href="place:{@ID_DTABLE}/{@ID_DROW}/{@ID_ROWRPT}/{@ID_REF}/{@ID_DGP}"><xsl:value-of
+                 select="StepRes/@FValue"/></a>
+            </xsl:when>
+            <xsl:otherwise><xsl:value-of select="StepRes/@FValue"/></xsl:otherwise>
+          </xsl:choose>
         </td>
       </tr>
       <xsl:if test="$steps">

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "controls/CheckPlace.h"
 #include "controls/ControlTexts.h"
 
 namespace ovidat::controls {
@@ -32,7 +33,7 @@ std::vector<const TGraphCellHashTable::Entry*> checkedEntries(const TGraphCellHa
     };
     std::vector<Sorted> sorted;
     for (const auto& entry : dict.entries()) {
-        if (entry.first.TypeDRow != 3 || entry.second.IsLeaf || !entry.second.Editing) continue;
+        if (!IsAutomaticallyChecked(entry.first, entry.second)) continue;
         sorted.push_back({&entry, entry.second.NumberGraphText()});
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
@@ -49,41 +50,76 @@ std::vector<const TGraphCellHashTable::Entry*> checkedEntries(const TGraphCellHa
 
 }  // namespace
 
+bool IsAutomaticallyChecked(const reports::TGraphCellRecord& key, const reports::TSumChildren& value)
+{
+    return key.TypeDRow == 3 && !value.IsLeaf && value.Editing;
+}
+
+AutomaticCheck CheckTotal(reports::GraphCellIndex& index, const reports::TGraphCellRecord& key)
+{
+    AutomaticCheck check;
+    const TGraphCellHashTable* dict = index.FGraphCellDict();
+    const reports::TSumChildren* value = dict != nullptr ? dict->find(key) : nullptr;
+    if (value == nullptr) return check;
+    check.checked = !value->FullTotal || value->FillingTotals;
+    check.equality = value->FullTotal;
+    const Decimal own = value->SelfValue;  // the entry may move while children are summed
+    const bool fullTotal = value->FullTotal;
+    Decimal sum;
+    try {
+        index.SumChildrenCells(key, nullptr, sum);  // the sum is kept in the entry
+    } catch (const common::DecimalError& error) {
+        if (error.kind() != common::DecimalError::Kind::Overflow) throw;
+        // A sum beyond the decimal type cannot confirm the total: the check fails.
+        check.violated = check.checked;
+        return check;
+    }
+    check.sum = sum;
+    check.violated = check.checked && (fullTotal ? own != sum : own < sum);
+    return check;
+}
+
+std::string AutomaticFString(const reports::TSumChildren& value, bool equality)
+{
+    const std::string sign = equality ? "   =   " : "   >=   ";
+    return "Т(" + std::to_string(value.NumberDTable) + ").С(" + std::to_string(value.CodeDRow) + ")   '" +
+           std::string(value.CodeRef) + "'" + sign +
+           (value.TextCodeRef.empty() ? std::string("нет позиций") : value.TextCodeRef);
+}
+
+std::string AutomaticNumberRes(const reports::TSumChildren& value)
+{
+    return "Гр. " + value.NumberGraphText() +
+           (value.UOMFromRef ? " '" + std::string(value.NameUOM) + "'" : std::string());
+}
+
+std::string AutomaticFValue(const reports::TSumChildren& value, const AutomaticCheck& check)
+{
+    const std::string sign = check.equality ? "   =   " : "   >=   ";
+    const std::string own = valueText(value.SelfValue);
+    if (!check.sum) return own + sign + common::DecimalError::kOverflowMessage;
+    return own + sign + (value.TextChildrenValue.empty() ? std::string("0") : value.TextChildrenValue);
+}
+
 bool AutomaticControl::run()
 {
     TGraphCellHashTable* dict = index_.FGraphCellDict();
     if (dict == nullptr) return true;
     bool passed = true;
     for (const TGraphCellHashTable::Entry* entry : checkedEntries(*dict)) {
-        const reports::TSumChildren& value = entry->second;  // the sum is kept in the entry
-        const bool checked = !value.FullTotal || value.FillingTotals;
-        Decimal sum;
-        try {
-            index_.SumChildrenCells(entry->first, nullptr, sum);
-        } catch (const common::DecimalError& error) {
-            if (error.kind() != common::DecimalError::Kind::Overflow) throw;
-            if (!checked) continue;
-            // A sum beyond the decimal type cannot confirm the total: the check fails.
-            passed = false;
-            addViolation(value, std::nullopt, value.FullTotal);
-            continue;
-        }
-        if (!checked) continue;
-        const bool violated = value.FullTotal ? value.SelfValue != sum : value.SelfValue < sum;
-        if (!violated) continue;
+        const AutomaticCheck check = CheckTotal(index_, entry->first);
+        if (!check.violated) continue;
         passed = false;
-        addViolation(value, sum, value.FullTotal);
+        addViolation(entry->first, entry->second, check.sum, check.equality);
     }
     return passed;
 }
 
-void AutomaticControl::addViolation(const reports::TSumChildren& value, const std::optional<Decimal>& sum,
-                                    bool equality)
+void AutomaticControl::addViolation(const reports::TGraphCellRecord& key, const reports::TSumChildren& value,
+                                    const std::optional<Decimal>& sum, bool equality)
 {
     const std::string sign = equality ? "   =   " : "   >=   ";
-    std::string fString = "Т(" + std::to_string(value.NumberDTable) + ").С(" + std::to_string(value.CodeDRow) +
-                          ")   '" + std::string(value.CodeRef) + "'" + sign +
-                          (value.TextCodeRef.empty() ? std::string("нет позиций") : value.TextCodeRef);
+    std::string fString = AutomaticFString(value, equality);
     const bool changed = !any_ || fString != previousFString_;
     ProtocolEntry entry;
     entry.newFormula = changed;
@@ -94,22 +130,27 @@ void AutomaticControl::addViolation(const reports::TSumChildren& value, const st
     const std::string graph = value.NumberGraphText();
     const std::string unit = value.UOMFromRef ? "'" + std::string(value.NameUOM) + "'" : std::string();
     if (changed || graph != previousGraph_)
-        entry.numberRes = "Гр. " + graph + (value.UOMFromRef ? " " + unit : std::string());
+        entry.numberRes = AutomaticNumberRes(value);
     else if (value.UOMFromRef)
         entry.numberRes = std::string(characterCount("Гр. ") + characterCount(graph) + 3, ' ') + unit;
     common::XmlNode exec = writer_.addEntry(entry);
-    const std::string own = valueText(value.SelfValue);
-    if (!sum) {
-        const std::string overflow = own + sign + common::DecimalError::kOverflowMessage;
-        ProtocolWriter::addStepResult(exec, overflow);
-        if (writer_.stepByStep()) ProtocolWriter::addStep(exec, overflow, "?", std::nullopt, false, nullptr);
-    } else {
-        const std::string children = value.TextChildrenValue.empty() ? std::string("0") : value.TextChildrenValue;
-        ProtocolWriter::addStepResult(exec, own + sign + children);
-        if (writer_.stepByStep())
-            ProtocolWriter::addStep(exec, own + sign + valueText(*sum), differenceText(value.SelfValue, *sum),
-                                    std::nullopt, false, nullptr);
+    const AutomaticCheck check{true, true, equality, sum};
+    const std::string values = AutomaticFValue(value, check);
+    ProtocolWriter::addStepResult(exec, values);
+    if (writer_.stepByStep()) {
+        if (!sum)
+            ProtocolWriter::addStep(exec, values, "?", std::nullopt, false, nullptr);
+        else
+            ProtocolWriter::addStep(exec, valueText(value.SelfValue) + sign + valueText(*sum),
+                                    differenceText(value.SelfValue, *sum), std::nullopt, false, nullptr);
     }
+    CheckPlace place;
+    place.idDTable = value.IdDTable;
+    place.idDRow = key.IdDrow;
+    place.idRowRpt = key.IdRow;
+    place.idRef = key.IdRef;
+    place.idDGP = key.IdDGP;
+    WritePlace(exec, place);
     any_ = true;
     previousFString_ = std::move(fString);
     previousGraph_ = graph;

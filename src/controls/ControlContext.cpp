@@ -29,6 +29,11 @@ std::int64_t rowId(std::int64_t value)
     return reports::isNull(value) ? -1 : templates::idOrNone(value);
 }
 
+std::size_t ReadKeyHash::operator()(const ReadKey& k) const
+{
+    return mix(mix(mix(static_cast<std::size_t>(k.kind), k.a), k.b), k.c);
+}
+
 std::size_t ControlContext::KeyHash::operator()(const BlockSumKey& k) const
 {
     return mix(mix(mix(mix(0, k.row), k.graph), k.unitSource), k.mode);
@@ -89,6 +94,9 @@ common::Decimal ControlContext::cellValue(reports::RowsTable::Position row, std:
                                           std::int64_t idDrow) const
 {
     if (row >= rowCells_.size()) return common::Decimal();
+    noteRead({ReadKey::kRowCell, rows_[row].ID_ROWRPT, idDgp, -1});
+    if (!rowFromIndex_.empty() && rowFromIndex_[row])
+        return index_.GetValueGraphCell(idUom, idDgp, rows_[row].ID_ROWRPT, idDrow);
     const auto [begin, end] = rowCells_[row];
     for (std::uint32_t i = begin; i < end; ++i) {
         const CompactCell& c = cells_[i];
@@ -145,16 +153,43 @@ void ControlContext::storeBlockSum(const BlockSumKey& key, BlockSum sum)
 common::Decimal ControlContext::positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
                                               bool onlyWhenOwnIsZero)
 {
+    noteRead({ReadKey::kPositionCell, key.IdDrow, key.IdRef, key.IdDGP});
     reports::TGraphCellHashTable* dict = index_.FGraphCellDict();
     const reports::TSumChildren* entry = dict == nullptr ? nullptr : dict->find(key);
+    // A position without a cell yet may become a total of children that get values.
+    if (entry == nullptr && childrenWhenFullTotal) noteRead({ReadKey::kBlock, key.IdDrow, key.IdDGP, -1});
     if (entry == nullptr) return common::Decimal();
     if (!childrenWhenFullTotal || !entry->FullTotal) return entry->SelfValue;
     if (onlyWhenOwnIsZero && !entry->SelfValue.isZero()) return entry->SelfValue;
+    noteRead({ReadKey::kBlock, key.IdDrow, key.IdDGP, -1});
     // The sum is computed once and kept in the entry, whoever asks first.
     if (entry->ComputedSum) return entry->ChildrenValue;
     common::Decimal sum;
     index_.SumChildrenCells(key, nullptr, sum);
     return sum;
+}
+
+void ControlContext::cellChanged(std::int64_t idRowRpt, std::int64_t idDrow, std::int64_t idDgp, std::int64_t idUom,
+                                 const common::Decimal& value)
+{
+    std::erase_if(blockSums_, [&](const auto& item) { return item.first.row == idDrow && item.first.graph == idDgp; });
+    const reports::RowsTable::Position row = rows_.findRow(idRowRpt);
+    if (row == reports::RowsTable::kNone || row >= rowCells_.size()) return;
+    // Every row sharing the id (a position split by units) holds the same cells.
+    bool found = false;
+    auto c = std::lower_bound(cells_.begin(), cells_.end(), idRowRpt,
+                              [](const CompactCell& cell, std::int64_t v) { return cell.idRow < v; });
+    for (; c != cells_.end() && c->idRow == idRowRpt; ++c) {
+        if (c->idDrow == idDrow && c->idDgp == idDgp && c->idUom == idUom) {
+            c->value = value;
+            found = true;
+        }
+    }
+    if (found) return;
+    // A cell the copy does not hold: the rows with this id read the index from now on.
+    if (rowFromIndex_.empty()) rowFromIndex_.assign(rows_.size(), false);
+    for (reports::RowsTable::Position p = 0; p < rows_.size(); ++p)
+        if (rows_[p].ID_ROWRPT == idRowRpt) rowFromIndex_[p] = true;
 }
 
 }  // namespace ovidat::controls

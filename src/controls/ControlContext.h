@@ -13,6 +13,28 @@
 
 namespace ovidat::controls {
 
+// A piece of report data an evaluation read: one cell of a report row (fixed and free
+// rows), the cell of a reference position, or any cell of a template row's block in a
+// graph (block sums, children sums). The live control keys its dependency map by it.
+struct ReadKey {
+    enum Kind : std::uint8_t { kRowCell, kPositionCell, kBlock };
+    Kind kind = kRowCell;
+    std::int64_t a = -1;  // ID_ROWRPT / ID_DROW / ID_DROW
+    std::int64_t b = -1;  // ID_DGP / ID_REF / ID_DGP
+    std::int64_t c = -1;  // - / ID_DGP / -
+    bool operator==(const ReadKey&) const = default;
+};
+struct ReadKeyHash {
+    std::size_t operator()(const ReadKey& k) const;
+};
+
+// Told of every read of report data while set (the live control records dependencies).
+class IReadRecorder {
+public:
+    virtual ~IReadRecorder() = default;
+    virtual void read(const ReadKey& key) = 0;
+};
+
 // What a control run reads of the template and the report, hashed once per run: tables,
 // template rows, graph units, reference positions, the report rows per template row and
 // per table, and the sums of whole blocks already computed.
@@ -65,6 +87,22 @@ public:
     common::Decimal positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
                                   bool onlyWhenOwnIsZero);
 
+    // Reads are told to the recorder (nullptr: none). A paused recorder hears nothing: a
+    // block sum records the block once instead of each of its cells.
+    void setRecorder(IReadRecorder* recorder) { recorder_ = recorder; }
+    void noteRead(const ReadKey& key) const
+    {
+        if (recorder_ != nullptr && pause_ == 0) recorder_->read(key);
+    }
+    void pauseRecording() { ++pause_; }
+    void resumeRecording() { --pause_; }
+
+    // A value typed into a cell after the context was made (the index took it already):
+    // the context's own copy follows, and the block sums over the cell's template row and
+    // graph are forgotten.
+    void cellChanged(std::int64_t idRowRpt, std::int64_t idDrow, std::int64_t idDgp, std::int64_t idUom,
+                     const common::Decimal& value);
+
 private:
     struct CompactCell {
         std::int64_t idRow;
@@ -94,6 +132,9 @@ private:
     std::unordered_map<BlockSumKey, BlockSum, KeyHash> blockSums_;
     std::vector<CompactCell> cells_;                                 // by report row, then index order
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rowCells_;  // per rows-table position
+    std::vector<bool> rowFromIndex_;  // per rows-table position: a cell was added, read the index
+    IReadRecorder* recorder_ = nullptr;
+    int pause_ = 0;
 };
 
 // An identifier of a report row field as readers see it: -1 for NULL and values below 1.

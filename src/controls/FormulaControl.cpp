@@ -29,9 +29,12 @@ std::string number(std::int32_t value)
 
 bool FormulaControl::run(TFormulaList& list)
 {
-    const auto& templates = context_.data().formTemplate;
-    detailingList_ = !templates.empty() && templates::idOrNone(templates.front().ID_REFLST) != -1;
     bool passed = true;
+    context_.setRecorder(&firstRead_);
+    struct Detach {
+        ControlContext& context;
+        ~Detach() { context.setRecorder(nullptr); }
+    } detach{context_};
     for (bool more = list.first(); more; more = list.next()) {
         ++formulaNumber_;
         const FormulaPlan plan = FormulaPlan::read(list);
@@ -57,11 +60,18 @@ bool FormulaControl::run(TFormulaList& list)
     return passed;
 }
 
+bool SkippedByDetailing(const ControlContext& context, const FormulaPlan& plan)
+{
+    const auto& templates = context.data().formTemplate;
+    const bool detailingList = !templates.empty() && templates::idOrNone(templates.front().ID_REFLST) != -1;
+    if (!detailingList || plan.detailing.empty()) return false;
+    return std::find(plan.detailing.begin(), plan.detailing.end(), context.detailingPosition()) ==
+           plan.detailing.end();
+}
+
 bool FormulaControl::skippedByDetailing(const FormulaPlan& plan) const
 {
-    if (!detailingList_ || plan.detailing.empty()) return false;
-    return std::find(plan.detailing.begin(), plan.detailing.end(), context_.detailingPosition()) ==
-           plan.detailing.end();
+    return SkippedByDetailing(context_, plan);
 }
 
 bool FormulaControl::priorityTable(std::int64_t idTable) const
@@ -84,8 +94,12 @@ bool FormulaControl::runGraphFormula(const FormulaPlan& plan)
                 return templates::idOrNone(f.ID_DGP) == graph;
             }))
             continue;
+        firstRead_.clear();
         if (!evaluator_.evaluateGraph(graph) || !evaluator_.finalValue().isZero()) continue;
-        addViolation(plan, "Гр. " + std::to_string(order));
+        CheckPlace place;
+        place.idDTable = plan.idTable;
+        place.idDGP = graph;
+        addViolation(plan, "Гр. " + std::to_string(order), place);
         failed = true;
     }
     return failed;
@@ -105,10 +119,16 @@ bool FormulaControl::runRowFormula(const FormulaPlan& plan)
         const bool positionRow = row.TYPE_ROW == 3 || row.TYPE_ROW == 5;
         const std::pair<std::int64_t, std::int64_t> position(rowId(row.ID_DROW), rowId(row.ID_REF));
         if (priority && positionRow && unitFromGraph.contains(position)) continue;
+        firstRead_.clear();
         const bool applicable = evaluator_.evaluateRow(p);
         if (priority && positionRow && evaluator_.unitFromGraph()) unitFromGraph.insert(position);
         if (!applicable || !evaluator_.finalValue().isZero()) continue;
-        addViolation(plan, rowNumberRes(row, priority));
+        CheckPlace place;
+        place.idDTable = rowId(row.ID_DTABLE);
+        place.idDRow = rowId(row.ID_DROW);
+        place.idRowRpt = row.ID_ROWRPT;
+        place.idRef = rowId(row.ID_REF);
+        addViolation(plan, rowNumberRes(row, priority), place);
         failed = true;
     }
     return failed;
@@ -116,23 +136,31 @@ bool FormulaControl::runRowFormula(const FormulaPlan& plan)
 
 bool FormulaControl::runCellFormula(const FormulaPlan& plan)
 {
+    firstRead_.clear();
     if (!evaluator_.evaluateCell() || !evaluator_.finalValue().isZero()) return false;
-    addViolation(plan, std::nullopt);
+    addViolation(plan, std::nullopt, CheckPlace{});
     return true;
 }
 
-std::string FormulaControl::rowNumberRes(const reports::ReportRow& row, bool priority) const
+std::string RowNumberRes(const ControlContext& context, const reports::ReportRow& row, bool priority,
+                         bool unitFromGraph)
 {
     const std::string code = number(row.CODE_DROW);
     if (row.TYPE_ROW == 2) return "Стр. " + code + ", " + number(row.NUMBER_ROW);
     if (row.TYPE_ROW != 3 && row.TYPE_ROW != 5) return "Стр. " + code;
-    const auto* position = context_.position(rowId(row.ID_REFLST), rowId(row.ID_REF));
+    const auto* position = context.position(rowId(row.ID_REFLST), rowId(row.ID_REF));
     std::string text = "Стр. " + code + ", '" + (position != nullptr ? std::string(position->CODE_REF) : "") + "'";
-    if (!(priority && evaluator_.unitFromGraph()) && !row.NAME_UOM.empty()) text += ", '" + row.NAME_UOM + "'";
+    if (!(priority && unitFromGraph) && !row.NAME_UOM.empty()) text += ", '" + row.NAME_UOM + "'";
     return text;
 }
 
-void FormulaControl::addViolation(const FormulaPlan& plan, std::optional<std::string> numberRes)
+std::string FormulaControl::rowNumberRes(const reports::ReportRow& row, bool priority) const
+{
+    return RowNumberRes(context_, row, priority, evaluator_.unitFromGraph());
+}
+
+void FormulaControl::addViolation(const FormulaPlan& plan, std::optional<std::string> numberRes,
+                                  const CheckPlace& start)
 {
     ProtocolEntry entry;
     const bool sameFormula = lastEntryFormula_ == formulaNumber_;
@@ -151,6 +179,7 @@ void FormulaControl::addViolation(const FormulaPlan& plan, std::optional<std::st
                                     &steps[i].Value);
     }
     ProtocolWriter::addStepResult(exec, evaluator_.renderedText());
+    WritePlace(exec, CompletePlace(context_, start, firstRead_.firstRead()));
     lastEntryFormula_ = formulaNumber_;
     anyEntry_ = true;
 }

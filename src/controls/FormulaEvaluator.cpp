@@ -1,6 +1,7 @@
 #include "controls/FormulaEvaluator.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/ControlTexts.h"
 #include "controls/ExecuteExpression.h"
@@ -237,6 +238,7 @@ Decimal FormulaEvaluator::cellObject(const TFormulaArgumentRecord& a)
 Decimal FormulaEvaluator::blockValue(std::int64_t idRow, std::int64_t idGraph, std::int64_t unitSource, int mode)
 {
     const ControlContext::BlockSumKey key{idRow, idGraph, unitSource, mode};
+    context_.noteRead({ReadKey::kBlock, idRow, idGraph, -1});
     if (const ControlContext::BlockSum* known = context_.findBlockSum(key)) {
         if (!known->applicable) notApplicable();
         return known->value;
@@ -245,6 +247,14 @@ Decimal FormulaEvaluator::blockValue(std::int64_t idRow, std::int64_t idGraph, s
     bool priority = false;
     const std::int64_t graphUnit = context_.graphUnit(idGraph);
     const std::int64_t ofTable = mode == kGraphFormulaBlock ? tableUnit(unitSource, priority) : -1;
+    struct Pause {  // the block was noted as a whole, not each of its cells
+        ControlContext& context;
+        explicit Pause(ControlContext& c) : context(c) { context.pauseRecording(); }
+        ~Pause() { context.resumeRecording(); }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
+    std::optional<Pause> pause(std::in_place, context_);
     for (reports::RowsTable::Position p : context_.rowsOfTemplateRow(idRow)) {
         const reports::ReportRow& reportRow = context_.rows()[p];
         std::int64_t unit = unitSource;
@@ -256,6 +266,7 @@ Decimal FormulaEvaluator::blockValue(std::int64_t idRow, std::int64_t idGraph, s
         }
         sum.value += context_.cellValue(p, unit, idGraph, idRow);
     }
+    pause.reset();
     if (!sum.applicable) notApplicable();
     const Decimal value = sum.value;
     context_.storeBlockSum(key, std::move(sum));

@@ -1,9 +1,11 @@
 #include "models/InputTableModel.h"
 
 #include <QSize>
+#include <QStringList>
 
 #include "platform/UserInteraction.h"
 #include "reports/input/NumberFormat.h"
+#include "workflow/editor/LiveControlLink.h"
 
 namespace ovidat::models {
 
@@ -47,6 +49,13 @@ void InputTableModel::refresh()
     rows_ = table_.RecordCount();
     columns_ = table_.ColumnCount();
     endResetModel();
+}
+
+void InputTableModel::liveControlChanged()
+{
+    if (rows_ > 0 && columns_ > kFirstValueField)
+        emit dataChanged(index(0, kFirstValueField), index(rows_ - 1, columns_ - 1),
+                         {Qt::ToolTipRole, LiveFailureRole});
 }
 
 QList<int> InputTableModel::hiddenColumns() const
@@ -115,6 +124,19 @@ QVariant InputTableModel::data(const QModelIndex& index, int role) const
             return table_.MergedGroup(row, column).first;
         case MergeLastRole:
             return table_.MergedGroup(row, column).second;
+        case LiveFailureRole:
+        case Qt::ToolTipRole: {
+            if (live_ == nullptr || column < kFirstValueField) return role == LiveFailureRole ? QVariant(0) : QVariant();
+            const auto failures = live_->FailuresAtCell(row, column);
+            if (role == LiveFailureRole)
+                return failures.empty()                       ? NoFailure
+                       : failures.front()->controlLevel == 0 ? MandatoryFailure
+                                                              : RecommendedFailure;
+            if (failures.empty()) return {};
+            QStringList messages;
+            for (const auto* failure : failures) messages.append(qt(failure->message()));
+            return messages.join(QStringLiteral("\n\n"));
+        }
         default:
             return {};
     }

@@ -7,6 +7,10 @@
 
 #include "reports/input/InputTable.h"
 
+namespace ovidat::workflow {
+class LiveControlLink;
+}
+
 namespace ovidat::models {
 
 // The data input table as a Qt model: one row per record, one column per field (the 14
@@ -27,7 +31,10 @@ public:
         IdRefRole,                    // ID_REF of a reference row, -1 when none
         MergeFirstRole,               // first record of the cell's merged group
         MergeLastRole,                // last record of the cell's merged group
+        LiveFailureRole,              // a check failing while typing read the cell: LiveMark
     };
+    // Marks of the control while typing; the grid draws them as the cell's background.
+    enum LiveMark { NoFailure = 0, RecommendedFailure = 1, MandatoryFailure = 2 };
 
     explicit InputTableModel(reports::TInputTable& table, QObject* parent = nullptr);
 
@@ -53,6 +60,11 @@ public:
     // reaches Qt. Without a handler the error's text is shown.
     void setErrorHandler(std::function<void()> handler) { errorHandler_ = std::move(handler); }
 
+    // The control while typing whose failures mark the cells (background and tooltip);
+    // nullptr: no marks. liveControlChanged() repaints the marks.
+    void setLiveControl(const workflow::LiveControlLink* link) { live_ = link; }
+    void liveControlChanged();
+
     // The outcome of the last setData (rejected values keep the editor open).
     reports::TEditStatus lastEditStatus() const { return lastStatus_; }
 
@@ -65,6 +77,7 @@ private:
     int columns_ = 0;
     reports::TEditStatus lastStatus_ = reports::TEditStatus::Ignored;
     std::function<void()> errorHandler_;
+    const workflow::LiveControlLink* live_ = nullptr;
 };
 
 }  // namespace ovidat::models

@@ -68,6 +68,9 @@ public:
     void setCheckPeriodIsActive(bool value) { writeFlag(Setting::CheckPeriodIsActive, value); }
     bool VisibleCaptionButtons() const { return readFlag(Setting::VisibleCaptionButtons); }
     void setVisibleCaptionButtons(bool value) { writeFlag(Setting::VisibleCaptionButtons, value); }
+    // The report editor checks the formulas while values are typed.
+    bool LiveControl() const { return readFlag(Setting::LiveControl); }
+    void setLiveControl(bool value) { writeFlag(Setting::LiveControl, value); }
 
     bool InitializedCryptoApiBeforeRun() const { return readFlag(Setting::InitializedCryptoApiBeforeRun); }
     void setInitializedCryptoApiBeforeRun(bool value) { writeFlag(Setting::InitializedCryptoApiBeforeRun, value); }

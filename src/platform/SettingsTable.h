@@ -37,6 +37,7 @@ enum class Setting {
     AskBeforeExitFromApp,
     CheckPeriodIsActive,
     VisibleCaptionButtons,
+    LiveControl,
     InitializedCryptoApiBeforeRun,
     LoadCrlOnStart,
     ForceSelectAttributeCertificate,
@@ -75,7 +76,7 @@ using S = Setting;
 
 inline constexpr std::array kSettingsTable = [] {
     using namespace settings_table_detail;
-    return std::array<SettingDescriptor, 31>{{
+    return std::array<SettingDescriptor, 32>{{
         {S::DBName, "DBName", "Common", "DatabaseName", T::String, D::ApplicationFolder, "Ovidat.fdb", 0},
         {S::ApplicationLoginUser, "ApplicationLoginUser", "Common", "Login", T::String, D::Fixed, "Kalm4", 0},
         {S::ApplicationDaVinci, "ApplicationDaVinci", "Common", "Data", T::ProtectedString, D::Fixed, "", 0},
@@ -94,6 +95,7 @@ inline constexpr std::array kSettingsTable = [] {
         {S::CheckPeriodIsActive, "CheckPeriodIsActive", "Face", "CheckPeriodIsActive", T::Boolean, D::Fixed, "", 1},
         {S::VisibleCaptionButtons, "VisibleCaptionButtons", "Face", "VisibleCaptionButtons", T::Boolean, D::Fixed, "",
          1},
+        {S::LiveControl, "LiveControl", "Face", "LiveControl", T::Boolean, D::Fixed, "", 1},
         {S::InitializedCryptoApiBeforeRun, "InitializedCryptoApiBeforeRun", "CryptoApi",
          "InitializedCryptoApiBeforeRun", T::Boolean, D::Fixed, "", 0},
         {S::LoadCrlOnStart, "LoadCrlOnStart", "CryptoApi", "LoadCrlOnStart", T::Boolean, D::Fixed, "", 1},

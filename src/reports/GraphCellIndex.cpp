@@ -369,6 +369,44 @@ void GraphCellIndex::AddParentPositionCells(std::int64_t idTable, int cellKind, 
     }
 }
 
+void GraphCellIndex::SetCellValue(const ReportRow& row, std::int64_t idDgp, std::int64_t idUom,
+                                  const common::Decimal& value)
+{
+    if (!dict_ || !context_) return;
+    TGraphCellRecord key;
+    key.IdDrow = idOrMinusOne(row.ID_DROW);
+    key.TypeDRow = isNull(row.TYPE_ROW) ? 0 : static_cast<std::uint8_t>(row.TYPE_ROW);
+    key.IdRow = row.ID_ROWRPT;
+    key.IdRef = idOrMinusOne(row.ID_REF);
+    key.IdDGP = idDgp;
+    key.IdUOM = idUom;
+    TSumChildren* entry = dict_->find(key);
+    if (entry != nullptr && !entry->Calculated) {
+        entry->SelfValue = value;
+    } else {
+        // A new cell, or one that stood only as an ancestor of others: as the preparation.
+        const auto position = [this](std::int64_t list, std::int64_t id) { return context_->position(list, id); };
+        const RowPart part = rowPart(row, *context_->data, position);
+        UnitLookup units(*context_->data);
+        const std::string text = value.toString();
+        const GraphCell cell{row.ID_ROWRPT, idDgp, idUom, {}, text};
+        TSumChildren fresh = cellValue(*context_, part, cell, key, units);
+        const bool unitFromReference = fresh.UOMFromRef;
+        dict_->AddOrSetValue(key, std::move(fresh));
+        if (key.isReferenceRow())
+            AddParentPositionCells(part.idTable, CellKindOfRowType(key.TypeDRow), unitFromReference, key);
+    }
+    if (!key.isReferenceRow()) return;
+    // The sums kept above the cell no longer hold (bounded: a damaged tree may loop).
+    std::size_t steps = dict_->Count();
+    for (TSumChildren* current = dict_->find(key); current != nullptr && current->IdParentRef != -1 && steps-- > 0;) {
+        key.IdRef = current->IdParentRef;
+        key.IdRow = -1;
+        current = dict_->find(key);
+        if (current != nullptr) current->ComputedSum = false;
+    }
+}
+
 common::Decimal GraphCellIndex::GetValueGraphCell(std::int64_t idUom, std::int64_t idDgp, std::int64_t idRowRpt,
                                                   std::int64_t idDrow) const
 {

@@ -74,6 +74,13 @@ public:
     common::Decimal GetValueGraphCell(std::int64_t idUom, std::int64_t idDgp, std::int64_t idRowRpt,
                                       std::int64_t idDrow) const;
 
+    // A value typed into a cell of a prepared index (the live control): the cell's entry
+    // takes the value (a cell the index did not hold is added with its ancestor cells, as
+    // the preparation would have added it), and the kept children sums of the positions
+    // above it are dropped. A cell set to zero keeps its entry with the value 0, which
+    // reads and sums as an absent cell. Raises PositionNotFoundError as the preparation.
+    void SetCellValue(const ReportRow& row, std::int64_t idDgp, std::int64_t idUom, const common::Decimal& value);
+
     // Adds the ancestor cells of a reference-block cell up the position tree, stopping at
     // an ancestor already present or, when the unit comes from the reference, at one that
     // does not allow the cell's unit. The cell kind is not consulted.

@@ -90,7 +90,9 @@ RowsTable::Position RowsTable::append(ReportRow row)
 
 void RowsTable::update(Position position, ReportRow row)
 {
-    records_.at(position) = std::move(row);
+    ReportRow& record = records_.at(position);
+    if (record == row) return;  // a save that changes nothing keeps positions and indexes
+    record = std::move(row);
     invalidate();
 }
 

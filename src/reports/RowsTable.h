@@ -67,15 +67,24 @@ public:
     // The first record (append order) with this ID_ROWRPT, kNone when none.
     Position findRow(std::int64_t idRowRpt) const;
 
+    // Grows whenever a record is added, removed or changed (positions may have moved):
+    // a reader that keeps positions knows when they are stale.
+    std::uint64_t revision() const { return revision_; }
+
     // Case-insensitive order of unit names as the index sorts them (Cyrillic and Latin letters).
     static int compareNames(std::string_view a, std::string_view b);
 
 private:
-    void invalidate() { indexed_ = false; }
+    void invalidate()
+    {
+        indexed_ = false;
+        ++revision_;
+    }
     void buildIndexes() const;
 
     std::vector<ReportRow> records_;
     bool active_ = true;
+    std::uint64_t revision_ = 0;
 
     mutable bool indexed_ = false;
     mutable std::vector<Position> order_;

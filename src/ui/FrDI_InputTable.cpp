@@ -618,6 +618,15 @@ void TfrDI_InputTable::applyNavigation(const reports::NavigationResult& result)
     }
 }
 
+void TfrDI_InputTable::FocusCell(int record, int column)
+{
+    if (record < 0 || record >= table_.RecordCount() || column < 0 || column >= table_.ColumnCount()) return;
+    grid_->cancelEditor();
+    frozen_->cancelEditor();
+    focusCell(record, column);
+    (fixedStub_ && column <= kLastStubField ? frozen_ : grid_)->setFocus();
+}
+
 void TfrDI_InputTable::focusGrid()
 {
     navigationGrid_->refresh();

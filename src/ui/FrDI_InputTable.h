@@ -57,6 +57,9 @@ public:
     // Gives the keyboard focus to the grid (the open editor, else the focused cell, else
     // the first editable cell).
     void focusGrid();
+    // Focuses a cell of the table shown (record, grid column) and gives the grid the
+    // keyboard focus; an open cell editor is closed without posting.
+    void FocusCell(int record, int column);
     void DeleteRowFromTable(int record, bool confirm);
 
     // View switches.

@@ -105,6 +105,11 @@ TfrmEditReport::~TfrmEditReport()
     // The tree, the grid and its model refer to members that go before the child widgets.
     delete navigatorView_;
     navigatorView_ = nullptr;
+    liveTimer_.stop();
+    delete liveList_;
+    liveList_ = nullptr;
+    delete liveModel_;
+    liveModel_ = nullptr;
     delete inputFrame_;
     inputFrame_ = nullptr;
     delete inputModel_;
@@ -195,7 +200,14 @@ QWidget* TfrmEditReport::buildDataPage()
     inputLayout->addWidget(tableCaption_);
     dataPage_ = buildInputTable(input);
     inputLayout->addWidget(dataPage_, 1);
-    layout->addWidget(input, 1);
+    // The failures found while typing under the grid, in a pane the person can size.
+    auto* vertical = new QSplitter(Qt::Vertical, right);
+    vertical->setObjectName(QStringLiteral("splLiveControl"));
+    vertical->addWidget(input);
+    vertical->addWidget(buildLivePanel(vertical));
+    vertical->setStretchFactor(0, 4);
+    vertical->setStretchFactor(1, 1);
+    layout->addWidget(vertical, 1);
     splitter_->addWidget(right);
     splitter_->setSizes({200, 800});
     return splitter_;
@@ -272,9 +284,14 @@ QWidget* TfrmEditReport::buildControlBox()
     }
     cbOptionalExpr_ = new QCheckBox(QStringLiteral("Рекомендательные формулы"), box);
     cbStepByStepFormula_ = new QCheckBox(QStringLiteral("Пошаговый разбор формул контроля"), box);
+    cbLiveControl_ = new QCheckBox(QStringLiteral("Контроль при вводе"), box);
+    cbLiveControl_->setObjectName(QStringLiteral("cbLiveControl"));
+    cbLiveControl_->setToolTip(
+        QStringLiteral("Проверять формулы контроля при вводе значений и отмечать нарушения в таблице"));
     layout->addWidget(cbOptionalExpr_);
     layout->addWidget(cbControlLevel_, 1);
     layout->addWidget(cbStepByStepFormula_);
+    layout->addWidget(cbLiveControl_);
     return box;
 }
 
@@ -311,6 +328,7 @@ void TfrmEditReport::buildStatusBar(QWidget* host)
 void TfrmEditReport::connectSession()
 {
     connectInputTable();
+    connectLiveControl();
     connect(actSaveReport, &QAction::triggered, this, &TfrmEditReport::saveReport);
     connect(actClose, &QAction::triggered, this, &TfrmEditReport::reject);
     connect(actControlReport, &QAction::triggered, this, &TfrmEditReport::runControl);
@@ -436,7 +454,10 @@ void TfrmEditReport::runControl()
         if (session_.refusedTab()) showTab(*session_.refusedTab());
         return;
     }
-    if (!protocol_) protocol_ = new TfrmProtocolControl(session_.ui(), this);
+    if (!protocol_) {
+        protocol_ = new TfrmProtocolControl(session_.ui(), this);
+        connect(protocol_, &TfrmProtocolControl::placeChosen, this, &TfrmEditReport::openProtocolPlace);
+    }
     protocol_->setRecommended(recommended);
     protocol_->setStepByStep(steps);
     protocol_->ShowProtocol(outcome->html, outcome->verdict);
@@ -580,16 +601,6 @@ void TfrmEditReport::moveTable(bool forward)
         }
     });
     updateActions();
-}
-
-template <class Work>
-void TfrmEditReport::guarded(Work&& work)
-{
-    try {
-        work();
-    } catch (...) {
-        session_.ShowCurrentError();
-    }
 }
 
 void TfrmEditReport::restoreView()

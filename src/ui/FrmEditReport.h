@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "workflow/editor/PartsAndTablesNavigator.h"
@@ -17,11 +18,17 @@ class QPlainTextEdit;
 class QSlider;
 class QSpinBox;
 class QSplitter;
+class QModelIndex;
 class QTabWidget;
+class QTableView;
 class QToolBar;
 
 namespace ovidat::models {
 class InputTableModel;
+class LiveFailureModel;
+}
+namespace ovidat::controls {
+struct CheckPlace;
 }
 namespace ovidat::reports {
 class TInputTable;
@@ -29,6 +36,7 @@ class TInputTable;
 
 namespace ovidat::workflow {
 class InputTableLink;
+class LiveControlLink;
 }  // namespace ovidat::workflow
 
 namespace ovidat::ui {
@@ -74,6 +82,20 @@ public:
     models::InputTableModel* inputModel() const { return inputModel_; }
     // "Удалить некорректные строки отчета...": every table in navigator order.
     void deleteInvalidRowsInAllTables();
+
+    // Opens the table of a place on the data tab and focuses its cell (or its row, or the
+    // graph's column); false when the table cannot be left or the place is in no table.
+    // The protocol window and the panel of the control while typing use it.
+    bool openPlace(const controls::CheckPlace& place);
+    // The control while typing (FrmEditReportLive.cpp): the option, the panel of failures.
+    QCheckBox* cbLiveControl() const { return cbLiveControl_; }
+    workflow::LiveControlLink& liveLink() { return *liveLink_; }
+    models::LiveFailureModel* liveModel() const { return liveModel_; }
+    QTableView* liveList() const { return liveList_; }
+    QLabel* liveSummary() const { return liveSummary_; }
+    // Builds the control again now when the report's rows changed (the window does it
+    // after every change of the grid, once the change is over).
+    void refreshLiveControl();
 
     QAction* actSaveReport = nullptr;
     QAction* actPriorTable = nullptr;
@@ -127,13 +149,26 @@ private:
     void saveView();
     QWidget* buildInputTable(QWidget* parent);
     void connectInputTable();
+    QWidget* buildLivePanel(QWidget* parent);
+    void connectLiveControl();
+    void liveControlChanged();
+    std::optional<std::vector<std::int32_t>> liveLevels() const;
+    void openLiveFailure(const QModelIndex& index);
+    void openProtocolPlace(const QString& link);
     void tabChosen(int index);
     bool mayLeaveTab(int index);
     void moveTable(bool forward);
     // Runs the work of a slot; an error is shown through the error handler and never
     // reaches Qt (the window stays open with its data).
     template <class Work>
-    void guarded(Work&& work);
+    void guarded(Work&& work)
+    {
+        try {
+            work();
+        } catch (...) {
+            session_.ShowCurrentError();
+        }
+    }
 
     workflow::ReportEditorSession& session_;
     platform::TEventSubscriber& bus_;
@@ -146,6 +181,12 @@ private:
     QWidget* dataPage_ = nullptr;
     std::unique_ptr<reports::TInputTable> inputTable_;
     std::unique_ptr<workflow::InputTableLink> inputLink_;
+    std::unique_ptr<workflow::LiveControlLink> liveLink_;  // goes before the table it follows
+    models::LiveFailureModel* liveModel_ = nullptr;
+    QTableView* liveList_ = nullptr;
+    QLabel* liveSummary_ = nullptr;
+    QCheckBox* cbLiveControl_ = nullptr;
+    QTimer liveTimer_;
     models::InputTableModel* inputModel_ = nullptr;
     TfrDI_InputTable* inputFrame_ = nullptr;
     QLabel* tableCaption_ = nullptr;

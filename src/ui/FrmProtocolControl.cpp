@@ -5,14 +5,17 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "platform/EventSubscriber.h"
 #include "controls/ProtocolFile.h"
@@ -52,6 +55,15 @@ TfrmProtocolControl::TfrmProtocolControl(platform::IUserInteraction& ui, QWidget
     browser_ = new QTextBrowser(this);
     browser_->setReadOnly(true);
     browser_->setOpenLinks(false);
+    // Entries that know their place link to it; a double click or Enter on the link (Tab
+    // walks the links) asks the report editor to open the table there. A single click
+    // only selects, as in the rest of the page.
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        const bool byMouse = std::exchange(clickedLink_, false);
+        const QString link = url.toString();
+        if (!byMouse && link.startsWith(QStringLiteral("place:"))) emit placeChosen(link);
+    });
+    browser_->viewport()->installEventFilter(this);
     layout->addWidget(browser_);
     bbPrint_->setEnabled(false);
     bbSave_->setEnabled(false);
@@ -92,6 +104,23 @@ void TfrmProtocolControl::ShowModal()
     modalLoop_ = &loop;
     loop.exec();
     modalLoop_ = nullptr;
+}
+
+bool TfrmProtocolControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != browser_->viewport()) return QWidget::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick) return false;
+    const QString link = browser_->anchorAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (!link.startsWith(QStringLiteral("place:"))) return false;
+    if (type == QEvent::MouseButtonDblClick)
+        emit placeChosen(link);
+    else {
+        // The activation this release causes (synchronously) is ignored; nothing later.
+        clickedLink_ = true;
+        QTimer::singleShot(0, this, [this] { clickedLink_ = false; });
+    }
+    return false;
 }
 
 QAction* TfrmProtocolControl::addAction(const QString& caption, const QString& hint)

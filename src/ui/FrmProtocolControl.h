@@ -52,6 +52,11 @@ public:
     QAction* bbDegree() const { return bbDegree_; }
     QAction* bbStepByStepOn() const { return bbStepByStepOn_; }
 
+signals:
+    // An entry of the protocol was chosen (a click, or Enter on its link): the place it
+    // speaks of, as the page's link ("place:<table>/<row>/<report row>/<position>/<graph>").
+    void placeChosen(const QString& link);
+
 public slots:
     void refresh();
     void print();
@@ -59,6 +64,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -81,6 +87,7 @@ private:
     std::string html_;
     bool verdict_ = false;
     bool restored_ = false;
+    bool clickedLink_ = false;  // the coming anchorClicked comes from a mouse click
     bool placed_ = false;
     bool placedOnce_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "models/InputTableModel.h"
 #include "reports/input/NumberFormat.h"
 #include "ui/ReferencePicker.h"
 
@@ -233,6 +234,10 @@ void InputCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     } else if (!table_.IsCellEditable(record, column)) {
         option->backgroundBrush = colours_.readOnly;
     }
+    // The control while typing marks the cells its failing checks read.
+    const int mark = row.Invalid ? 0 : index.data(models::InputTableModel::LiveFailureRole).toInt();
+    if (mark == models::InputTableModel::MandatoryFailure) option->backgroundBrush = colours_.mandatoryFailure;
+    if (mark == models::InputTableModel::RecommendedFailure) option->backgroundBrush = colours_.recommendedFailure;
 }
 
 }  // namespace ovidat::ui

@@ -16,6 +16,8 @@ struct InputCellColours {
     QColor readOnly{0xF0, 0xF0, 0xF0};    // cells that cannot be edited
     QColor reference{0xFF, 0xFB, 0xE6};   // name and code taken from a reference list
     QColor headerLine{0xE4, 0xEC, 0xF7};  // block header lines
+    QColor mandatoryFailure{0xFF, 0xB8, 0x80};    // read by a failing check of level 0 (while typing)
+    QColor recommendedFailure{0xFF, 0xEE, 0x99};  // read by a failing recommended check
 };
 
 // The per-cell editors of the input table: row numbers take digits only, value cells

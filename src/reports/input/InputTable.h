@@ -169,6 +169,13 @@ public:
     bool IsDeadCell(int record, int column) const;
     bool IsReferenceCell(int record, int column) const;  // name and code of reference rows
 
+    // The grid row that shows a report row (ID_ROWRPT), else a reference position of a
+    // block, else a template row (a fixed row, or the first data row of a block); -1 when
+    // the table shows none of them. -1 arguments are not compared.
+    int FindRecord(std::int64_t idDRow, std::int64_t idRowRpt, std::int64_t idRef) const;
+    // The grid column of a leaf graph; -1 when the table has none.
+    int ValueColumnOf(std::int64_t idDGP) const;
+
     bool IsRecordComplete(int record) const;
     bool IsRecordEmpty(int record) const;
     std::int32_t BlockCounter(std::int64_t idDRowBlock) const;
@@ -205,6 +212,9 @@ public:
     // Sets the flag, drops the graph-cell index and calls FOnDataModified.
     void SetModified();
     DataModifiedHandler FOnDataModified;
+    // Called after a typed value was posted into a value cell (record, column), once the
+    // modified flag is set: the live control re-checks what reads the cell.
+    std::function<void(int record, int column)> FOnCellPosted;
 
     bool ReadOnly() const { return FReadOnly; }
     platform::IUserInteraction& UserInteraction() const { return FUi; }

@@ -276,4 +276,32 @@ std::pair<int, int> TInputTable::MergedGroup(int record, int column) const
     return {first, last};
 }
 
+int TInputTable::FindRecord(std::int64_t idDRow, std::int64_t idRowRpt, std::int64_t idRef) const
+{
+    const auto find = [this](const auto& matches) {
+        for (std::size_t i = 0; i < FRecords.size(); ++i)
+            if (matches(FRecords[i])) return static_cast<int>(i);
+        return -1;
+    };
+    if (idRowRpt != -1) {
+        const int found = find([&](const TInputRecord& r) { return !r.isBlockHeader() && r.IdRow == idRowRpt; });
+        if (found != -1) return found;
+    }
+    if (idDRow == -1) return -1;
+    if (idRef != -1) {
+        const int found =
+            find([&](const TInputRecord& r) { return r.isReferenceRow() && r.IdDRow == idDRow && r.IdRef == idRef; });
+        if (found != -1) return found;
+    }
+    const int data = find([&](const TInputRecord& r) { return !r.isBlockHeader() && r.IdDRow == idDRow; });
+    return data != -1 ? data : find([&](const TInputRecord& r) { return r.IdDRow == idDRow; });
+}
+
+int TInputTable::ValueColumnOf(std::int64_t idDGP) const
+{
+    for (std::size_t i = 0; i < FGraphs.size(); ++i)
+        if (FGraphs[i].IdDGP == idDGP) return kFirstValueField + static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace ovidat::reports

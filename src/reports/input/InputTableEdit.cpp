@@ -136,6 +136,7 @@ TEditStatus TInputTable::SetCellText(int record, int column, const std::string& 
         PostBlockRow(record);
     }
     SetModified();
+    if (column >= kFirstValueField && FOnCellPosted) FOnCellPosted(record, column);
     return TEditStatus::Posted;
 }
 

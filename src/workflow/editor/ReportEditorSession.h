@@ -84,6 +84,9 @@ public:
     void BuildReport(const reports::EditorRequest& request);
 
     const templates::TemplateDocument& templateDocument() const { return *template_; }
+    std::shared_ptr<const templates::TemplateDocument> sharedTemplate() const { return template_; }
+    // ID_REF of the report's detailing position, -1 without one.
+    std::int64_t detailingPosition() const { return requestedIdRef_; }
     platform::IUserInteraction& ui();
     reports::ReportData& data() { return data_; }
     reports::TUsers& persons() { return persons_; }
