@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,9 +27,11 @@
 
 #include "platform/IniStorage.h"
 #include "models/InputTableModel.h"
+#include "models/LiveFailureModel.h"
 #include "reports/TemplateHash.h"
 #include "workflow/editor/EditorViewRules.h"
 #include "workflow/editor/InputTableLink.h"
+#include "workflow/editor/LiveControlLink.h"
 #include "reports/input/InputTable.h"
 #include "ui/CaptionButtons.h"
 #include "ui/BandedHeaderView.h"

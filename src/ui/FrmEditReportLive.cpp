@@ -141,7 +141,7 @@ bool TfrmEditReport::openPlace(const controls::CheckPlace& place)
         int record = inputTable_->FindRecord(place.idDRow, place.idRowRpt, place.idRef);
         int column = inputTable_->ValueColumnOf(place.idDGP);
         if (record < 0) record = std::max(0, inputTable_->FocusedCell().first);
-        if (column < 0) column = std::max(reports::kFirstValueField, inputTable_->FocusedCell().second);
+        if (column < 0) column = std::max<int>(reports::kFirstValueField, inputTable_->FocusedCell().second);
         inputFrame_->FocusCell(record, column);
         opened = true;
     });

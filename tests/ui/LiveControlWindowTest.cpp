@@ -154,12 +154,13 @@ private slots:
             QCOMPARE(window.liveSummary()->text(), QStringLiteral("Нарушений: 1"));
             ovidat::test::saveScreenshot(window, "live-control.png");
 
-            // Enter on the panel's entry goes to the row and the graph the formula read first.
+            // Enter on the panel's entry goes to the row and the graph the formula read first
+            // (G3 + G4 is evaluated before the comparison).
             focusElsewhere(window, r110);
             window.liveList()->setFocus();
             window.liveList()->setCurrentIndex(list->index(0, 0));
             QTest::keyClick(window.liveList(), Qt::Key_Return);
-            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g1));
+            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g3));
             QVERIFY(window.inputFrame()->grid()->hasFocus());
 
             // A double click does the same.
@@ -167,7 +168,7 @@ private slots:
             const QRect rect = window.liveList()->visualRect(list->index(0, 2));
             QTest::mouseClick(window.liveList()->viewport(), Qt::LeftButton, {}, rect.center());
             QTest::mouseDClick(window.liveList()->viewport(), Qt::LeftButton, {}, rect.center());
-            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g1));
+            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g3));
 
             // Mending graph 1 takes the marks and the entry away.
             typeInto(window, r100, g1, QStringLiteral("10"));
@@ -205,8 +206,8 @@ private slots:
             const int r100 = fixedRow(window, "100");
             const int r110 = fixedRow(window, "110");
             const std::int64_t table1 = window.inputTable().CurrentTable();
-            const int g1 = ovidat::reports::kFirstValueField;
-            typeInto(window, r100, g1 + 2, QStringLiteral("5"));
+            const int g3 = ovidat::reports::kFirstValueField + 2;
+            typeInto(window, r100, g3, QStringLiteral("5"));
             window.actControlReport->trigger();
             auto* protocol = window.protocolWindow();
             QVERIFY(protocol != nullptr);
@@ -222,7 +223,7 @@ private slots:
             QVERIFY(protocol->browser()->textCursor().charFormat().isAnchor());
             QTest::keyClick(protocol->browser(), Qt::Key_Return);
             QCOMPARE(window.inputTable().CurrentTable(), table1);
-            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g1));
+            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g3));
 
             // A double click on the link; a single click alone goes nowhere.
             focusElsewhere(window, r110);
@@ -235,7 +236,7 @@ private slots:
             QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
             QCOMPARE(window.inputTable().FocusedCell().first, r110);
             QTest::mouseDClick(browser->viewport(), Qt::LeftButton, {}, at);
-            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g1));
+            QCOMPARE(window.inputTable().FocusedCell(), std::make_pair(r100, g3));
             ovidat::test::saveScreenshot(*protocol, "live-control-protocol.png");
             protocol->close();
         };
