@@ -80,7 +80,7 @@
           <xsl:choose>
             <!-- An entry that knows its place links to it: the editor opens the table there. -->
             <xsl:when test="@ID_DTABLE">
-              <a class="place"
+              <a class="place" title="Двойной щелчок или Enter: перейти к ячейке отчета"
                  href="place:{@ID_DTABLE}/{@ID_DROW}/{@ID_ROWRPT}/{@ID_REF}/{@ID_DGP}"><xsl:value-of
                  select="StepRes/@FValue"/></a>
             </xsl:when>

@@ -43,6 +43,8 @@ QWidget* TfrmEditReport::buildLivePanel(QWidget* parent)
     liveList_->setWordWrap(false);
     liveList_->verticalHeader()->hide();
     liveList_->horizontalHeader()->setStretchLastSection(true);
+    liveList_->horizontalHeader()->setSectionResizeMode(models::LiveFailureModel::ColCheck, QHeaderView::ResizeToContents);
+    liveList_->horizontalHeader()->setSectionResizeMode(models::LiveFailureModel::ColWhere, QHeaderView::ResizeToContents);
     liveList_->setToolTip(QStringLiteral("Двойной щелчок или Enter: перейти к ячейке"));
     layout->addWidget(liveList_, 1);
     return box;
