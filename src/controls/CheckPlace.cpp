@@ -46,7 +46,12 @@ CheckPlace CompletePlace(const ControlContext& context, CheckPlace place, const 
     if (place.idDTable == -1 && place.idDRow != -1)
         if (const auto* row = context.templateRow(place.idDRow)) place.idDTable = templates::idOrNone(row->ID_DTABLE);
     if (place.idRowRpt == -1 && place.idDRow != -1) {
-        const auto p = rows.locate(place.idDRow, place.idRef);
+        // A position's row, else the first report row of the template row (a fixed row).
+        auto p = place.idRef != -1 ? rows.locate(place.idDRow, place.idRef) : reports::RowsTable::kNone;
+        if (p == reports::RowsTable::kNone && place.idRef == -1) {
+            const auto& ofRow = context.rowsOfTemplateRow(place.idDRow);
+            if (!ofRow.empty()) p = ofRow.front();
+        }
         if (p != reports::RowsTable::kNone) place.idRowRpt = rows[p].ID_ROWRPT;
     }
     return place;

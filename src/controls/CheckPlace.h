@@ -43,8 +43,13 @@ public:
     {
         if (!any) first = key;
         any = true;
+        satisfied = true;
     }
-    void clear() { any = false; }
+    void clear()
+    {
+        any = false;
+        satisfied = false;
+    }
     const ReadKey* firstRead() const { return any ? &first : nullptr; }
 
 private:

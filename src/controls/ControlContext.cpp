@@ -94,7 +94,7 @@ common::Decimal ControlContext::cellValue(reports::RowsTable::Position row, std:
                                           std::int64_t idDrow) const
 {
     if (row >= rowCells_.size()) return common::Decimal();
-    noteRead({ReadKey::kRowCell, rows_[row].ID_ROWRPT, idDgp, -1});
+    if (recording()) noteRead({ReadKey::kRowCell, rows_[row].ID_ROWRPT, idDgp, -1});
     if (!rowFromIndex_.empty() && rowFromIndex_[row])
         return index_.GetValueGraphCell(idUom, idDgp, rows_[row].ID_ROWRPT, idDrow);
     const auto [begin, end] = rowCells_[row];

@@ -33,6 +33,8 @@ class IReadRecorder {
 public:
     virtual ~IReadRecorder() = default;
     virtual void read(const ReadKey& key) = 0;
+    // Set while the recorder wants no more reads (the context then makes no key at all).
+    bool satisfied = false;
 };
 
 // What a control run reads of the template and the report, hashed once per run: tables,
@@ -90,9 +92,10 @@ public:
     // Reads are told to the recorder (nullptr: none). A paused recorder hears nothing: a
     // block sum records the block once instead of each of its cells.
     void setRecorder(IReadRecorder* recorder) { recorder_ = recorder; }
+    bool recording() const { return recorder_ != nullptr && pause_ == 0 && !recorder_->satisfied; }
     void noteRead(const ReadKey& key) const
     {
-        if (recorder_ != nullptr && pause_ == 0) recorder_->read(key);
+        if (recording()) recorder_->read(key);
     }
     void pauseRecording() { ++pause_; }
     void resumeRecording() { --pause_; }

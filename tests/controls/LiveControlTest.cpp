@@ -270,5 +270,26 @@ TEST(LiveControlTest, ChangedRowsMakeItStale)
     EXPECT_FALSE(live.SetCellValue(row.ID_ROWRPT, 7401, kRubles, common::Decimal::fromText("1")));
 }
 
+// A place survives the protocol's attributes and the page's link; anything else in a link
+// is no place.
+TEST(LiveControlTest, PlacesReadBackFromTheProtocolAndTheLink)
+{
+    const CheckPlace full{7301, 7504, 9004, 7102, 7401};
+    const CheckPlace graphOnly{7301, -1, -1, -1, 7402};
+    for (const CheckPlace& place : {full, graphOnly}) {
+        common::XmlDocument document = common::XmlDocument::createWithRoot("FormulaExec");
+        WritePlace(document.root(), place);
+        EXPECT_EQ(ReadPlace(document.root()), place);
+        EXPECT_EQ(PlaceFromLink(PlaceLink(place)), place);
+    }
+    EXPECT_EQ(PlaceLink(graphOnly), "place:7301////7402");
+    common::XmlDocument bare = common::XmlDocument::createWithRoot("FormulaExec");
+    WritePlace(bare.root(), CheckPlace{});
+    EXPECT_FALSE(bare.root().attribute("ID_DTABLE").has_value());
+    for (const std::string link : {"http://example.org", "place:", "place:x/1", "place:12abc", "placed:1/2/3/4/5"})
+        EXPECT_FALSE(PlaceFromLink(link).known()) << link;
+    EXPECT_EQ(PlaceFromLink("place:1/2/3/4/5/6").idDGP, 5);
+}
+
 }  // namespace
 }  // namespace ovidat::controls
