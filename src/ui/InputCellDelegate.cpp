@@ -233,6 +233,9 @@ void InputCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
         option->backgroundBrush = colours_.reference;
     } else if (!table_.IsCellEditable(record, column)) {
         option->backgroundBrush = colours_.readOnly;
+        // A cell the form never lets anybody change keeps its look (its tooltip names the
+        // failures); in a report opened for viewing the marks show.
+        if (!table_.ReadOnly()) return;
     }
     // The control while typing marks the cells its failing checks read.
     const int mark = row.Invalid ? 0 : index.data(models::InputTableModel::LiveFailureRole).toInt();
