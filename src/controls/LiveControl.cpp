@@ -80,14 +80,21 @@ void LiveControl::addAutomaticUnits(std::size_t fromEntry)
     if (dict == nullptr) return;
     for (std::size_t i = fromEntry; i < dict->Count(); ++i) {
         const auto& entry = dict->entries()[i];
-        if (!IsAutomaticallyChecked(entry.first, entry.second)) continue;
-        Unit unit;
-        unit.kind = UnitKind::Automatic;
-        unit.subject = static_cast<std::int64_t>(i);
-        units_.push_back(unit);
-        evaluate(static_cast<std::uint32_t>(units_.size() - 1));
+        if (IsAutomaticallyChecked(entry.first, entry.second))
+            addUnit(UnitKind::Automatic, 0, static_cast<std::int64_t>(i), -1);
     }
     automaticEntries_ = dict->Count();
+}
+
+void LiveControl::addUnit(UnitKind kind, std::uint32_t formula, std::int64_t subject, std::int32_t graphNumber)
+{
+    Unit unit;
+    unit.kind = kind;
+    unit.formula = formula;
+    unit.subject = subject;
+    unit.graphNumber = graphNumber;
+    units_.push_back(unit);
+    evaluate(static_cast<std::uint32_t>(units_.size() - 1));
 }
 
 // The units of one formula, as the control run walks them: a graph formula per graph of
@@ -97,17 +104,8 @@ void LiveControl::addAutomaticUnits(std::size_t fromEntry)
 void LiveControl::addFormulaUnits(std::uint32_t formula)
 {
     const FormulaPlan& plan = plans_[formula];
-    const auto add = [&](UnitKind kind, std::int64_t subject, std::int32_t graphNumber) {
-        Unit unit;
-        unit.kind = kind;
-        unit.formula = formula;
-        unit.subject = subject;
-        unit.graphNumber = graphNumber;
-        units_.push_back(unit);
-        evaluate(static_cast<std::uint32_t>(units_.size() - 1));
-    };
     if (plan.formulaType == ftCell) {
-        add(UnitKind::Cell, -1, -1);
+        addUnit(UnitKind::Cell, formula, -1, -1);
         return;
     }
     if (plan.idTable == -1) return;
@@ -118,11 +116,16 @@ void LiveControl::addFormulaUnits(std::uint32_t formula)
                                     std::any_of(plan.filters.begin(), plan.filters.end(), [&](const auto& f) {
                                         return templates::idOrNone(f.ID_DGP) == g.ID_DGP;
                                     });
-                if (listed) add(UnitKind::Graph, g.ID_DGP, n);
+                if (listed) addUnit(UnitKind::Graph, formula, g.ID_DGP, n);
             });
         return;
     }
-    if (plan.formulaType != ftRow) return;
+    if (plan.formulaType == ftRow) addRowUnits(formula);
+}
+
+void LiveControl::addRowUnits(std::uint32_t formula)
+{
+    const FormulaPlan& plan = plans_[formula];
     std::optional<RowFilter> filter;
     if (!plan.filters.empty()) filter.emplace(plan.filters, context_->data(), context_->branches());
     const auto* table = context_->table(plan.idTable);
@@ -134,7 +137,7 @@ void LiveControl::addFormulaUnits(std::uint32_t formula)
         const bool positionRow = row.TYPE_ROW == 3 || row.TYPE_ROW == 5;
         const std::pair<std::int64_t, std::int64_t> position(rowId(row.ID_DROW), rowId(row.ID_REF));
         if (priority && positionRow && unitFromGraph.contains(position)) continue;
-        add(UnitKind::Row, p, -1);
+        addUnit(UnitKind::Row, formula, p, -1);
         if (priority && positionRow && evaluator_->unitFromGraph()) unitFromGraph.insert(position);
     }
 }
@@ -150,17 +153,10 @@ bool LiveControl::evaluate(std::uint32_t index)
     } catch (const std::exception& error) {
         // The control run ends on such an error; here the unit shows it as its failure.
         failed = true;
-        if (unit.kind != UnitKind::Automatic) {
-            const FormulaPlan& plan = plans_[unit.formula];
-            failure.idFl = plan.idFl;
-            failure.orderNum = plan.orderNum;
-            failure.controlLevel = plan.controlLevel;
-            failure.numberFormula = "Контроль " + std::to_string(plan.orderNum);
-            failure.comment = plan.formulaComment;
-            failure.fString = plan.formulaText + ":";
-        } else {
+        if (unit.kind != UnitKind::Automatic)
+            describeFormula(plans_[unit.formula], failure);
+        else
             failure.numberFormula = kAutomaticControlTitle;
-        }
         failure.fValue = error.what();
     }
     std::vector<std::uint32_t> reads;
@@ -169,23 +165,38 @@ bool LiveControl::evaluate(std::uint32_t index)
     std::sort(reads.begin(), reads.end());
     reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
     storeReads(index, reads);
+    if (failed) failure.place = placeOf(units_[index]);
+    return storeOutcome(index, failed ? std::optional<LiveFailure>(std::move(failure)) : std::nullopt);
+}
+
+bool LiveControl::storeOutcome(std::uint32_t index, std::optional<LiveFailure> failure)
+{
     const auto it = failures_.find(index);
-    if (!failed) {
+    if (!failure) {
         if (it == failures_.end()) return false;
         failures_.erase(it);
         --failing_;
         return true;
     }
-    failure.place = placeOf(units_[index]);
     if (it == failures_.end()) {
-        failures_.emplace(index, std::move(failure));
+        failures_.emplace(index, std::move(*failure));
         ++failing_;
         return true;
     }
-    const bool same = it->second.fValue == failure.fValue && it->second.fString == failure.fString &&
-                      it->second.numberRes == failure.numberRes;
-    it->second = std::move(failure);
+    const bool same = it->second.fValue == failure->fValue && it->second.fString == failure->fString &&
+                      it->second.numberRes == failure->numberRes;
+    it->second = std::move(*failure);
     return !same;
+}
+
+void LiveControl::describeFormula(const FormulaPlan& plan, LiveFailure& failure)
+{
+    failure.idFl = plan.idFl;
+    failure.orderNum = plan.orderNum;
+    failure.controlLevel = plan.controlLevel;
+    failure.numberFormula = "Контроль " + std::to_string(plan.orderNum);
+    failure.comment = plan.formulaComment;
+    failure.fString = plan.formulaText + ":";
 }
 
 bool LiveControl::evaluateFormula(Unit& unit, LiveFailure& failure)
@@ -212,12 +223,7 @@ bool LiveControl::evaluateFormula(Unit& unit, LiveFailure& failure)
             break;
     }
     if (!applicable || !evaluator_->finalValue().isZero()) return false;
-    failure.idFl = plan.idFl;
-    failure.orderNum = plan.orderNum;
-    failure.controlLevel = plan.controlLevel;
-    failure.numberFormula = "Контроль " + std::to_string(plan.orderNum);
-    failure.comment = plan.formulaComment;
-    failure.fString = plan.formulaText + ":";
+    describeFormula(plan, failure);
     failure.numberRes = std::move(numberRes);
     failure.fValue = evaluator_->renderedText();
     return true;

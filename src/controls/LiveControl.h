@@ -98,10 +98,15 @@ private:
     void buildUnits();
     void addAutomaticUnits(std::size_t fromEntry);
     void addFormulaUnits(std::uint32_t formula);
+    void addRowUnits(std::uint32_t formula);
+    void addUnit(UnitKind kind, std::uint32_t formula, std::int64_t subject, std::int32_t graphNumber);
     // Evaluates a unit, records its reads and its failure; true when its outcome changed.
     bool evaluate(std::uint32_t unit);
     bool evaluateFormula(Unit& unit, LiveFailure& failure);
     bool evaluateAutomatic(Unit& unit, LiveFailure& failure);
+    static void describeFormula(const FormulaPlan& plan, LiveFailure& failure);
+    // The unit's failure (nothing: it holds); true when the set of failures changed.
+    bool storeOutcome(std::uint32_t index, std::optional<LiveFailure> failure);
     void storeReads(std::uint32_t unit, const std::vector<std::uint32_t>& reads);
     std::uint32_t keyId(const ReadKey& key);
     CheckPlace placeOf(const Unit& unit) const;
