@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "controls/FormulaPlan.h"
 #include "templates/AttributeValues.h"
 
 namespace ovidat::controls {
@@ -27,22 +28,9 @@ std::int64_t number(std::string_view text)
 
 }  // namespace
 
-CheckPlace CompletePlace(const ControlContext& context, CheckPlace place, const ReadKey* firstRead)
+CheckPlace CompletePlace(const ControlContext& context, CheckPlace place)
 {
     const reports::RowsTable& rows = context.rows();
-    if (firstRead != nullptr) {
-        const ReadKey& key = *firstRead;
-        if (key.kind == ReadKey::kRowCell) {
-            if (place.idRowRpt == -1) place.idRowRpt = key.a;
-            if (place.idDGP == -1) place.idDGP = key.b;
-            const auto p = rows.findRow(key.a);
-            if (p != reports::RowsTable::kNone && place.idDRow == -1) place.idDRow = rowId(rows[p].ID_DROW);
-        } else {
-            if (place.idDRow == -1) place.idDRow = key.a;
-            if (key.kind == ReadKey::kPositionCell && place.idRef == -1) place.idRef = key.b;
-            if (place.idDGP == -1) place.idDGP = key.kind == ReadKey::kPositionCell ? key.c : key.b;
-        }
-    }
     if (place.idDTable == -1 && place.idDRow != -1)
         if (const auto* row = context.templateRow(place.idDRow)) place.idDTable = templates::idOrNone(row->ID_DTABLE);
     if (place.idRowRpt == -1 && place.idDRow != -1) {
@@ -53,6 +41,22 @@ CheckPlace CompletePlace(const ControlContext& context, CheckPlace place, const 
             if (!ofRow.empty()) p = ofRow.front();
         }
         if (p != reports::RowsTable::kNone) place.idRowRpt = rows[p].ID_ROWRPT;
+    }
+    return place;
+}
+
+CheckPlace PlanPlace(const FormulaPlan& plan, CheckPlace place)
+{
+    for (const FormulaPlan::Step& step : plan.steps) {
+        for (const FormulaPlan::Argument* argument : {&step.left, &step.right}) {
+            const TFormulaArgumentRecord& a = argument->record;
+            if (a.ArgumentType != atTemplateObject) continue;
+            if (place.idDTable == -1) place.idDTable = a.IdDTable;
+            if (place.idDRow == -1) place.idDRow = a.IdDRow;
+            if (place.idRef == -1 && a.IdRef != -1 && place.idRowRpt == -1) place.idRef = a.IdRef;
+            if (place.idDGP == -1) place.idDGP = a.IdDGP;
+            return place;
+        }
     }
     return place;
 }

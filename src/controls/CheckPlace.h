@@ -21,10 +21,14 @@ struct CheckPlace {
     bool operator==(const CheckPlace&) const = default;
 };
 
-// Fills what the place leaves open from the first read of the check (the first template
-// object it evaluated): its row, position and graph, the table of the row, and the report
-// row of a position.
-CheckPlace CompletePlace(const ControlContext& context, CheckPlace place, const ReadKey* firstRead);
+struct FormulaPlan;
+
+// Fills what the place leaves open from the report: the table of its template row, and the
+// report row of its position (or the first report row of its template row).
+CheckPlace CompletePlace(const ControlContext& context, CheckPlace place);
+// Fills what the place leaves open from the formula's first template object in step order
+// (the object its evaluation reads first): table, row, position, graph.
+CheckPlace PlanPlace(const FormulaPlan& plan, CheckPlace place);
 
 // The place as attributes of a protocol entry's FormulaExec (ID_DTABLE, ID_DROW, ID_ROWRPT,
 // ID_REF, ID_DGP; those that are -1 are left out), and read back.
@@ -35,26 +39,5 @@ CheckPlace ReadPlace(const common::XmlNode& exec);
 // empty field), and read back; nothing known when the text is not such a link.
 std::string PlaceLink(const CheckPlace& place);
 CheckPlace PlaceFromLink(const std::string& link);
-
-// Remembers the first read of an evaluation.
-class FirstReadRecorder : public IReadRecorder {
-public:
-    void read(const ReadKey& key) override
-    {
-        if (!any) first = key;
-        any = true;
-        satisfied = true;
-    }
-    void clear()
-    {
-        any = false;
-        satisfied = false;
-    }
-    const ReadKey* firstRead() const { return any ? &first : nullptr; }
-
-private:
-    ReadKey first;
-    bool any = false;
-};
 
 }  // namespace ovidat::controls

@@ -33,8 +33,6 @@ class IReadRecorder {
 public:
     virtual ~IReadRecorder() = default;
     virtual void read(const ReadKey& key) = 0;
-    // Set while the recorder wants no more reads (the context then makes no key at all).
-    bool satisfied = false;
 };
 
 // What a control run reads of the template and the report, hashed once per run: tables,
@@ -92,7 +90,7 @@ public:
     // Reads are told to the recorder (nullptr: none). A paused recorder hears nothing: a
     // block sum records the block once instead of each of its cells.
     void setRecorder(IReadRecorder* recorder) { recorder_ = recorder; }
-    bool recording() const { return recorder_ != nullptr && pause_ == 0 && !recorder_->satisfied; }
+    bool recording() const { return recorder_ != nullptr && pause_ == 0; }
     void noteRead(const ReadKey& key) const
     {
         if (recording()) recorder_->read(key);

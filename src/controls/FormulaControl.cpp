@@ -30,11 +30,6 @@ std::string number(std::int32_t value)
 bool FormulaControl::run(TFormulaList& list)
 {
     bool passed = true;
-    context_.setRecorder(&firstRead_);
-    struct Detach {
-        ControlContext& context;
-        ~Detach() { context.setRecorder(nullptr); }
-    } detach{context_};
     for (bool more = list.first(); more; more = list.next()) {
         ++formulaNumber_;
         const FormulaPlan plan = FormulaPlan::read(list);
@@ -94,7 +89,6 @@ bool FormulaControl::runGraphFormula(const FormulaPlan& plan)
                 return templates::idOrNone(f.ID_DGP) == graph;
             }))
             continue;
-        firstRead_.clear();
         if (!evaluator_.evaluateGraph(graph) || !evaluator_.finalValue().isZero()) continue;
         CheckPlace place;
         place.idDTable = plan.idTable;
@@ -119,7 +113,6 @@ bool FormulaControl::runRowFormula(const FormulaPlan& plan)
         const bool positionRow = row.TYPE_ROW == 3 || row.TYPE_ROW == 5;
         const std::pair<std::int64_t, std::int64_t> position(rowId(row.ID_DROW), rowId(row.ID_REF));
         if (priority && positionRow && unitFromGraph.contains(position)) continue;
-        firstRead_.clear();
         const bool applicable = evaluator_.evaluateRow(p);
         if (priority && positionRow && evaluator_.unitFromGraph()) unitFromGraph.insert(position);
         if (!applicable || !evaluator_.finalValue().isZero()) continue;
@@ -136,7 +129,6 @@ bool FormulaControl::runRowFormula(const FormulaPlan& plan)
 
 bool FormulaControl::runCellFormula(const FormulaPlan& plan)
 {
-    firstRead_.clear();
     if (!evaluator_.evaluateCell() || !evaluator_.finalValue().isZero()) return false;
     addViolation(plan, std::nullopt, CheckPlace{});
     return true;
@@ -179,7 +171,7 @@ void FormulaControl::addViolation(const FormulaPlan& plan, std::optional<std::st
                                     &steps[i].Value);
     }
     ProtocolWriter::addStepResult(exec, evaluator_.renderedText());
-    WritePlace(exec, CompletePlace(context_, start, firstRead_.firstRead()));
+    WritePlace(exec, CompletePlace(context_, PlanPlace(plan, start)));
     lastEntryFormula_ = formulaNumber_;
     anyEntry_ = true;
 }

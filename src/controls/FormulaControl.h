@@ -55,7 +55,6 @@ private:
     EventPump pump_;
     std::size_t formulaNumber_ = 0;
     std::optional<std::size_t> lastEntryFormula_;
-    FirstReadRecorder firstRead_;  // where each violation is
 };
 
 }  // namespace ovidat::controls

@@ -277,7 +277,13 @@ void LiveControl::storeReads(std::uint32_t index, const std::vector<std::uint32_
 
 CheckPlace LiveControl::placeOf(const Unit& unit) const
 {
+    // As the control run writes it into the protocol.
     CheckPlace place;
+    if (unit.kind == UnitKind::Automatic) {
+        const auto& [key, value] = index_.FGraphCellDict()->entries()[static_cast<std::size_t>(unit.subject)];
+        place = {value.IdDTable, key.IdDrow, key.IdRow, key.IdRef, key.IdDGP};
+        return CompletePlace(*context_, place);
+    }
     if (unit.kind == UnitKind::Row) {
         const reports::ReportRow& row = rows_[static_cast<reports::RowsTable::Position>(unit.subject)];
         place.idDTable = rowId(row.ID_DTABLE);
@@ -288,7 +294,7 @@ CheckPlace LiveControl::placeOf(const Unit& unit) const
         place.idDTable = plans_[unit.formula].idTable;
         place.idDGP = unit.subject;
     }
-    return CompletePlace(*context_, place, recorder_->keys.empty() ? nullptr : &recorder_->keys.front());
+    return CompletePlace(*context_, PlanPlace(plans_[unit.formula], place));
 }
 
 bool LiveControl::SetCellValue(std::int64_t idRowRpt, std::int64_t idDgp, std::int64_t idUom,
