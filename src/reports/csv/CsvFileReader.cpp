@@ -108,4 +108,27 @@ bool CsvFileReader::readLine(std::string& line)
     }
 }
 
+bool CsvFileReader::readLine(std::string_view& line)
+{
+    if (pos_ == end_ && !fill()) return false;
+    if (skipLf_ && buffer_[pos_] == '\n') {
+        skipLf_ = false;
+        if (++pos_ == end_ && !fill()) return false;
+    }
+    skipLf_ = false;
+    const char* begin = buffer_.data() + pos_;
+    const char* stop = buffer_.data() + end_;
+    const char* at = begin;
+    while (at != stop && !isLineBreak(*at)) ++at;
+    if (at == stop || cp1251_) {
+        const bool any = readLine(line_);
+        line = line_;
+        return any;
+    }
+    line = std::string_view(begin, static_cast<std::size_t>(at - begin));
+    skipLf_ = *at == '\r';
+    pos_ = static_cast<std::size_t>(at - buffer_.data()) + 1;
+    return true;
+}
+
 }  // namespace ovidat::reports

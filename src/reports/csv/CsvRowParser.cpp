@@ -1,6 +1,6 @@
 #include "reports/csv/CsvRowParser.h"
 
-#include "common/Decimal.h"
+#include "reports/csv/DecimalText.h"
 
 namespace ovidat::reports {
 
@@ -46,14 +46,15 @@ bool TCsvRowParser::parseCsvRow(std::string_view row, std::string& erroMessage)
     count_ = 0;
     std::size_t at = 0;
     while (count_ < kFieldCount) {
-        if (fields_.size() == count_) fields_.emplace_back();
-        std::string& current = fields_[count_++];
-        current.clear();
+        const std::size_t index = count_++;
         if (at < row.size() && row[at] == kQuote) {
-            at = splitQuoted(row, at, current);
+            std::string& text = unquoted_[index];
+            text.clear();
+            at = splitQuoted(row, at, text);
+            fields_[index] = text;
         } else {
             const std::size_t stop = std::min(row.find(kDelimiter, at), row.size());
-            current.assign(row.substr(at, stop - at));
+            fields_[index] = row.substr(at, stop - at);
             at = stop;
         }
         if (at >= row.size()) break;
@@ -81,7 +82,11 @@ std::string_view TCsvRowParser::GetCodeUom() const
 std::string TCsvRowParser::NormaliseValue(std::string_view value)
 {
     if (value.empty()) return "0";
-    if (const auto number = common::Decimal::parse(value)) return number->toString();
+    if (const auto number = DecimalText::scan(value)) {
+        std::string text;
+        number->appendShortest(text);
+        return text;
+    }
     std::string text(value);
     if (text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0') text.pop_back();
