@@ -16,9 +16,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,9 +65,21 @@ struct Workload {
 
     std::vector<std::string> arguments() const
     {
-        return {"import-csv", "--template", templateFile.string(), "--csv",    csv.string(),
-                "--okpo",     "100200300400", "--period", "20241", "--app-version", "0.1.0.0.CSV",
-                "--report",   (folder / "report.xml").string(), "--protocol", (folder / "protocol.txt").string()};
+        return {"import-csv",
+                "--template",
+                templateFile.string(),
+                "--csv",
+                csv.string(),
+                "--okpo",
+                "100200300400",
+                "--period",
+                "20241",
+                "--app-version",
+                "0.1.0.0.CSV",
+                "--report",
+                (folder / "report.xml").string(),
+                "--protocol",
+                (folder / "protocol.txt").string()};
     }
 };
 
@@ -173,9 +185,12 @@ void BM_ImportCsv(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         measure(loop, [&] { fields = splitFields(w.csv); });
-        measure(mawk, [&] {
-            if (std::system(awk.c_str()) != 0) state.SkipWithError("mawk failed");
-        }, childrenSeconds);
+        measure(
+            mawk,
+            [&] {
+                if (std::system(awk.c_str()) != 0) state.SkipWithError("mawk failed");
+            },
+            childrenSeconds);
         state.ResumeTiming();
         const double wall0 = wallSeconds();
         measure(import, [&] { importCommand(w, state); });
@@ -243,6 +258,7 @@ void BM_ImportCsvProcessPeak(benchmark::State& state)
     for (auto _ : state) {
         const pid_t child = ::fork();
         if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

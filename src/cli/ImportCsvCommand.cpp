@@ -65,8 +65,9 @@ int ImportCsvCommand::run(CliStreams& streams)
         bool built = false;
         {
             reports::TARMReportConverter converter;
-            built = converter.BuildReport(templateText, csvFile_, okpo_, detail_, period_, appVersion,
-                                          [&report](std::string_view piece) { report.write(piece); }, protocol);
+            built = converter.BuildReport(
+                templateText, csvFile_, okpo_, detail_, period_, appVersion,
+                [&report](std::string_view piece) { report.write(piece); }, protocol);
         }
         if (built) report.commit();
         WriteOutputFile(protocolFile_, protocol);

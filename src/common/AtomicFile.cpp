@@ -172,6 +172,13 @@ void AtomicFileWriter::write(std::string_view piece)
 {
     if (!temporary_) throw FileWriteError(target_, std::strerror(EBADF));
     writeAll(temporary_->fd(), piece, target_);
+    written_ += static_cast<off_t>(piece.size());
+    constexpr off_t kWriteBehind = 8 << 20;
+    if (written_ - handedToDisk_ >= kWriteBehind) {
+        // Only a request to start writing back; errors surface at the flush of commit().
+        ::sync_file_range(temporary_->fd(), handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
+    }
 }
 
 void AtomicFileWriter::commit()

@@ -53,6 +53,8 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
+    // Large content starts going to the disk while later pieces are still written, so
+    // that the flush at commit() has less left to wait for.
     void write(std::string_view piece);
     // Flushes the file to the disk and gives it the target's name; nothing can be written after.
     void commit();
@@ -61,6 +63,8 @@ private:
     std::filesystem::path target_;
     AtomicWriteOptions options_;
     std::unique_ptr<AtomicFileTemporary> temporary_;
+    off_t written_ = 0;
+    off_t handedToDisk_ = 0;
 };
 
 // Replaces (or creates) the file with the content. When the target is a

@@ -21,8 +21,7 @@ bool isLineBreak(char c)
 CsvFileReader::CsvFileReader(const std::filesystem::path& file) : name_(file.string()), buffer_(kChunk)
 {
     file_ = std::fopen(name_.c_str(), "rb");
-    if (file_ == nullptr)
-        throw CsvReadError("Не удалось открыть файл \"" + name_ + "\": " + std::strerror(errno));
+    if (file_ == nullptr) throw CsvReadError("Не удалось открыть файл \"" + name_ + "\": " + std::strerror(errno));
     try {
         cp1251_ = !detectUtf8();
         if (std::fseek(file_, 0, SEEK_SET) != 0) failRead();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+
 #include "common/Errors.h"
 
 namespace ovidat::reports {

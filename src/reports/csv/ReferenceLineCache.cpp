@@ -17,20 +17,20 @@ std::uint64_t ReferenceLineCache::hashOf(const Key& key)
     const std::hash<std::string_view> text;
     std::uint64_t value = mixHash(reinterpret_cast<std::uintptr_t>(key.row));
     value = combineHash(value, static_cast<std::int64_t>(text(key.codeRef)));
-    value = combineHash(value, static_cast<std::int64_t>(text(key.codeUom)));
-    return combineHash(value, key.graphUnit ? 1 : 0);
+    return combineHash(value, static_cast<std::int64_t>(text(key.codeUom)));
 }
 
 bool ReferenceLineCache::matches(const Entry& entry, const Key& key) const
 {
-    return entry.row == key.row && entry.graphUnit == key.graphUnit && entry.refSize == key.codeRef.size() &&
-           entry.uomSize == key.codeUom.size() &&
+    return entry.row == key.row && (entry.anyGraphUnit || entry.graphUnit == key.graphUnit) &&
+           entry.refSize == key.codeRef.size() && entry.uomSize == key.codeUom.size() &&
            std::string_view(texts_).substr(entry.textStart, entry.refSize) == key.codeRef &&
            std::string_view(texts_).substr(entry.textStart + entry.refSize, entry.uomSize) == key.codeUom;
 }
 
 ReferenceLineCache::Found ReferenceLineCache::answer(std::size_t index)
 {
+    if (index != last_ && index != last_ + 1) before_ = last_;
     last_ = index;
     const Entry& entry = entries_[index];
     return Found{entry.rowIndex, notes_[entry.note]};
@@ -38,7 +38,9 @@ ReferenceLineCache::Found ReferenceLineCache::answer(std::size_t index)
 
 ReferenceLineCache::Found ReferenceLineCache::find(const Key& key)
 {
-    for (const std::size_t guess : {last_ + 1, last_})
+    // The next entry, the same one again, the next where the sequence left off, or the
+    // next after a few skipped lines.
+    for (const std::size_t guess : {last_ + 1, last_, before_ + 1, last_ + 2, last_ + 3})
         if (guess < entries_.size() && matches(entries_[guess], key)) return answer(guess);
     const std::uint32_t at =
         index_.find(hashOf(key), [&](std::uint32_t record) { return matches(entries_[record], key); });
@@ -46,7 +48,7 @@ ReferenceLineCache::Found ReferenceLineCache::find(const Key& key)
     return answer(at);
 }
 
-void ReferenceLineCache::remember(const Key& key, std::uint32_t rowIndex, std::string_view note)
+void ReferenceLineCache::remember(const Key& key, std::uint32_t rowIndex, std::string_view note, bool anyGraphUnit)
 {
     // Lines that do not fit the compact entry simply go the long way every time.
     if (key.codeRef.size() > kMaxText || key.codeUom.size() > kMaxText || entries_.size() >= FlatIndex::kNone - 1 ||
@@ -63,8 +65,8 @@ void ReferenceLineCache::remember(const Key& key, std::uint32_t rowIndex, std::s
     index_.insert(hashOf(key), static_cast<std::uint32_t>(entries_.size()));
     entries_.push_back(Entry{key.row, textStart, static_cast<std::uint16_t>(key.codeRef.size()),
                              static_cast<std::uint16_t>(key.codeUom.size()), rowIndex,
-                             static_cast<std::uint16_t>(noteIndex), key.graphUnit});
-    last_ = entries_.size() - 1;
+                             static_cast<std::uint16_t>(noteIndex), key.graphUnit, anyGraphUnit});
+    answer(entries_.size() - 1);
 }
 
 void ReferenceLineCache::clear()
@@ -75,7 +77,7 @@ void ReferenceLineCache::clear()
     texts_.shrink_to_fit();
     notes_.assign(1, std::string());
     index_.clear();
-    last_ = 0;
+    last_ = before_ = 0;
 }
 
 }  // namespace ovidat::reports

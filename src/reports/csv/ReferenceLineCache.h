@@ -20,8 +20,9 @@ namespace ovidat::reports {
 // position lookup nor the row merge: the report row found then is the row now.
 //
 // Large files repeat the same sequence of positions graph after graph (or give the
-// cells of one row together), so the entry after the last one found is tried first:
-// most lines are answered by a comparison of texts in memory read in order.
+// cells of one row together), so the entry after the last one found is tried first
+// (and the one after where the sequence left off before a jump elsewhere): most lines
+// are answered by a comparison of texts in memory read in order.
 class ReferenceLineCache {
 public:
     struct Key {
@@ -37,7 +38,9 @@ public:
 
     // The row of a line with this key, if one was remembered; Found::rowIndex is kNone otherwise.
     Found find(const Key& key);
-    void remember(const Key& key, std::uint32_t rowIndex, std::string_view note);
+    // anyGraphUnit: the line gives the same row and note whether the graph brings a unit
+    // or not (a position with fewer than two units), so the entry answers both.
+    void remember(const Key& key, std::uint32_t rowIndex, std::string_view note, bool anyGraphUnit);
     void clear();
 
     static constexpr std::uint32_t kNone = FlatIndex::kNone;
@@ -51,6 +54,7 @@ private:
         std::uint32_t rowIndex;
         std::uint16_t note;  // index in notes_
         bool graphUnit;
+        bool anyGraphUnit;
     };
 
     static std::uint64_t hashOf(const Key& key);
@@ -61,7 +65,8 @@ private:
     std::string texts_;
     std::vector<std::string> notes_{std::string()};
     FlatIndex index_;
-    std::size_t last_ = 0;
+    std::size_t last_ = 0;    // the entry found last
+    std::size_t before_ = 0;  // the one found last before a jump elsewhere
 };
 
 }  // namespace ovidat::reports

@@ -98,7 +98,7 @@ bool TReportBuilder::BuildReport(std::string_view pXmlString, const std::filesys
                                  const std::string& pCodeEsni, std::int64_t pID_REF, std::int64_t pID_P,
                                  const std::string& pAppVer, std::string& xmlReport, std::string& errorMsg)
 {
-    return build(pXmlString, pCsvPath, pCodeEsni, pID_REF, pID_P, pAppVer, xmlReport, nullptr, errorMsg);
+    return build(pXmlString, pCsvPath, ReportHeader{pCodeEsni, pID_REF, pID_P, pAppVer}, xmlReport, nullptr, errorMsg);
 }
 
 bool TReportBuilder::BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath,
@@ -107,15 +107,14 @@ bool TReportBuilder::BuildReport(std::string_view pXmlString, const std::filesys
 {
     std::string buffer;
     try {
-        return build(pXmlString, pCsvPath, pCodeEsni, pID_REF, pID_P, pAppVer, buffer, &sink, errorMsg);
+        return build(pXmlString, pCsvPath, ReportHeader{pCodeEsni, pID_REF, pID_P, pAppVer}, buffer, &sink, errorMsg);
     } catch (const SinkFailure& failure) {
         std::rethrow_exception(failure.error);
     }
 }
 
 bool TReportBuilder::build(std::string_view pXmlString, const std::filesystem::path& pCsvPath,
-                           const std::string& pCodeEsni, std::int64_t pID_REF, std::int64_t pID_P,
-                           const std::string& pAppVer, std::string& xmlReport, const TextSink* sink,
+                           const ReportHeader& header, std::string& xmlReport, const TextSink* sink,
                            std::string& errorMsg)
 {
     xmlReport.clear();
@@ -143,7 +142,7 @@ bool TReportBuilder::build(std::string_view pXmlString, const std::filesystem::p
     }
     if (result) {
         try {
-            writeReport(ReportHeader{pCodeEsni, pID_REF, pID_P, pAppVer, built->fID_FT}, xmlReport, sink);
+            writeReport(header, built->fID_FT, xmlReport, sink);
         } catch (const std::exception& error) {
             xmlReport.clear();
             xmlReport.shrink_to_fit();
@@ -174,8 +173,7 @@ void TReportBuilder::readFile(const templates::TTAVRO_Template& built, const std
         try {
             processLine(built, line, number, protocol);
         } catch (const std::exception& error) {
-            addProtocolLine(protocol, number,
-                            "непредвиденная ошибка (" + errorClassName(error) + "): " + error.what());
+            addProtocolLine(protocol, number, "непредвиденная ошибка (" + errorClassName(error) + "): " + error.what());
         }
     }
     protocol += "Итого обработано " + std::to_string(number) + " строк\r\n";
@@ -188,16 +186,16 @@ void TReportBuilder::processLine(const templates::TTAVRO_Template& built, std::s
     std::string message;
     if (!fParser.parseCsvRow(line, message)) return addProtocolLine(protocol, number, message);
     const std::string_view tableNumber = fParser.GetNumberDtable();
-    const auto* table = remembered<TTAVRO_Table>(fLastTable, &built, tableNumber,
-                                                 [&] { return built.GetTable(tableNumber); });
+    const auto* table =
+        remembered<TTAVRO_Table>(fLastTable, &built, tableNumber, [&] { return built.GetTable(tableNumber); });
     if (table == nullptr) return addProtocolLine(protocol, number, kTableNotFound);
     const std::string_view rowCode = fParser.GetCodeDrow();
-    const auto* templateRow = remembered<templates::TTAVRO_Row>(fLastRow, table, rowCode,
-                                                                [&] { return table->GetRow(rowCode); });
+    const auto* templateRow =
+        remembered<templates::TTAVRO_Row>(fLastRow, table, rowCode, [&] { return table->GetRow(rowCode); });
     if (templateRow == nullptr) return addProtocolLine(protocol, number, kRowNotFound);
     const std::string_view graphNumber = fParser.GetNumberDgp();
-    const auto* graph = remembered<TTAVRO_Graph>(fLastGraph, table, graphNumber,
-                                                 [&] { return table->GetGraph(graphNumber); });
+    const auto* graph =
+        remembered<TTAVRO_Graph>(fLastGraph, table, graphNumber, [&] { return table->GetGraph(graphNumber); });
     if (graph == nullptr) return addProtocolLine(protocol, number, kGraphNotFound);
 
     const bool reference = templateRow->fTYPE_ROW == 3 || templateRow->fTYPE_ROW == 4;
@@ -214,8 +212,21 @@ void TReportBuilder::processLine(const templates::TTAVRO_Template& built, std::s
     if (!message.empty()) addProtocolLine(protocol, number, message);
     if (!row) return;
     const std::int64_t idRowrpt = fRowMerger.merge(*row, fRowList, curID_ROWRPT);
-    if (reference) fLineCache.remember(key, static_cast<std::uint32_t>(fRowMerger.lastReferenceRow()), message);
+    if (reference) rememberLine(built, *table, key, *row, message);
     addCell(*table, *graph, *row, idRowrpt, number, protocol);
+}
+
+// Remembers the row of a reference-block line (ReferenceLineCache), for either kind of
+// graph when the other kind would give the line the same row and note.
+void TReportBuilder::rememberLine(const templates::TTAVRO_Template& built, const TTAVRO_Table& table,
+                                  const ReferenceLineCache::Key& key, const TRowReport& row, const std::string& note)
+{
+    std::string otherNote;
+    const auto other = TRowReport::createRowReport(*key.row, table.fID_DTABLE, built, key.codeRef, key.codeUom,
+                                                   !key.graphUnit, otherNote);
+    const bool same = other && otherNote == note && other->fId_ref == row.fId_ref && other->fId_uom == row.fId_uom &&
+                      other->fFORMAT_UOM == row.fFORMAT_UOM;
+    fLineCache.remember(key, static_cast<std::uint32_t>(fRowMerger.lastReferenceRow()), note, same);
 }
 
 void TReportBuilder::addCell(const TTAVRO_Table& table, const TTAVRO_Graph& graph, const TRowReport& row,
@@ -247,7 +258,21 @@ std::size_t TReportBuilder::documentSizeLimit(const ReportHeader& header) const
     return limit;
 }
 
-void TReportBuilder::writeReport(const ReportHeader& header, std::string& text, const TextSink* sink) const
+void TReportBuilder::writeDescription(const ReportHeader& header, std::int64_t idFt, XmlTextWriter& node)
+{
+    node.startElement("DESCRIPTION");
+    node.attribute("APP_VER", header.appVer);
+    node.attribute("FT_VER", "1");
+    node.attribute("ID_REF", header.idRef);
+    node.attribute("ID_FT", idFt);
+    node.attribute("ID_P", header.idP);
+    node.attribute("CODE_ESN", header.codeEsn);
+    node.attribute("NAME_ESN", "");
+    node.endElement();
+}
+
+void TReportBuilder::writeReport(const ReportHeader& header, std::int64_t idFt, std::string& text,
+                                 const TextSink* sink) const
 {
     if (sink == nullptr)
         text.reserve(documentSizeLimit(header));
@@ -259,15 +284,7 @@ void TReportBuilder::writeReport(const ReportHeader& header, std::string& text, 
     XmlTextWriter node(text);
     node.startElement("REPORT_ROOT");
     node.startElement("REPORT");
-    node.startElement("DESCRIPTION");
-    node.attribute("APP_VER", header.appVer);
-    node.attribute("FT_VER", "1");
-    node.attribute("ID_REF", header.idRef);
-    node.attribute("ID_FT", header.idFt);
-    node.attribute("ID_P", header.idP);
-    node.attribute("CODE_ESN", header.codeEsn);
-    node.attribute("NAME_ESN", "");
-    node.endElement();
+    writeDescription(header, idFt, node);
     node.startElement("ROW_REPORT");
     for (const TRowReport& row : fRowList) {
         node.startElement("row");

@@ -26,6 +26,8 @@ struct TTAVRO_Graph;
 
 namespace ovidat::reports {
 
+class XmlTextWriter;
+
 // Turns a CSV report file into a report document for one template, with a
 // protocol of what was taken and what was rejected. Never touches the
 // database. One instance per conversion; it owns the rows and cells it built.
@@ -72,7 +74,6 @@ private:
         std::int64_t idRef;
         std::int64_t idP;
         const std::string& appVer;
-        std::int64_t idFt;
     };
 
     // The answer of the last lookup of a text in a dictionary: consecutive lines mostly
@@ -86,16 +87,18 @@ private:
     static const Found* remembered(LastLookup& last, const void* owner, std::string_view text, Find find);
 
     void reset();
-    bool build(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const std::string& pCodeEsni,
-               std::int64_t pID_REF, std::int64_t pID_P, const std::string& pAppVer, std::string& xmlReport,
-               const TextSink* sink, std::string& errorMsg);
+    bool build(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const ReportHeader& header,
+               std::string& xmlReport, const TextSink* sink, std::string& errorMsg);
     void readFile(const templates::TTAVRO_Template& built, const std::filesystem::path& file, std::string& protocol);
     void processLine(const templates::TTAVRO_Template& built, std::string_view line, std::size_t number,
                      std::string& protocol);
+    void rememberLine(const templates::TTAVRO_Template& built, const templates::TTAVRO_Table& table,
+                      const ReferenceLineCache::Key& key, const TRowReport& row, const std::string& note);
     void addCell(const templates::TTAVRO_Table& table, const templates::TTAVRO_Graph& graph, const TRowReport& row,
                  std::int64_t idRowrpt, std::size_t number, std::string& protocol);
     std::size_t documentSizeLimit(const ReportHeader& header) const;
-    void writeReport(const ReportHeader& header, std::string& text, const TextSink* sink) const;
+    static void writeDescription(const ReportHeader& header, std::int64_t idFt, XmlTextWriter& node);
+    void writeReport(const ReportHeader& header, std::int64_t idFt, std::string& text, const TextSink* sink) const;
 
     std::vector<TRowReport> fRowList;
     GraphCellList fGraphList;
@@ -117,8 +120,7 @@ inline constexpr const char* kHeadingLine = "зарезирвирована дл
 inline constexpr const char* kTableNotFound = "таблица с указанным номером не найдена";
 inline constexpr const char* kRowNotFound = "строка с указанным кодом не найдена";
 inline constexpr const char* kGraphNotFound = "графа с указанным номером не найдена";
-inline constexpr const char* kDeadCell =
-    "попытка записи в незаполняемую ячейку отчёта, строка исключена из обработки";
+inline constexpr const char* kDeadCell = "попытка записи в незаполняемую ячейку отчёта, строка исключена из обработки";
 inline constexpr const char* kRepeatedValue =
     "обнаружено повторное значение для уже обработанной ячейки отчёта, строка исключена из обработки";
 inline constexpr const char* kLineExcluded = ", строка исключена из обработки";

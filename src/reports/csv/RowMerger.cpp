@@ -40,7 +40,7 @@ void RowMerger::clear()
 }
 
 std::int64_t RowMerger::append(const TRowReport& row, std::int32_t number, std::vector<TRowReport>& rows,
-                              std::int64_t& nextId)
+                               std::int64_t& nextId)
 {
     rows.push_back(row);
     rows.back().fId_rowrpt = nextId++;

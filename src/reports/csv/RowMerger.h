@@ -47,15 +47,15 @@ private:
                                std::int64_t& nextId);
     static std::uint64_t hashOf(std::int64_t idDrow, std::int64_t idRef, std::int64_t idUom);
     // The entry of the key in entries through index; nullptr when absent.
-    static const PositionRow* find(const FlatIndex& index, const std::vector<PositionRow>& entries,
-                                   std::int64_t idDrow, std::int64_t idRef, std::int64_t idUom);
+    static const PositionRow* find(const FlatIndex& index, const std::vector<PositionRow>& entries, std::int64_t idDrow,
+                                   std::int64_t idRef, std::int64_t idUom);
     static void add(FlatIndex& index, std::vector<PositionRow>& entries, const PositionRow& entry);
 
     std::unordered_map<std::int64_t, std::int64_t> fixedRows_;  // template row -> report row
     std::unordered_map<std::int64_t, std::unordered_map<std::string, std::int64_t>> freeRows_;
-    FlatIndex unitIndex_;                  // (row, position, unit) -> unitRows_
+    FlatIndex unitIndex_;  // (row, position, unit) -> unitRows_
     std::vector<PositionRow> unitRows_;
-    FlatIndex positionIndex_;              // (row, position) -> positionRows_
+    FlatIndex positionIndex_;  // (row, position) -> positionRows_
     std::vector<PositionRow> positionRows_;
     std::unordered_map<std::int64_t, std::int32_t> lastNumber_;  // per template row
     std::size_t lastReferenceRow_ = 0;

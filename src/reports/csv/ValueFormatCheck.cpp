@@ -87,8 +87,8 @@ std::string ValueFormatChecker::check(std::string_view value, std::string_view f
                std::to_string(allowed.integerChars) + " знаков";
     if (decimals > allowed.decimals) {
         if (allowed.decimals == 0) return "нарушен формат значения: число должно быть целым";
-        return "нарушен формат значения: дробная часть числа не должна превышать " +
-               std::to_string(allowed.decimals) + " знаков";
+        return "нарушен формат значения: дробная часть числа не должна превышать " + std::to_string(allowed.decimals) +
+               " знаков";
     }
     return {};
 }
