@@ -51,10 +51,11 @@ bool TCsvRowParser::parseCsvRow(std::string_view row, std::string& erroMessage)
             std::string& text = unquoted_[index];
             text.clear();
             at = splitQuoted(row, at, text);
-            fields_[index] = text;
+            fields_[index] = Trim(text);
         } else {
-            const std::size_t stop = std::min(row.find(kDelimiter, at), row.size());
-            fields_[index] = row.substr(at, stop - at);
+            std::size_t stop = at;
+            while (stop < row.size() && row[stop] != kDelimiter) ++stop;
+            fields_[index] = Trim(row.substr(at, stop - at));
             at = stop;
         }
         if (at >= row.size()) break;
@@ -69,7 +70,7 @@ bool TCsvRowParser::parseCsvRow(std::string_view row, std::string& erroMessage)
 
 std::string_view TCsvRowParser::field(std::size_t index) const
 {
-    return index < count_ ? Trim(fields_[index]) : std::string_view();
+    return index < count_ ? fields_[index] : std::string_view();
 }
 
 std::string_view TCsvRowParser::GetCodeUom() const

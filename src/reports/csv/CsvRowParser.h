@@ -47,7 +47,7 @@ public:
 private:
     std::size_t splitQuoted(std::string_view row, std::size_t at, std::string& field) const;
 
-    std::array<std::string_view, kFieldCount> fields_;
+    std::array<std::string_view, kFieldCount> fields_;  // trimmed
     std::array<std::string, kFieldCount> unquoted_;  // texts of quoted fields; capacity kept between lines
     std::size_t count_ = 0;
 };

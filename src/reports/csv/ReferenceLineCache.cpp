@@ -30,7 +30,7 @@ bool ReferenceLineCache::matches(const Entry& entry, const Key& key) const
 
 ReferenceLineCache::Found ReferenceLineCache::answer(std::size_t index)
 {
-    if (index != last_ && index != last_ + 1) before_ = last_;
+    if (last_ != kNone && last_ != index) entries_[last_].next = static_cast<std::uint32_t>(index);
     last_ = index;
     const Entry& entry = entries_[index];
     return Found{entry.rowIndex, notes_[entry.note]};
@@ -38,10 +38,12 @@ ReferenceLineCache::Found ReferenceLineCache::answer(std::size_t index)
 
 ReferenceLineCache::Found ReferenceLineCache::find(const Key& key)
 {
-    // The next entry, the same one again, the next where the sequence left off, or the
-    // next after a few skipped lines.
-    for (const std::size_t guess : {last_ + 1, last_, before_ + 1, last_ + 2, last_ + 3})
-        if (guess < entries_.size() && matches(entries_[guess], key)) return answer(guess);
+    if (last_ != kNone) {
+        const std::size_t next = entries_[last_].next;
+        const std::size_t afterNext = next == kNone ? kNone : entries_[next].next;
+        for (const std::size_t guess : {next, afterNext, last_, last_ + 1})
+            if (guess < entries_.size() && matches(entries_[guess], key)) return answer(guess);
+    }
     const std::uint32_t at =
         index_.find(hashOf(key), [&](std::uint32_t record) { return matches(entries_[record], key); });
     if (at == FlatIndex::kNone) return Found{kNone, {}};
@@ -64,7 +66,7 @@ void ReferenceLineCache::remember(const Key& key, std::uint32_t rowIndex, std::s
     texts_.append(key.codeUom);
     index_.insert(hashOf(key), static_cast<std::uint32_t>(entries_.size()));
     entries_.push_back(Entry{key.row, textStart, static_cast<std::uint16_t>(key.codeRef.size()),
-                             static_cast<std::uint16_t>(key.codeUom.size()), rowIndex,
+                             static_cast<std::uint16_t>(key.codeUom.size()), rowIndex, kNone,
                              static_cast<std::uint16_t>(noteIndex), key.graphUnit, anyGraphUnit});
     answer(entries_.size() - 1);
 }
@@ -77,7 +79,7 @@ void ReferenceLineCache::clear()
     texts_.shrink_to_fit();
     notes_.assign(1, std::string());
     index_.clear();
-    last_ = before_ = 0;
+    last_ = kNone;
 }
 
 }  // namespace ovidat::reports

@@ -20,9 +20,10 @@ namespace ovidat::reports {
 // position lookup nor the row merge: the report row found then is the row now.
 //
 // Large files repeat the same sequence of positions graph after graph (or give the
-// cells of one row together), so the entry after the last one found is tried first
-// (and the one after where the sequence left off before a jump elsewhere): most lines
-// are answered by a comparison of texts in memory read in order.
+// cells of one row together), so every entry remembers the entry that followed it
+// last time, and that one is tried first (then the one after it, the same entry
+// again and the next one remembered): most lines are answered by a comparison of
+// texts, without a hash lookup.
 class ReferenceLineCache {
 public:
     struct Key {
@@ -52,6 +53,7 @@ private:
         std::uint16_t refSize;
         std::uint16_t uomSize;
         std::uint32_t rowIndex;
+        std::uint32_t next;  // the entry found after this one last time; kNone at first
         std::uint16_t note;  // index in notes_
         bool graphUnit;
         bool anyGraphUnit;
@@ -65,8 +67,7 @@ private:
     std::string texts_;
     std::vector<std::string> notes_{std::string()};
     FlatIndex index_;
-    std::size_t last_ = 0;    // the entry found last
-    std::size_t before_ = 0;  // the one found last before a jump elsewhere
+    std::size_t last_ = kNone;  // the entry found last
 };
 
 }  // namespace ovidat::reports
