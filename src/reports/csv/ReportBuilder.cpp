@@ -212,21 +212,19 @@ void TReportBuilder::processLine(const templates::TTAVRO_Template& built, std::s
     if (!message.empty()) addProtocolLine(protocol, number, message);
     if (!row) return;
     const std::int64_t idRowrpt = fRowMerger.merge(*row, fRowList, curID_ROWRPT);
-    if (reference) rememberLine(built, *table, key, *row, message);
+    if (reference) rememberLine(built, key, message);
     addCell(*table, *graph, *row, idRowrpt, number, protocol);
 }
 
 // Remembers the row of a reference-block line (ReferenceLineCache), for either kind of
-// graph when the other kind would give the line the same row and note.
-void TReportBuilder::rememberLine(const templates::TTAVRO_Template& built, const TTAVRO_Table& table,
-                                  const ReferenceLineCache::Key& key, const TRowReport& row, const std::string& note)
+// graph when the position has fewer than two units: its unit code is then ignored
+// either way (TRowReport::createRowReport), so both give the line the same row and note.
+void TReportBuilder::rememberLine(const templates::TTAVRO_Template& built, const ReferenceLineCache::Key& key,
+                                  const std::string& note)
 {
-    std::string otherNote;
-    const auto other = TRowReport::createRowReport(*key.row, table.fID_DTABLE, built, key.codeRef, key.codeUom,
-                                                   !key.graphUnit, otherNote);
-    const bool same = other && otherNote == note && other->fId_ref == row.fId_ref && other->fId_uom == row.fId_uom &&
-                      other->fFORMAT_UOM == row.fFORMAT_UOM;
-    fLineCache.remember(key, static_cast<std::uint32_t>(fRowMerger.lastReferenceRow()), note, same);
+    const templates::TTAVRO_ref* position = built.GetRef(key.row->fid_reflst, key.codeRef);
+    const bool anyGraphUnit = position != nullptr && position->UomCount() < 2;
+    fLineCache.remember(key, static_cast<std::uint32_t>(fRowMerger.lastReferenceRow()), note, anyGraphUnit);
 }
 
 void TReportBuilder::addCell(const TTAVRO_Table& table, const TTAVRO_Graph& graph, const TRowReport& row,

@@ -92,8 +92,8 @@ private:
     void readFile(const templates::TTAVRO_Template& built, const std::filesystem::path& file, std::string& protocol);
     void processLine(const templates::TTAVRO_Template& built, std::string_view line, std::size_t number,
                      std::string& protocol);
-    void rememberLine(const templates::TTAVRO_Template& built, const templates::TTAVRO_Table& table,
-                      const ReferenceLineCache::Key& key, const TRowReport& row, const std::string& note);
+    void rememberLine(const templates::TTAVRO_Template& built, const ReferenceLineCache::Key& key,
+                      const std::string& note);
     void addCell(const templates::TTAVRO_Table& table, const templates::TTAVRO_Graph& graph, const TRowReport& row,
                  std::int64_t idRowrpt, std::size_t number, std::string& protocol);
     std::size_t documentSizeLimit(const ReportHeader& header) const;
