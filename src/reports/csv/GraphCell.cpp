@@ -65,28 +65,35 @@ void GraphCellList::toXML(std::size_t index, XmlTextWriter& node) const
     node.attribute("VALUE_GCELL", value(index));
 }
 
-bool GraphCellList::appendXml(std::size_t index, std::string& out) const
+bool GraphCellList::appendXml(std::size_t index, std::string& out, CellXmlPieces& pieces) const
 {
     const std::string_view text = value(index);
+    if (text.size() > kMaxPlainValue) return false;
     for (const char c : text)
         if ((c < '0' || c > '9') && c != '-' && c != '+' && c != '.') return false;
-    char buffer[128];
+    if (!pieces.valid || pieces.idDgp != idDgp(index) || pieces.idUom != idUom(index)) {
+        // The part between the row and the value: the same for long runs of cells of one graph.
+        pieces.valid = true;
+        pieces.idDgp = idDgp(index);
+        pieces.idUom = idUom(index);
+        std::string middle = "\" ID_DGP=\"" + std::to_string(pieces.idDgp) + "\" ID_UOM=\"" +
+                             std::to_string(pieces.idUom) + "\" VALUE_GCELL=\"";
+        pieces.middleSize = middle.size();
+        std::memcpy(pieces.middle, middle.data(), middle.size());
+    }
+    char buffer[sizeof pieces.middle + kMaxPlainValue + 64];
     char* at = buffer;
-    const auto put = [&at](std::string_view part) {
-        std::memcpy(at, part.data(), part.size());
-        at += part.size();
+    const auto put = [&at](const char* part, std::size_t size) {
+        std::memcpy(at, part, size);
+        at += size;
     };
-    const auto number = [&at](std::int64_t value) { at = std::to_chars(at, at + 24, value).ptr; };
-    put("<row ID_ROWRPT=\"");
-    number(idRowrpt(index));
-    put("\" ID_DGP=\"");
-    number(idDgp(index));
-    put("\" ID_UOM=\"");
-    number(idUom(index));
-    put("\" VALUE_GCELL=\"");
+    constexpr std::string_view kStart = "<row ID_ROWRPT=\"";
+    put(kStart.data(), kStart.size());
+    at = std::to_chars(at, at + 24, idRowrpt(index)).ptr;
+    put(pieces.middle, pieces.middleSize);
+    put(text.data(), text.size());
+    put("\"/>", 3);
     out.append(buffer, at);
-    out.append(text);
-    out.append("\"/>");
     return true;
 }
 

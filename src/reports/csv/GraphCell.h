@@ -60,9 +60,18 @@ public:
     void toXML(std::size_t index, XmlTextWriter& node) const;
     // Appends the cell's whole `row` element as toXML writes it, when its value is a
     // plain number text (digits, sign, "."), which needs no escaping; false otherwise.
-    bool appendXml(std::size_t index, std::string& out) const;
+    // `pieces` keeps the text of the graph and unit between calls.
+    struct CellXmlPieces {
+        bool valid = false;
+        std::int64_t idDgp = 0;
+        std::int64_t idUom = 0;
+        char middle[96];
+        std::size_t middleSize = 0;
+    };
+    bool appendXml(std::size_t index, std::string& out, CellXmlPieces& pieces) const;
 
 private:
+    static constexpr std::size_t kMaxPlainValue = 80;
     struct Record {
         std::int64_t idDgp;
         std::int64_t idUom;

@@ -292,8 +292,9 @@ void TReportBuilder::writeReport(const ReportHeader& header, std::int64_t idFt, 
     }
     node.endElement();
     node.startElement("GRAPH_CELL");
+    GraphCellList::CellXmlPieces pieces;
     for (std::size_t i = 0; i < fGraphList.size(); ++i) {
-        if (!fGraphList.appendXml(i, node.childText())) {
+        if (!fGraphList.appendXml(i, node.childText(), pieces)) {
             node.startElement("row");
             fGraphList.toXML(i, node);
             node.endElement();
