@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 
+#include "reports/csv/TextEncoding.h"
+
 namespace ovidat::reports {
 
 namespace {
@@ -24,8 +26,8 @@ bool ReferenceLineCache::matches(const Entry& entry, const Key& key) const
 {
     return entry.row == key.row && (entry.anyGraphUnit || entry.graphUnit == key.graphUnit) &&
            entry.refSize == key.codeRef.size() && entry.uomSize == key.codeUom.size() &&
-           std::string_view(texts_).substr(entry.textStart, entry.refSize) == key.codeRef &&
-           std::string_view(texts_).substr(entry.textStart + entry.refSize, entry.uomSize) == key.codeUom;
+           sameShortText(std::string_view(texts_).substr(entry.textStart, entry.refSize), key.codeRef) &&
+           sameShortText(std::string_view(texts_).substr(entry.textStart + entry.refSize, entry.uomSize), key.codeUom);
 }
 
 ReferenceLineCache::Found ReferenceLineCache::answer(std::size_t index)

@@ -6,6 +6,7 @@
 
 #include "reports/csv/CsvFileReader.h"
 #include "reports/csv/ErrorClassName.h"
+#include "reports/csv/TextEncoding.h"
 #include "reports/csv/ValueFormatCheck.h"
 #include "reports/csv/XmlTextWriter.h"
 #include "templates/TAVRO_TEMPLATE_BUILDER.h"
@@ -86,7 +87,7 @@ void TReportBuilder::reset()
 template <class Found, class Find>
 const Found* TReportBuilder::remembered(LastLookup& last, const void* owner, std::string_view text, Find find)
 {
-    if (last.owner == owner && last.text == text) return static_cast<const Found*>(last.found);
+    if (last.owner == owner && sameShortText(last.text, text)) return static_cast<const Found*>(last.found);
     const Found* found = find();
     last.owner = owner;
     last.text.assign(text);

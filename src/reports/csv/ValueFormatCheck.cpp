@@ -6,6 +6,7 @@
 #include "common/Decimal.h"
 #include "reports/csv/DecimalText.h"
 #include "reports/csv/ErrorClassName.h"
+#include "reports/csv/TextEncoding.h"
 
 namespace ovidat::reports {
 
@@ -57,7 +58,7 @@ std::string checkValueFormat(std::string_view value, std::string_view format)
 const ValueFormatChecker::Format& ValueFormatChecker::formatOf(std::string_view text)
 {
     for (const Format& known : formats_)
-        if (known.text == text) return known;
+        if (sameShortText(known.text, text)) return known;
     Format format;
     format.text = text;
     try {
