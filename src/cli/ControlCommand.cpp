@@ -137,7 +137,11 @@ int ControlCommand::run(CliStreams& streams)
         datasets.LoadReportDataSetsFromXML(report, *templateDocument.datasets());
     }
     controls::AddMissingFixedRows(datasets, *templateDocument.datasets());
+    // The run reads the cells through the index alone: once it is prepared, the cells'
+    // records go, so that the run does not hold the values twice.
     reports::GraphCellIndex index;
+    index.GraphCellDictPrepare(datasets.rows(), datasets.cells(), templateDocument);
+    datasets.cells() = reports::GraphCellTable();
     controls::ReferenceBranchCache branches;
     controls::ControlRun control(templateDocument, datasets.rows(), datasets.cells(), index, branches, info);
     common::XmlDocument protocol;

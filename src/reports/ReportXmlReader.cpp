@@ -400,6 +400,10 @@ ParsedReport readFrom(xmlInputReadCallback read, void* source, SchemaPass* schem
     }
     out.dom = common::XmlDocument(parser->myDoc);
     parser->myDoc = nullptr;
+    // The lists grew by doubling; they are kept as long as the document, at their size.
+    out.rows.shrink_to_fit();
+    out.cells.shrink_to_fit();
+    out.cellTexts.shrink_to_fit();
     return out;
 }
 
