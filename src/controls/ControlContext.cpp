@@ -92,7 +92,10 @@ void ControlContext::collectCells()
             if (!key.isReferenceRow() || key.IdRow == -1) continue;
             reports::TGraphCellRecord lookup = key;
             lookup.IdRow = -1;
-            referenceCells_.push_back({key.IdDrow, key.IdDGP, key.IdRef, key.IdUOM, dict->find(lookup), key.TypeDRow});
+            const reports::TSumChildren* found = dict->find(lookup);
+            if (found == nullptr) found = &value;  // cannot happen: the key finds its own entry
+            referenceCells_.push_back({key.IdDrow, key.IdDGP, key.IdRef, key.IdUOM, found, found->SelfValue,
+                                       found->FullTotal, key.TypeDRow});
             referenceRows.push_back(key.IdRow);
         }
     }
@@ -183,9 +186,11 @@ common::Decimal ControlContext::positionValue(const reports::TGraphCellRecord& k
         const auto [begin, end] = referenceRowCells_[row];
         for (std::uint32_t i = begin; i < end; ++i) {
             const ReferenceCell& c = referenceCells_[i];
-            if (c.idDrow == key.IdDrow && c.idDgp == key.IdDGP && c.idRef == key.IdRef && c.idUom == key.IdUOM &&
-                c.type == key.TypeDRow)
-                return entryValue(c.entry, key, childrenWhenFullTotal, onlyWhenOwnIsZero);
+            if (c.idDrow != key.IdDrow || c.idDgp != key.IdDGP || c.idRef != key.IdRef || c.idUom != key.IdUOM ||
+                c.type != key.TypeDRow)
+                continue;
+            if (!childrenWhenFullTotal || !c.fullTotal) return c.self;
+            return entryValue(c.entry, key, childrenWhenFullTotal, onlyWhenOwnIsZero);
         }
     }
     return positionValue(key, childrenWhenFullTotal, onlyWhenOwnIsZero);

@@ -84,7 +84,9 @@ private:
         std::int64_t idDgp;
         std::int64_t idRef;
         std::int64_t idUom;
-        const reports::TSumChildren* entry;
+        const reports::TSumChildren* entry;  // never null: the cell's own entry at least
+        common::Decimal self;                // the entry's own value and kind, at hand
+        bool fullTotal;
         std::uint8_t type;
     };
     void collectCells();
