@@ -9,8 +9,9 @@
 //   libxml2 (xmlReadFile, the options of xmllint) and then runs the command in this
 //   process as `ovidat-cli control --levels all` / `ovidat-cli report check` run it;
 //   counters: the CPU time of each and their ratio (`ratio`), the same by wall clock.
-// - BM_CommandPeakMemory: runs the real ovidat-cli and xmllint as child processes and
-//   reports their peak resident sizes beside the report's size.
+// - BM_CommandProcesses: runs the real ovidat-cli and xmllint as processes (under
+//   /usr/bin/time, best of three) and reports their CPU times, the ratios and their peak
+//   resident sizes.
 // - BM_ControlRun: the run alone (index, automatic control, formulas, protocol document)
 //   on the 102,000-cell report, its data loaded once outside the measurement.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -49,6 +51,7 @@ struct Files {
     fs::path templateFile;
     fs::path reportFile;
     fs::path protocolFile;
+    fs::path bareReportFile;  // a report without rows: what the template alone costs
     std::size_t cells = 0;
 };
 
@@ -75,6 +78,10 @@ const Files& files(int size)
     f.protocolFile = f.folder / "protocol.xml";
     writeText(f.templateFile, bench::controlTemplateWithFormulas(params));
     writeText(f.reportFile, bench::controlReportXml(params));
+    f.bareReportFile = f.folder / "bare-report.xml";
+    writeText(f.bareReportFile,
+              "<REPORT_ROOT><REPORT><DESCRIPTION ID_FT=\"1\" ID_P=\"1\" CODE_ESN=\"123456789012\">"
+              "<USERS NAME=\"И\" PHONE=\"1\" EMAIL=\"e\"/></DESCRIPTION></REPORT></REPORT_ROOT>");
     return made.emplace(size, std::move(f)).first->second;
 }
 
@@ -168,49 +175,88 @@ void BM_ReportCheckCommand(benchmark::State& state)
 }
 BENCHMARK(BM_ReportCheckCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Peak resident size (bytes) of a child process running the program.
-double childPeak(const std::vector<std::string>& arguments)
+// What /usr/bin/time reports of one run of a program: peak resident size (bytes) and
+// CPU seconds (user + system). A process forked from this one would report this one's
+// size as its own peak, so the measured program is a grandchild, started by time(1).
+struct ProcessFigures {
+    double peak = 0;
+    double cpu = 0;
+};
+
+ProcessFigures runMeasured(const std::vector<std::string>& arguments, const fs::path& figures)
 {
     const pid_t child = fork();
     if (child == 0) {
+        std::vector<std::string> all = {"/usr/bin/time", "-f", "%M %U %S", "-o", figures.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-        execvp(argv[0], argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        throw std::runtime_error("cannot run " + arguments.front());
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("cannot run " + arguments.front() + " under /usr/bin/time");
+    std::ifstream in(figures);
+    double kilobytes = 0, user = 0, system = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        if (fields >> kilobytes >> user >> system) break;  // time(1) may put a status line first
+    }
+    return {kilobytes * 1024.0, user + system};
 }
 
-void BM_CommandPeakMemory(benchmark::State& state)
+// The least CPU and the peak of three runs.
+ProcessFigures bestOfThree(const std::vector<std::string>& arguments, const fs::path& figures)
+{
+    ProcessFigures best{0, 1e9};
+    for (int i = 0; i < 3; ++i) {
+        const ProcessFigures run = runMeasured(arguments, figures);
+        best.peak = std::max(best.peak, run.peak);
+        best.cpu = std::min(best.cpu, run.cpu);
+    }
+    return best;
+}
+
+// The commands as processes beside `xmllint --noout` (what the ratios of the goals name),
+// with their peak resident sizes.
+void BM_CommandProcesses(benchmark::State& state)
 {
     const Files& f = files(static_cast<int>(state.range(0)));
     std::vector<std::string> control = controlArguments(f);
     std::vector<std::string> check = checkArguments(f);
     control.insert(control.begin(), OVIDAT_CLI_PATH);
     check.insert(check.begin(), OVIDAT_CLI_PATH);
-    double controlPeak = 0, checkPeak = 0, xmllintPeak = 0;
+    const fs::path figures = f.folder / "time.txt";
+    std::vector<std::string> bare = check;
+    bare.back() = f.bareReportFile.string();
+    ProcessFigures controlRun, checkRun, xmllintRun, bareRun;
     for (auto _ : state) {
-        controlPeak = childPeak(control);
-        checkPeak = childPeak(check);
-        xmllintPeak = childPeak({"xmllint", "--noout", f.reportFile.string()});
+        xmllintRun = bestOfThree({"/usr/bin/xmllint", "--noout", f.reportFile.string()}, figures);
+        controlRun = bestOfThree(control, figures);
+        checkRun = bestOfThree(check, figures);
+        bareRun = runMeasured(bare, figures);
     }
     const double report = static_cast<double>(fs::file_size(f.reportFile));
     const double templateSize = static_cast<double>(fs::file_size(f.templateFile));
     state.counters["cells"] = static_cast<double>(f.cells);
     state.counters["report_MB"] = report / 1e6;
+    state.counters["xmllint_cpu_ms"] = xmllintRun.cpu * 1e3;
+    state.counters["control_cpu_ms"] = controlRun.cpu * 1e3;
+    state.counters["control_ratio"] = controlRun.cpu / xmllintRun.cpu;
+    state.counters["check_cpu_ms"] = checkRun.cpu * 1e3;
+    state.counters["check_ratio"] = checkRun.cpu / xmllintRun.cpu;
+    state.counters["xmllint_peak_MB"] = xmllintRun.peak / 1e6;
+    state.counters["control_peak_MB"] = controlRun.peak / 1e6;
+    state.counters["check_peak_MB"] = checkRun.peak / 1e6;
     state.counters["template_MB"] = templateSize / 1e6;
-    state.counters["control_peak_MB"] = controlPeak / 1e6;
-    state.counters["check_peak_MB"] = checkPeak / 1e6;
-    state.counters["check_peak_per_file"] = checkPeak / (report + templateSize);
-    state.counters["xmllint_peak_MB"] = xmllintPeak / 1e6;
+    state.counters["template_peak_MB"] = bareRun.peak / 1e6;  // report check of a report without rows
+    state.counters["check_peak_above_template"] = (checkRun.peak - bareRun.peak) / report;
 }
-BENCHMARK(BM_CommandPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CommandProcesses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct LoadedWorkload {
     templates::TemplateDocument templateDocument;
