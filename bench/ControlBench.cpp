@@ -16,6 +16,7 @@
 //   on the 102,000-cell report, its data loaded once outside the measurement.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,7 +145,11 @@ void commandBesideParse(benchmark::State& state, const std::vector<std::string>&
     double parseCpu = 0, parseWall = 0, commandCpu = 0, commandWall = 0;
     int code = 0;
     for (auto _ : state) {
+        // Each part starts from a heap given back to the system: the millions of small
+        // blocks the parse frees would otherwise be consolidated inside the command's time.
+        malloc_trim(0);
         const auto parse = timed([&] { parseWithLibxml2(f.reportFile); });
+        malloc_trim(0);
         const auto command = timed([&] { code = runInProcess(arguments); });
         parseCpu += parse.first;
         parseWall += parse.second;

@@ -93,9 +93,22 @@ public:
 
     std::optional<std::string> find(std::string_view name) const
     {
+        std::string scratch;
+        const auto value = view(name, scratch);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    }
+
+    // The value as it stands in the parser's buffer, or decoded into `scratch` when it
+    // holds an escaped "&".
+    std::optional<std::string_view> view(std::string_view name, std::string& scratch) const
+    {
         for (int i = 0; i < count_; ++i) {
             const xmlChar** a = attributes_ + 5 * i;
-            if (a[2] == nullptr && text(a[0]) == name) return attributeValue(a[3], a[4], entitiesReplaced_);
+            if (a[2] != nullptr || text(a[0]) != name) continue;
+            const std::string_view raw(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
+            if (entitiesReplaced_ || raw.find('&') == std::string_view::npos) return raw;
+            scratch = attributeValue(a[3], a[4], entitiesReplaced_);
+            return std::string_view(scratch);
         }
         return std::nullopt;
     }
@@ -105,7 +118,8 @@ public:
     // still lists it); an error for any other non-integer text.
     std::int64_t integer(std::string_view name, std::string_view list, int line) const
     {
-        const auto value = find(name);
+        std::string scratch;
+        const auto value = view(name, scratch);
         if (!value || value->empty()) return kNull<std::int64_t>;
         const auto number = parseInteger(*value);
         if (!number) throw ReportFormatError(invalidAttribute(name, list, line));
@@ -149,7 +163,8 @@ void captureCell(ParsedReport& out, const RowAttributes& a, int line)
     cell.ID_DGP = a.integer("ID_DGP", list, line);
     cell.ID_UOM = a.integer("ID_UOM", list, line);
     if (isNull(cell.ID_UOM)) cell.ID_UOM = -1;
-    const auto value = a.find("VALUE_GCELL").value_or(std::string());  // absent: an empty value
+    std::string scratch;
+    const auto value = a.view("VALUE_GCELL", scratch).value_or(std::string_view());  // absent: an empty value
     cell.valueOffset = static_cast<std::uint32_t>(out.cellTexts.size());
     cell.valueLength = static_cast<std::uint32_t>(value.size());
     cell.line = line;
