@@ -230,6 +230,12 @@ ProcessFigures bestOfThree(const std::vector<std::string>& arguments, const fs::
 // with their peak resident sizes.
 void BM_CommandProcesses(benchmark::State& state)
 {
+    for (const char* program : {"/usr/bin/time", "/usr/bin/xmllint"}) {
+        if (!fs::exists(program)) {
+            state.SkipWithError((std::string(program) + " is not installed").c_str());
+            return;
+        }
+    }
     const Files& f = files(static_cast<int>(state.range(0)));
     std::vector<std::string> control = controlArguments(f);
     std::vector<std::string> check = checkArguments(f);
