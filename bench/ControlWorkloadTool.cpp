@@ -35,8 +35,9 @@ int main(int argc, char** argv)
     ovidat::bench::ControlWorkloadParams p = ovidat::bench::controlWorkloadSmall();
     int rows = -1;
     int groups = -1;
-    app.add_option("--rows", rows, "Fixed rows per table (overrides --size)");
-    app.add_option("--groups", groups, "Reported groups of the reference block (overrides --size)");
+    app.add_option("--rows", rows, "Fixed rows per table (overrides --size)")->check(CLI::Range(100, 99000));
+    app.add_option("--groups", groups, "Reported groups of the reference block (overrides --size)")
+        ->check(CLI::Range(1, 100));
     app.add_option("--formulas", p.formulas, "Formulas of the template")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     try {
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         if (size == "large") p = ovidat::bench::controlWorkloadLarge();
         p.formulas = formulas;
         if (rows > 0) p.fixedRows = rows;
-        if (groups >= 0) p.reportedGroups = groups;
+        if (groups > 0) p.reportedGroups = groups;
         const std::filesystem::path out(folder);
         std::filesystem::create_directories(out);
         writeText(out / "template.xml", ovidat::bench::controlTemplateWithFormulas(p));
