@@ -1,318 +1,406 @@
-// A control run over a large generated report: 10 tables of 10 value graphs, 100,000
-// non-zero cells (90,000 in fixed rows, 10,000 in a reference block over a list of
-// 10,000 positions) and 1,000 formulas of every kind. The run (index, automatic control,
-// formulas, protocol) must take well under a second.
+// The control and the report check of large generated reports, each beside the floor of
+// reading the same report: libxml2 parsing it into a tree, as `xmllint --noout` does.
 //
-// With OVIDAT_CONTROL_BENCH_REPORT set to a file name, the generated report document is
-// written there as well (to compare with a plain XML parse of the same text).
-
+// The workload (bench/ControlWorkload.h): a template of 20 tables with a reference list
+// of 10,000 positions and 1,000 formulas, and reports of 102,000 cells (argument 0) and
+// 681,000 cells (argument 1), written to $TMPDIR/ovidat-control-bench-<cells>/.
+//
+// - BM_ControlCommand, BM_ReportCheckCommand: each iteration parses the report with
+//   libxml2 (xmlReadFile, the options of xmllint) and then runs the command in this
+//   process as `ovidat-cli control --levels all` / `ovidat-cli report check` run it;
+//   counters: the CPU time of each and their ratio (`ratio`), the same by wall clock.
+// - BM_CommandProcesses: runs the real ovidat-cli and xmllint as processes (under
+//   /usr/bin/time, best of three) and reports their CPU times, the ratios and their peak
+//   resident sizes.
+// - BM_ControlRun: the run alone (index, automatic control, formulas, protocol document)
+//   on the 102,000-cell report, its data loaded once outside the measurement.
+// - BM_LiveControlBuild, BM_LiveRecheckAfterOneValue: the control while typing over the
+//   same report: built once (every check evaluated, its reads recorded), then one typed
+//   value re-checked.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "ControlWorkload.h"
+#include "cli/CliApplication.h"
+#include "cli/ControlCommand.h"
+#include "cli/ReportCommand.h"
 #include "common/XPath.h"
 #include "controls/ControlRun.h"
-#include "controls/FormulaCompiler.h"
 #include "controls/LiveControl.h"
 #include "controls/MandatoryControl.h"
 #include "reports/ReportDocument.h"
+#include "templates/AttributeValues.h"
 
 namespace {
 
 using namespace ovidat;
+namespace fs = std::filesystem;
 
-constexpr int kTables = 10;
-constexpr int kGraphs = 10;
-constexpr int kFixedRows = 1000;     // per table of tables 1..9
-constexpr int kGroups = 100;         // positions with children
-constexpr int kLeavesPerGroup = 99;  // 100 + 9,900 = 10,000 positions
-constexpr int kReportedGroups = 10;  // groups whose leaves the report fills
-constexpr int kFullTotalGroups = 5;  // groups of complete total among them
-constexpr std::int64_t kUnit = 1;
+struct Files {
+    fs::path folder;
+    fs::path templateFile;
+    fs::path reportFile;
+    fs::path protocolFile;
+    fs::path bareReportFile;  // a report without rows: what the template alone costs
+    std::size_t cells = 0;
+};
 
-std::string n(std::int64_t value)
+void writeText(const fs::path& file, const std::string& text)
 {
-    return std::to_string(value);
-}
-
-std::int64_t tableId(int t)
-{
-    return 100 + t;
-}
-std::int64_t graphId(int t, int g)
-{
-    return t * 1000 + g;
-}
-std::int64_t rowId(int t, int code)
-{
-    return t * 100000 + code;
-}
-std::int64_t groupId(int group)
-{
-    return 1000000 + group * 100;
-}
-std::int64_t leafId(int group, int leaf)
-{
-    return groupId(group) + leaf + 1;
-}
-std::string groupCode(int group)
-{
-    return "G" + n(100 + group);
-}
-std::string leafCode(int group, int leaf)
-{
-    return groupCode(group) + "." + n(100 + leaf);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-std::string tableXml(int t)
+const Files& files(int size)
 {
-    std::string xml =
-        "<row ID_DTABLE=\"" + n(tableId(t)) + "\" NUMBER_DTABLE=\"" + n(t) + "\" NAME_DTABLE=\"Таблица " + n(t) +
-        "\" ORDER_DTABLE=\"" + n(t) + "\" ID_UOM=\"" + n(kUnit) +
-        "\" FORMAT_UOM=\"15.2\" IS_PRIORITY_ROW=\"0\" HEIGHT_HEADER=\"40\" NAME_HEADER_GRAPH=\"Показатель\" "
-        "WIDTH_COL_CODE=\"40\" WIDTH_COL_NAME=\"200\" WIDTH_COL_UOM=\"80\"><GRAPH_PROGRAPH>";
-    for (int g = 1; g <= kGraphs; ++g)
-        xml += "<row ID_DGP=\"" + n(graphId(t, g)) + "\" NUMBER_DGP=\"" + n(g) + "\" NAME_DGP=\"Графа " + n(g) +
-               "\" ISLEAF=\"1\" LVL=\"1\"/>";
-    xml += "</GRAPH_PROGRAPH><ROW_IN_TABLE>";
-    if (t < kTables) {
-        for (int code = 100; code < 100 + kFixedRows; ++code)
-            xml += "<row ID_DROW=\"" + n(rowId(t, code)) + "\" CODE_DROW=\"" + n(code) + "\" NUMBER_DROW=\"" +
-                   n(code - 99) + "\" NAME_DROW=\"Строка " + n(code) + "\" TYPE_ROW=\"1\" IS_FILL_FULL_RESULT=\"0\"/>";
-    } else {
-        xml += "<row ID_DROW=\"" + n(rowId(t, 500)) +
-               "\" CODE_DROW=\"500\" NUMBER_DROW=\"1\" NAME_DROW=\"Продукция по видам\" TYPE_ROW=\"3\" "
-               "ID_REFLST=\"1\" IS_FILL_FULL_RESULT=\"1\"/>";
+    static std::map<int, Files> made;
+    auto found = made.find(size);
+    if (found != made.end()) return found->second;
+    const bench::ControlWorkloadParams params =
+        size == 0 ? bench::controlWorkloadSmall() : bench::controlWorkloadLarge();
+    Files f;
+    f.cells = bench::controlWorkloadCells(params);
+    const char* tmp = std::getenv("TMPDIR");
+    f.folder = fs::path(tmp != nullptr ? tmp : "/tmp") / ("ovidat-control-bench-" + std::to_string(f.cells));
+    fs::create_directories(f.folder);
+    f.templateFile = f.folder / "template.xml";
+    f.reportFile = f.folder / "report.xml";
+    f.protocolFile = f.folder / "protocol.xml";
+    writeText(f.templateFile, bench::controlTemplateWithFormulas(params));
+    writeText(f.reportFile, bench::controlReportXml(params));
+    f.bareReportFile = f.folder / "bare-report.xml";
+    writeText(f.bareReportFile,
+              "<REPORT_ROOT><REPORT><DESCRIPTION ID_FT=\"1\" ID_P=\"1\" CODE_ESN=\"123456789012\">"
+              "<USERS NAME=\"И\" PHONE=\"1\" EMAIL=\"e\"/></DESCRIPTION></REPORT></REPORT_ROOT>");
+    return made.emplace(size, std::move(f)).first->second;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU and wall seconds of one call.
+template <class Work>
+std::pair<double, double> timed(Work work)
+{
+    const double cpu = threadCpuSeconds();
+    const double wall = wallSeconds();
+    work();
+    return {threadCpuSeconds() - cpu, wallSeconds() - wall};
+}
+
+// What `xmllint --noout` does with the file.
+void parseWithLibxml2(const fs::path& file)
+{
+    xmlDoc* document = xmlReadFile(file.c_str(), nullptr, XML_PARSE_COMPACT | XML_PARSE_BIG_LINES);
+    if (document == nullptr) throw std::runtime_error("libxml2 cannot parse " + file.string());
+    xmlFreeDoc(document);
+}
+
+std::vector<std::string> controlArguments(const Files& f)
+{
+    return {"control",  "--template", f.templateFile.string(), "--report",       f.reportFile.string(),
+            "--levels", "all",        "--protocol",            f.protocolFile.string(), "--version-date",
+            "01.04.2024 12:00:00"};
+}
+
+std::vector<std::string> checkArguments(const Files& f)
+{
+    return {"report", "check", "--template", f.templateFile.string(), "--report", f.reportFile.string()};
+}
+
+int runInProcess(const std::vector<std::string>& arguments)
+{
+    cli::CliApplication application;
+    application.add(std::make_unique<cli::ControlCommand>());
+    application.add(std::make_unique<cli::ReportCommand>());
+    std::ostringstream out, err;
+    const int code = application.run(arguments, out, err);
+    if (code == cli::kExitUsage) throw std::runtime_error("the command failed: " + err.str());
+    return code;
+}
+
+// Each iteration: the libxml2 parse, then the command; the ratio of the two.
+void commandBesideParse(benchmark::State& state, const std::vector<std::string>& arguments, const Files& f)
+{
+    double parseCpu = 0, parseWall = 0, commandCpu = 0, commandWall = 0;
+    int code = 0;
+    for (auto _ : state) {
+        // Each part starts from a heap given back to the system: the millions of small
+        // blocks the parse frees would otherwise be consolidated inside the command's time.
+        malloc_trim(0);
+        const auto parse = timed([&] { parseWithLibxml2(f.reportFile); });
+        malloc_trim(0);
+        const auto command = timed([&] { code = runInProcess(arguments); });
+        parseCpu += parse.first;
+        parseWall += parse.second;
+        commandCpu += command.first;
+        commandWall += command.second;
     }
-    return xml + "</ROW_IN_TABLE></row>";
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["cells"] = static_cast<double>(f.cells);
+    state.counters["report_MB"] = static_cast<double>(fs::file_size(f.reportFile)) / 1e6;
+    state.counters["parse_cpu_ms"] = parseCpu / n * 1e3;
+    state.counters["command_cpu_ms"] = commandCpu / n * 1e3;
+    state.counters["ratio"] = commandCpu / parseCpu;
+    state.counters["ratio_wall"] = commandWall / parseWall;
+    state.counters["exit_code"] = code;
 }
 
-std::string templateXml()
+void BM_ControlCommand(benchmark::State& state)
 {
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><TEMPLATE_ROOT><TEMPLATE_GSN>)"
-                      R"(<DESCRIPTION ID_FT="1" INDEX_FT="1-бенч" NAME_FT="Большой отчет" OKUD_FT="1" ID_ESNT="1" )"
-                      R"(ID_PT="4" IS_HAVE_DETAIL="0" INDEX_TEMPLATE="1-бенч" VER_NUMBER="1"/>)"
-                      R"(<PARTS><row ID_DPART="1" NUMBER_DPART="1" NAME_DPART="Раздел"><TABLES>)";
-    for (int t = 1; t <= kTables; ++t) xml += tableXml(t);
-    xml += R"(</TABLES></row></PARTS><REFERENCES><row ID_REFLST="1" NAME_REFLST="Виды" TYPE_REFLST="1">)"
-           "<REFERENCE_POSITIONS>";
-    for (int group = 0; group < kGroups; ++group) {
-        xml += "<row ID_REF=\"" + n(groupId(group)) + "\" CODE_REF=\"" + groupCode(group) + "\" NAME_REF=\"Группа " +
-               n(group) + "\" IS_FULL_RESULT=\"" + (group < kFullTotalGroups ? "1" : "0") + "\" ISLEAF=\"0\"/>";
-        for (int leaf = 0; leaf < kLeavesPerGroup; ++leaf)
-            xml += "<row ID_REF=\"" + n(leafId(group, leaf)) + "\" ID_PARENT_REF=\"" + n(groupId(group)) +
-                   "\" CODE_REF=\"" + leafCode(group, leaf) + "\" NAME_REF=\"Вид " + n(leaf) + "\" ISLEAF=\"1\"/>";
+    const Files& f = files(static_cast<int>(state.range(0)));
+    commandBesideParse(state, controlArguments(f), f);
+}
+BENCHMARK(BM_ControlCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReportCheckCommand(benchmark::State& state)
+{
+    const Files& f = files(static_cast<int>(state.range(0)));
+    commandBesideParse(state, checkArguments(f), f);
+}
+BENCHMARK(BM_ReportCheckCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What /usr/bin/time reports of one run of a program: peak resident size (bytes) and
+// CPU seconds (user + system). A process forked from this one would report this one's
+// size as its own peak, so the measured program is a grandchild, started by time(1).
+struct ProcessFigures {
+    double peak = 0;
+    double cpu = 0;
+};
+
+ProcessFigures runMeasured(const std::vector<std::string>& arguments, const fs::path& figures)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::string> all = {"/usr/bin/time", "-f", "%M %U %S", "-o", figures.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-    xml += R"(</REFERENCE_POSITIONS></row></REFERENCES><UNIT_OF_MEASURE>)"
-           R"(<row ID_UOM="1" CODE_UOM="384" NAME_UOM="тысяча рублей"/></UNIT_OF_MEASURE>)"
-           R"(<PERIOD_TYPE ID_PT="4" NAME_PT="Квартальная"><PERIOD ID_P="1" NAME_P="I квартал 2024" )"
-           R"(BEGINDATE_P="20240101" FINALDATE_P="20240331" IS_LONG_TIME_STORE="0"/></PERIOD_TYPE>)"
-           R"(</TEMPLATE_GSN><FORMULA_ROOT/></TEMPLATE_ROOT>)";
-    return xml;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("cannot run " + arguments.front() + " under /usr/bin/time");
+    std::ifstream in(figures);
+    double kilobytes = 0, user = 0, system = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        if (fields >> kilobytes >> user >> system) break;  // time(1) may put a status line first
+    }
+    return {kilobytes * 1024.0, user + system};
 }
 
-// Graph g of a row holds base + (11 - g) * 7.25, so that graph 1 is the largest and the
-// checks below hold but for a few formulas written to fail.
-std::string cellValue(std::int64_t base, int g)
+// The least CPU and the peak of three runs.
+ProcessFigures bestOfThree(const std::vector<std::string>& arguments, const fs::path& figures)
 {
-    const std::int64_t quarters = base * 4 + (11 - g) * 29;
-    return n(quarters / 4) + (quarters % 4 == 0 ? "" : quarters % 4 == 1 ? ".25" : quarters % 4 == 2 ? ".5" : ".75");
+    ProcessFigures best{0, 1e9};
+    for (int i = 0; i < 3; ++i) {
+        const ProcessFigures run = runMeasured(arguments, figures);
+        best.peak = std::max(best.peak, run.peak);
+        best.cpu = std::min(best.cpu, run.cpu);
+    }
+    return best;
 }
 
-void appendCells(std::string& xml, std::int64_t row, std::int64_t base, int t)
+// The commands as processes beside `xmllint --noout` (what the ratios of the goals name),
+// with their peak resident sizes.
+void BM_CommandProcesses(benchmark::State& state)
 {
-    for (int g = 1; g <= kGraphs; ++g)
-        xml += "<row ID_ROWRPT=\"" + n(row) + "\" ID_DGP=\"" + n(graphId(t, g)) + "\" ID_UOM=\"" + n(kUnit) +
-               "\" VALUE_GCELL=\"" + cellValue(base, g) + "\"/>";
-}
-
-std::string reportXml()
-{
-    std::string rows;
-    std::string cells;
-    std::int64_t next = 1;
-    for (int t = 1; t < kTables; ++t) {
-        for (int code = 100; code < 100 + kFixedRows; ++code) {
-            rows += "<row ID_ROWRPT=\"" + n(next) + "\" ID_DTABLE=\"" + n(tableId(t)) + "\" ID_UOM=\"" + n(kUnit) +
-                    "\" ID_DROW=\"" + n(rowId(t, code)) + "\" TYPE_ROW=\"1\"/>";
-            appendCells(cells, next++, code * 10 + t, t);
+    for (const char* program : {"/usr/bin/time", "/usr/bin/xmllint"}) {
+        if (!fs::exists(program)) {
+            state.SkipWithError((std::string(program) + " is not installed").c_str());
+            return;
         }
     }
-    for (int group = 0; group < kReportedGroups; ++group) {
-        // A group's own value is the sum of its leaves, graph by graph.
-        const std::int64_t groupRow = next++;
-        rows += "<row ID_REF=\"" + n(groupId(group)) + "\" ID_REFLST=\"1\" ID_ROWRPT=\"" + n(groupRow) +
-                "\" ID_DTABLE=\"" + n(tableId(kTables)) + "\" NUMBER_ROW=\"1\" ID_DROW=\"" + n(rowId(kTables, 500)) +
-                "\" TYPE_ROW=\"3\"/>";
-        for (int g = 1; g <= kGraphs; ++g) {
-            std::int64_t quarters = 0;
-            for (int leaf = 0; leaf < kLeavesPerGroup; ++leaf) quarters += (leaf + 1) * 4 + (11 - g) * 29;
-            const std::string whole = n(quarters / 4);
-            const std::string part = quarters % 4 == 0   ? ""
-                                     : quarters % 4 == 1 ? ".25"
-                                     : quarters % 4 == 2 ? ".5"
-                                                         : ".75";
-            cells += "<row ID_ROWRPT=\"" + n(groupRow) + "\" ID_DGP=\"" + n(graphId(kTables, g)) + "\" ID_UOM=\"" +
-                     n(kUnit) + "\" VALUE_GCELL=\"" + whole + part + "\"/>";
-        }
-        for (int leaf = 0; leaf < kLeavesPerGroup; ++leaf) {
-            rows += "<row ID_REF=\"" + n(leafId(group, leaf)) + "\" ID_REFLST=\"1\" ID_ROWRPT=\"" + n(next) +
-                    "\" ID_DTABLE=\"" + n(tableId(kTables)) + "\" NUMBER_ROW=\"" + n(leaf + 2) + "\" ID_DROW=\"" +
-                    n(rowId(kTables, 500)) + "\" TYPE_ROW=\"3\"/>";
-            appendCells(cells, next++, leaf + 1, kTables);
-        }
+    const Files& f = files(static_cast<int>(state.range(0)));
+    std::vector<std::string> control = controlArguments(f);
+    std::vector<std::string> check = checkArguments(f);
+    control.insert(control.begin(), OVIDAT_CLI_PATH);
+    check.insert(check.begin(), OVIDAT_CLI_PATH);
+    const fs::path figures = f.folder / "time.txt";
+    std::vector<std::string> bare = check;
+    bare.back() = f.bareReportFile.string();
+    ProcessFigures controlRun, checkRun, xmllintRun, bareRun;
+    for (auto _ : state) {
+        xmllintRun = bestOfThree({"/usr/bin/xmllint", "--noout", f.reportFile.string()}, figures);
+        controlRun = bestOfThree(control, figures);
+        checkRun = bestOfThree(check, figures);
+        bareRun = runMeasured(bare, figures);
     }
-    return R"(<?xml version="1.0" encoding="UTF-8"?><REPORT_ROOT><REPORT><DESCRIPTION APP_VER="1.0.ARM" )"
-           R"(DB_VER="5" FT_VER="1" ID_FT="1" ID_P="1" CODE_ESN="123456789012" NAME_ESN=""><USERS NAME="И" )"
-           R"(DEPARTMENT="" PHONE="1" EMAIL="e"/></DESCRIPTION><ROW_REPORT>)" +
-           rows + "</ROW_REPORT><GRAPH_CELL>" + cells + "</GRAPH_CELL></REPORT></REPORT_ROOT>";
+    const double report = static_cast<double>(fs::file_size(f.reportFile));
+    const double templateSize = static_cast<double>(fs::file_size(f.templateFile));
+    state.counters["cells"] = static_cast<double>(f.cells);
+    state.counters["report_MB"] = report / 1e6;
+    state.counters["xmllint_cpu_ms"] = xmllintRun.cpu * 1e3;
+    state.counters["control_cpu_ms"] = controlRun.cpu * 1e3;
+    state.counters["control_ratio"] = controlRun.cpu / xmllintRun.cpu;
+    state.counters["check_cpu_ms"] = checkRun.cpu * 1e3;
+    state.counters["check_ratio"] = checkRun.cpu / xmllintRun.cpu;
+    state.counters["xmllint_peak_MB"] = xmllintRun.peak / 1e6;
+    state.counters["control_peak_MB"] = controlRun.peak / 1e6;
+    state.counters["check_peak_MB"] = checkRun.peak / 1e6;
+    state.counters["template_MB"] = templateSize / 1e6;
+    state.counters["template_peak_MB"] = bareRun.peak / 1e6;  // report check of a report without rows
+    state.counters["check_peak_above_template"] = (checkRun.peak - bareRun.peak) / report;
 }
+BENCHMARK(BM_CommandProcesses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 1,000 formulas: 300 row formulas over the fixed rows, 100 over the reference block (a
-// third with a row filter), 400 graph formulas, 200 cell formulas; every 50th fails.
-std::string formulaSource()
-{
-    std::string source;
-    int id = 0;
-    const auto formula = [&](const std::string& head, const std::string& body) {
-        ++id;
-        source += "formula " + n(id) + " " + head + " { " + body + " }\n";
-    };
-    for (int i = 0; i < 300; ++i) {
-        const int t = i % (kTables - 1) + 1;
-        const int a = i % 4 + 1;
-        formula("row table " + n(t),
-                i % 50 == 7 ? "check G" + n(a) + " = G" + n(a + 1) + ";"
-                            : "check G" + n(a) + " >= G" + n(a + 1) + " + G" + n(a + 3) + " - G" + n(a + 4) + ";");
-    }
-    for (int i = 0; i < 100; ++i) {
-        const std::string filter = i % 3 == 0 ? "filter tree R500['" + groupCode(i % kReportedGroups) + "']; " : "";
-        formula("row table " + n(kTables), filter + "check G1 + G2 >= G" + n(i % 8 + 3) + ";");
-    }
-    for (int i = 0; i < 400; ++i) {
-        const int t = i % (kTables - 1) + 1;
-        const int code = 100 + i % 97;
-        formula("graph table " + n(t), i % 50 == 3
-                                           ? "check R" + n(code) + " = R" + n(code + 1) + ";"
-                                           : "check R" + n(code + 2) + " + R" + n(code + 1) + " >= R" + n(code) + ";");
-    }
-    for (int i = 0; i < 200; ++i) {
-        const int t = i % (kTables - 1) + 1;
-        const std::string cell = "T" + n(t) + ".R" + n(100 + i % 90) + ".G" + n(i % 9 + 1);
-        const std::string position = "T" + n(kTables) + ".R500['" + groupCode(i % kReportedGroups) + "'].G1";
-        formula("cell", "check round(" + cell + " / 3, 2) * 3 + " + position + " > 0;");
-    }
-    return source;
-}
+struct LoadedWorkload {
+    templates::TemplateDocument templateDocument;
+    reports::ReportDatasets datasets;
 
-struct Workload {
-    std::shared_ptr<templates::TemplateDocument> templateDocument;
-    std::string reportText;
-    std::unique_ptr<reports::ReportDatasets> datasets;
-
-    Workload()
+    LoadedWorkload()
     {
-        const auto bare = templates::TemplateDocument::parse(templateXml());
-        const controls::FormulaCompiler compiler(bare);
-        templateDocument = std::make_shared<templates::TemplateDocument>(
-            controls::FormulaCompiler::withFormulas(bare, compiler.compile(formulaSource())));
-        reportText = reportXml();
-        if (const char* file = std::getenv("OVIDAT_CONTROL_BENCH_REPORT")) std::ofstream(file) << reportText;
-        datasets = std::make_unique<reports::ReportDatasets>();
-        controls::ReportDocumentVersion version(reportText, *templateDocument, {});
-        version.LoadReportDataSets(*datasets);
+        const Files& f = files(0);
+        templateDocument = templates::TemplateDocument::load(f.templateFile);
+        std::ifstream in(f.reportFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        controls::ReportDocumentVersion version(text.str(), templateDocument, {});
+        version.LoadReportDataSets(datasets);
     }
 };
 
-const Workload& workload()
-{
-    static const Workload instance;
-    return instance;
-}
-
 void BM_ControlRun(benchmark::State& state)
 {
-    const Workload& w = workload();
+    static const LoadedWorkload w;
     common::XmlDocument protocol;
     for (auto _ : state) {
         reports::GraphCellIndex index;
         controls::ReferenceBranchCache branches;
-        controls::ControlRun run(*w.templateDocument, w.datasets->rows(), w.datasets->cells(), index, branches,
+        controls::ControlRun run(w.templateDocument, w.datasets.rows(), w.datasets.cells(), index, branches,
                                  controls::ReportVersionInfo{-1, {2024, 4, 1, 12, 0, 0, 0}, "123456789012", 1});
         const bool verdict = run.SaveProtocolToXML(protocol, controls::TControlLevelList{}, false);
         benchmark::DoNotOptimize(verdict);
     }
-    state.counters["cells"] = static_cast<double>(w.datasets->cells().size());
+    state.counters["cells"] = static_cast<double>(w.datasets.cells().size());
     state.counters["violations"] = static_cast<double>(common::XPath::select(protocol, "//TableAndFormula").size());
 }
 BENCHMARK(BM_ControlRun)->Unit(benchmark::kMillisecond);
 
-// The live control over the same report: built once (every check evaluated, the
-// dependency map recorded), then one typed value re-checked. Each iteration types into
-// another cell (fixed rows of every table, leaves of the reference block) a value that
-// alternates, so every iteration changes the cell and re-evaluates what reads it.
+// The same report for the control while typing, which shares its template.
+struct SharedWorkload {
+    std::shared_ptr<templates::TemplateDocument> templateDocument;
+    reports::ReportDatasets datasets;
+
+    SharedWorkload()
+    {
+        const Files& f = files(0);
+        templateDocument = std::make_shared<templates::TemplateDocument>(templates::TemplateDocument::load(f.templateFile));
+        std::ifstream in(f.reportFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        controls::ReportVersionInfo info;
+        controls::ReportDocumentVersion version(text.str(), *templateDocument, info);
+        version.LoadReportDataSets(datasets);
+    }
+
+    // Cells to type into: every 97th report row, its value graphs in turn, with the unit
+    // of the cell's key (the graph's, else the row's in a priority-row table, else the table's).
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> typedCells() const
+    {
+        const auto& data = *templateDocument->datasets();
+        const auto& rows = datasets.rows();
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> cells;
+        for (reports::RowsTable::Position p = 0; p < rows.size(); p += 97) {
+            const reports::ReportRow& row = rows[p];
+            const auto t = data.tableById.first(row.ID_DTABLE);
+            if (t == templates::IdIndex::kNone) continue;
+            const auto& table = data.descriptionTable[t];
+            std::vector<const templates::DescriptionGraphPRecord*> graphs;
+            for (const auto& g : data.descriptionGraphP)
+                if (g.ID_DTABLE == row.ID_DTABLE && g.ISLEAF == 1) graphs.push_back(&g);
+            if (graphs.empty()) continue;
+            const auto& g = *graphs[p % graphs.size()];
+            std::int64_t unit = templates::idOrNone(g.ID_UOM);
+            if (unit == -1)
+                unit = table.IS_PRIORITY_ROW == 1 ? controls::rowId(row.ID_UOM) : templates::idOrNone(table.ID_UOM);
+            if (unit != -1) cells.emplace_back(row.ID_ROWRPT, g.ID_DGP, unit);
+        }
+        return cells;
+    }
+};
+
+const SharedWorkload& sharedWorkload()
+{
+    static const SharedWorkload instance;
+    return instance;
+}
+
 void BM_LiveControlBuild(benchmark::State& state)
 {
-    const Workload& w = workload();
+    const SharedWorkload& w = sharedWorkload();
     std::size_t units = 0;
     std::size_t dependencies = 0;
     for (auto _ : state) {
-        controls::LiveControl live(w.templateDocument, w.datasets->rows(), w.datasets->cells(), -1,
+        controls::LiveControl live(w.templateDocument, w.datasets.rows(), w.datasets.cells(), -1,
                                    controls::TControlLevelList{});
         units = live.UnitCount();
         dependencies = live.DependencyCount();
         benchmark::DoNotOptimize(live.FailureCount());
     }
+    state.counters["cells"] = static_cast<double>(w.datasets.cells().size());
     state.counters["units"] = static_cast<double>(units);
     state.counters["dependencies"] = static_cast<double>(dependencies);
 }
 BENCHMARK(BM_LiveControlBuild)->Unit(benchmark::kMillisecond);
 
+// Each iteration types into another cell a value that alternates between 123456.25, 0 and
+// 7, so every iteration changes the cell and re-evaluates what reads it.
 void BM_LiveRecheckAfterOneValue(benchmark::State& state)
 {
-    const Workload& w = workload();
-    controls::LiveControl live(w.templateDocument, w.datasets->rows(), w.datasets->cells(), -1,
+    const SharedWorkload& w = sharedWorkload();
+    controls::LiveControl live(w.templateDocument, w.datasets.rows(), w.datasets.cells(), -1,
                                controls::TControlLevelList{});
-    const auto& rows = w.datasets->rows();
-    std::vector<std::pair<std::int64_t, std::int64_t>> cells;  // (ID_ROWRPT, ID_DGP)
-    for (reports::RowsTable::Position p = 0; p < rows.size(); p += 97) {
-        const std::int64_t table = rows[p].ID_DTABLE - 100;
-        cells.emplace_back(rows[p].ID_ROWRPT, graphId(static_cast<int>(table), static_cast<int>(p % kGraphs) + 1));
-    }
+    const auto cells = w.typedCells();
     const common::Decimal values[] = {common::Decimal::fromText("123456.25"), common::Decimal::fromText("0"),
                                       common::Decimal::fromText("7")};
     std::size_t i = 0;
     std::size_t evaluations = 0;
     std::size_t worst = 0;
     for (auto _ : state) {
-        const auto& [row, graph] = cells[i % cells.size()];
-        live.SetCellValue(row, graph, kUnit, values[(i / cells.size()) % 3]);
+        const auto& [row, graph, unit] = cells[i % cells.size()];
+        live.SetCellValue(row, graph, unit, values[(i / cells.size()) % 3]);
         evaluations += live.LastEvaluations();
         worst = std::max(worst, live.LastEvaluations());
         ++i;
     }
-    state.counters["evaluations/value"] = static_cast<double>(evaluations) / static_cast<double>(std::max<std::size_t>(i, 1));
-    state.counters["most evaluations"] = static_cast<double>(worst);
+    state.counters["typed_cells"] = static_cast<double>(cells.size());
+    state.counters["evaluations_per_value"] =
+        static_cast<double>(evaluations) / static_cast<double>(std::max<std::size_t>(i, 1));
+    state.counters["most_evaluations"] = static_cast<double>(worst);
     state.counters["failures"] = static_cast<double>(live.FailureCount());
 }
 BENCHMARK(BM_LiveRecheckAfterOneValue)->Unit(benchmark::kMicrosecond);
-
-// Reading the report document into the datasets, for comparison.
-void BM_ReportLoad(benchmark::State& state)
-{
-    const Workload& w = workload();
-    for (auto _ : state) {
-        reports::ReportDatasets datasets;
-        controls::ReportDocumentVersion version(w.reportText, *w.templateDocument, {});
-        version.LoadReportDataSets(datasets);
-        benchmark::DoNotOptimize(datasets.cells().size());
-    }
-}
-BENCHMARK(BM_ReportLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

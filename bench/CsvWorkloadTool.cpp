@@ -51,11 +51,16 @@ int main(int argc, char** argv)
         std::cout << "input.csv: " << lines << " lines, " << std::filesystem::file_size(out / "input.csv")
                   << " bytes\n";
         if (!report) return 0;
-        std::string xml, protocol;
+        std::string protocol;
+        std::ofstream xml(out / "report.xml", std::ios::binary | std::ios::trunc);
         ovidat::reports::TARMReportConverter converter;
-        const bool built = converter.BuildReport(templateText, out / "input.csv", "100200300400", -1, 20241,
-                                                 "0.1.0.0.CSV", xml, protocol);
-        if (built) writeText(out / "report.xml", xml);
+        const bool built = converter.BuildReport(
+            templateText, out / "input.csv", "100200300400", -1, 20241, "0.1.0.0.CSV",
+            [&xml](std::string_view piece) { xml.write(piece.data(), static_cast<std::streamsize>(piece.size())); },
+            protocol);
+        xml.close();
+        if (!xml) throw std::runtime_error("cannot write " + (out / "report.xml").string());
+        if (!built) std::filesystem::remove(out / "report.xml");
         writeText(out / "protocol.txt", protocol);
         return built ? 0 : 1;
     } catch (const std::exception& error) {

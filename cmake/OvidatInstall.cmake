@@ -4,7 +4,7 @@
 #   share/ovidat/ovidat-deployment.ini             the installation's deployment values
 #   share/ovidat/sample-templates/                 templates for a reference centre's data
 #   share/applications/ovidat.desktop, share/icons/hicolor/48x48/apps/ovidat.png
-#   share/man/man1/ovidat-cli.1, tavro-centre.1, ovidat.1
+#   share/man/man1/ovidat-cli.1.gz, tavro-centre.1.gz, ovidat.1.gz
 #   lib/systemd/system/tavro-centre.service
 # share/ovidat marks the layout: an installed program keeps its database, working files
 # and logs in the user's XDG folders, never beside its executables.
@@ -24,11 +24,20 @@ install(FILES
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/desktop/ovidat.desktop" DESTINATION share/applications)
 install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/logo.png" DESTINATION share/icons/hicolor/48x48/apps
   RENAME ovidat.png)
-install(FILES
-    "${CMAKE_SOURCE_DIR}/packaging/man/ovidat.1"
-    "${CMAKE_SOURCE_DIR}/packaging/man/ovidat-cli.1"
-    "${CMAKE_SOURCE_DIR}/packaging/man/tavro-centre.1"
-  DESTINATION share/man/man1)
+# Manual pages are installed compressed, as man expects them under /usr/share/man; gzip -9n
+# stores no name or time, so every build writes the same bytes.
+set(ovidat_man_archives)
+foreach(page IN ITEMS ovidat ovidat-cli tavro-centre)
+  set(page_source "${CMAKE_SOURCE_DIR}/packaging/man/${page}.1")
+  set(page_archive "${CMAKE_BINARY_DIR}/man/${page}.1.gz")
+  add_custom_command(OUTPUT "${page_archive}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/man"
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" gzip "${page_source}" "${page_archive}"
+    DEPENDS "${page_source}" VERBATIM)
+  list(APPEND ovidat_man_archives "${page_archive}")
+endforeach()
+add_custom_target(ovidat_man_pages ALL DEPENDS ${ovidat_man_archives})
+install(FILES ${ovidat_man_archives} DESTINATION share/man/man1)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/systemd/tavro-centre.service" DESTINATION lib/systemd/system)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" DESTINATION share/doc/ovidat)
 

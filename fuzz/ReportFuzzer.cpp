@@ -1,7 +1,8 @@
 // The report reader (SAX capture of rows and cells, DOM of the rest), the
 // loading of its datasets against the sample report template, and the comparison
 // of versions: a document compared with itself differs in nothing, and one compared
-// with the sample report is named from the template without failing.
+// with the sample report is named from the template without failing. The reading
+// pass that also validates against the report schema reads what the reader reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include "reports/ComparisonNames.h"
 #include "reports/ReportComparison.h"
 #include "reports/ReportDatasets.h"
+#include "common/Resources.h"
 #include "reports/ReportDocument.h"
+#include "reports/ReportValidation.h"
 #include "templates/TemplateDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)lines;
         reports::ReportDatasets datasets;
         datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
+    } catch (const Error&) {
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        const reports::ValidatedReport validated =
+            reports::ReadAndValidateReport(text, common::Resources::find(reports::kReportSchemaResource).value());
+        try {
+            const reports::ReportDocument plain = reports::ReportDocument::parse(text);
+            if (validated.rowError || validated.document.toString() != plain.toString()) std::abort();
+        } catch (const reports::ReportFormatError&) {
+            if (!validated.rowError) std::abort();
+        }
     } catch (const Error&) {
     }
     return 0;

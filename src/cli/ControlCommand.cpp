@@ -90,6 +90,16 @@ controls::ReportVersionInfo versionInfo(const reports::ReportDocument& report, c
     return info;
 }
 
+reports::ReportDocument readReport(const std::string& file)
+{
+    std::ifstream in = OpenInputFile(file);
+    try {
+        return reports::ReportDocument::read(in);
+    } catch (const reports::ReportReadError&) {
+        throw UnreadableInputFile(file);
+    }
+}
+
 }  // namespace
 
 std::string ControlCommand::description() const
@@ -114,18 +124,26 @@ void ControlCommand::declare(CLI::App& command)
 int ControlCommand::run(CliStreams& streams)
 {
     const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
-    std::string reportText = ReadInputFile(reportFile_);
-    const reports::ReportDocument report = reports::ReportDocument::parse(reportText);
-    const db::DbTimestamp date =
-        versionDate_.empty() ? controls::ControlRun::localNow() : *parseVersionDate(versionDate_);
-
-    controls::ReportDocumentVersion version(std::move(reportText), templateDocument, versionInfo(report, date));
+    // The text is parsed once as it is read from the file (never held whole), and the
+    // document goes once its rows and cells are in the datasets: the run holds the data,
+    // not copies of the document.
     reports::ReportDatasets datasets;
-    version.LoadReportDataSets(datasets);
+    controls::ReportVersionInfo info;
+    {
+        reports::ReportDocument report = readReport(reportFile_);
+        const db::DbTimestamp date =
+            versionDate_.empty() ? controls::ControlRun::localNow() : *parseVersionDate(versionDate_);
+        info = versionInfo(report, date);
+        datasets.LoadReportDataSetsFromXML(report, *templateDocument.datasets());
+    }
+    controls::AddMissingFixedRows(datasets, *templateDocument.datasets());
+    // The run reads the cells through the index alone: once it is prepared, the cells'
+    // records go, so that the run does not hold the values twice.
     reports::GraphCellIndex index;
+    index.GraphCellDictPrepare(datasets.rows(), datasets.cells(), templateDocument);
+    datasets.cells() = reports::GraphCellTable();
     controls::ReferenceBranchCache branches;
-    controls::ControlRun control(templateDocument, datasets.rows(), datasets.cells(), index, branches,
-                                 version.VersionInfo());
+    controls::ControlRun control(templateDocument, datasets.rows(), datasets.cells(), index, branches, info);
     common::XmlDocument protocol;
     const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, templateDocument), stepByStep_);
 

@@ -57,22 +57,26 @@ int ImportCsvCommand::run(CliStreams& streams)
 {
     const std::string appVersion = appVersion_.empty() ? std::string(kVersionSoftware) + ".CSV" : appVersion_;
     const std::string templateText = readTextFile(templateFile_);
-    std::string report;
     std::string protocol;
-    bool built = false;
-    {
-        reports::TARMReportConverter converter;
-        built = converter.BuildReport(templateText, csvFile_, okpo_, detail_, period_, appVersion, report, protocol);
-    }
     try {
-        if (built) WriteOutputFile(reportFile_, report);
+        // The document goes to the file as it is written and takes the file's name only
+        // when the import succeeded; a failure leaves the file that was there before.
+        OutputFileWriter report(reportFile_);
+        bool built = false;
+        {
+            reports::TARMReportConverter converter;
+            built = converter.BuildReport(
+                templateText, csvFile_, okpo_, detail_, period_, appVersion,
+                [&report](std::string_view piece) { report.write(piece); }, protocol);
+        }
+        if (built) report.commit();
         WriteOutputFile(protocolFile_, protocol);
+        if (!built) {
+            streams.err << protocol << '\n';
+            return kExitFailed;
+        }
     } catch (const FileCreateError& error) {
         streams.err << error.what() << '\n';
-        return kExitFailed;
-    }
-    if (!built) {
-        streams.err << protocol << '\n';
         return kExitFailed;
     }
     const std::size_t summary = protocol.rfind("Итого обработано ");

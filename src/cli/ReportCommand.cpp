@@ -136,29 +136,34 @@ int ReportCommand::diff(CliStreams& streams)
 
 int ReportCommand::check(CliStreams& streams)
 {
-    const std::string text = ReadInputFile(reportFile_);
+    std::ifstream in = OpenInputFile(reportFile_);
     const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
-    const common::XmlDocument dom = reports::LoadReportBlobToDOM(text);
+    // One pass reads the file into the report document and validates it against the
+    // schema: neither the whole text nor a tree of it is ever held.
+    reports::ValidatedReport read = [&] {
+        try {
+            return reports::ReadAndValidateReport(in, common::Resources::find(reports::kReportSchemaResource).value());
+        } catch (const reports::ReportReadError&) {
+            throw UnreadableInputFile(reportFile_);
+        }
+    }();
     bool passes = true;
     const auto finding = [&](const std::exception& error) {
         streams.out << forTerminal(error.what()) << '\n';
         passes = false;
     };
-    try {
-        reports::ValidateReportXMLAgainst(dom, common::Resources::find(reports::kReportSchemaResource).value());
-    } catch (const reports::ReportValidationError& error) {
-        finding(error);
-    }
+    if (read.schemaError) finding(*read.schemaError);
     try {
         templates::TemplateReferences references;
         references.LoadTemplateReferences(&templateDocument, [](const std::exception& e) { throw Error(e.what()); });
-        const common::XmlNode description = reports::GetReportDescriptionNode(dom);
+        const common::XmlNode description = reports::GetReportDescriptionNode(read.document.dom());
         references.CheckDetailingPosition(true, integerAttribute(description, "ID_REF", -1));
     } catch (const Error& error) {
         finding(error);
     }
     try {
-        reports::ReportDocument document = reports::ReportDocument::parse(text);
+        if (read.rowError) std::rethrow_exception(read.rowError);
+        reports::ReportDocument& document = read.document;
         for (const std::string& row : reports::IncompleteReportRows(document)) finding(Error(row));
         for (const std::string& message : reports::CheckReportContent(document, *templateDocument.datasets())) {
             streams.out << message << '\n';

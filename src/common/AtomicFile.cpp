@@ -42,10 +42,12 @@ std::string randomSuffix()
     return text;
 }
 
+}  // namespace
+
 // Owns the descriptor and the name of the temporary file until it has been renamed.
-class Temporary {
+class AtomicFileTemporary {
 public:
-    Temporary(const fs::path& target, mode_t mode)
+    AtomicFileTemporary(const fs::path& target, mode_t mode)
     {
         for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
             path_ = temporaryNameFor(target);
@@ -54,13 +56,13 @@ public:
         }
         if (fd_ < 0) fail(target, EEXIST);
     }
-    ~Temporary()
+    ~AtomicFileTemporary()
     {
         if (fd_ >= 0) ::close(fd_);
         if (!path_.empty()) ::unlink(path_.c_str());
     }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
+    AtomicFileTemporary(const AtomicFileTemporary&) = delete;
+    AtomicFileTemporary& operator=(const AtomicFileTemporary&) = delete;
 
     int fd() const { return fd_; }
     const fs::path& path() const { return path_; }
@@ -79,6 +81,8 @@ private:
     int fd_ = -1;
 };
 
+namespace {
+
 void writeAll(int fd, std::string_view content, const fs::path& target)
 {
     std::size_t written = 0;
@@ -88,7 +92,6 @@ void writeAll(int fd, std::string_view content, const fs::path& target)
         if (n < 0) fail(target, errno);
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) fail(target, errno);
 }
 
 // Gives the temporary file the target's name without ever replacing a file that exists.
@@ -152,22 +155,50 @@ fs::path resolveWriteTarget(const fs::path& file)
     return target.is_absolute() ? target : file.parent_path() / target;
 }
 
+AtomicFileWriter::AtomicFileWriter(const fs::path& file, const AtomicWriteOptions& options)
+    : target_(resolveWriteTarget(file)), options_(options)
+{
+    struct stat existing {};
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (exists && options_.keepExisting) fail(target_, EEXIST);
+    if (exists && S_ISDIR(existing.st_mode)) fail(target_, EISDIR);
+    temporary_ = std::make_unique<AtomicFileTemporary>(target_, options_.newFileMode);
+    if (exists) ::fchmod(temporary_->fd(), existing.st_mode & 07777);
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::write(std::string_view piece)
+{
+    if (!temporary_) throw FileWriteError(target_, std::strerror(EBADF));
+    writeAll(temporary_->fd(), piece, target_);
+    written_ += static_cast<off_t>(piece.size());
+    constexpr off_t kWriteBehind = 8 << 20;
+    if (written_ - handedToDisk_ >= kWriteBehind) {
+        // Only a request to start writing back; errors surface at the flush of commit().
+        ::sync_file_range(temporary_->fd(), handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
+    }
+}
+
+void AtomicFileWriter::commit()
+{
+    if (!temporary_) throw FileWriteError(target_, std::strerror(EBADF));
+    const auto temporary = std::move(temporary_);
+    if (::fsync(temporary->fd()) != 0) fail(target_, errno);
+    if (temporary->close() != 0) fail(target_, errno);
+    const int renamed = options_.keepExisting ? renameNoReplace(temporary->path(), target_)
+                                              : ::rename(temporary->path().c_str(), target_.c_str());
+    if (renamed != 0) fail(target_, errno);
+    temporary->renamed();
+    syncFolder(target_.parent_path());
+}
+
 void writeFileAtomically(const fs::path& file, std::string_view content, const AtomicWriteOptions& options)
 {
-    const fs::path target = resolveWriteTarget(file);
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && options.keepExisting) fail(target, EEXIST);
-    if (exists && S_ISDIR(existing.st_mode)) fail(target, EISDIR);
-    Temporary temporary(target, options.newFileMode);
-    if (exists) ::fchmod(temporary.fd(), existing.st_mode & 07777);
-    writeAll(temporary.fd(), content, target);
-    if (temporary.close() != 0) fail(target, errno);
-    const int renamed = options.keepExisting ? renameNoReplace(temporary.path(), target)
-                                             : ::rename(temporary.path().c_str(), target.c_str());
-    if (renamed != 0) fail(target, errno);
-    temporary.renamed();
-    syncFolder(target.parent_path());
+    AtomicFileWriter writer(file, options);
+    writer.write(content);
+    writer.commit();
 }
 
 }  // namespace ovidat::common

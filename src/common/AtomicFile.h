@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,34 @@ struct AtomicWriteOptions {
     mode_t newFileMode = 0666;
     // When the target exists already, fail (errno EEXIST) instead of replacing it.
     bool keepExisting = false;
+};
+
+class AtomicFileTemporary;
+
+// Writes a file whole or not at all, piece by piece, for content too large to
+// be held in memory at once: the pieces go into the temporary file as they
+// come, and commit() gives it the target's name. A writer destroyed without a
+// commit (an error, an exception passing through) removes the temporary file
+// and leaves the target as it was. Raises FileWriteError as writeFileAtomically.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& target, const AtomicWriteOptions& options = {});
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Large content starts going to the disk while later pieces are still written, so
+    // that the flush at commit() has less left to wait for.
+    void write(std::string_view piece);
+    // Flushes the file to the disk and gives it the target's name; nothing can be written after.
+    void commit();
+
+private:
+    std::filesystem::path target_;
+    AtomicWriteOptions options_;
+    std::unique_ptr<AtomicFileTemporary> temporary_;
+    off_t written_ = 0;
+    off_t handedToDisk_ = 0;
 };
 
 // Replaces (or creates) the file with the content. When the target is a

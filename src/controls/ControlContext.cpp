@@ -73,12 +73,39 @@ void ControlContext::collectCells()
 {
     const reports::TGraphCellHashTable* dict = index_.FGraphCellDict();
     if (dict == nullptr) return;
-    cells_.reserve(dict->Count());
-    for (const auto& [key, value] : dict->entries())
-        cells_.push_back({key.IdRow, key.IdDrow, key.IdDGP, key.IdUOM, value.SelfValue});
-    std::stable_sort(cells_.begin(), cells_.end(),
-                     [](const CompactCell& a, const CompactCell& b) { return a.idRow < b.idRow; });
+    // A report row's cells enter the index together: sorting the runs of one report row
+    // (stable, as the entries would be) is sorting far fewer and smaller items.
+    struct Run {
+        std::int64_t idRow;
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+    const auto& entries = dict->entries();
+    std::vector<Run> runs;
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        const std::int64_t idRow = entries[i].first.IdRow;
+        if (runs.empty() || runs.back().idRow != idRow) runs.push_back({idRow, i, i});
+        runs.back().end = i + 1;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.idRow < b.idRow; });
+    cells_.reserve(entries.size());
+    std::vector<std::int64_t> referenceRows;  // the report row of each reference cell
+    for (const Run& run : runs) {
+        for (std::uint32_t i = run.begin; i < run.end; ++i) {
+            const auto& [key, value] = entries[i];
+            cells_.push_back({key.IdRow, key.IdDrow, key.IdDGP, key.IdUOM, value.SelfValue});
+            if (!key.isReferenceRow() || key.IdRow == -1) continue;
+            reports::TGraphCellRecord lookup = key;
+            lookup.IdRow = -1;
+            const reports::TSumChildren* found = dict->find(lookup);
+            if (found == nullptr) found = &value;  // cannot happen: the key finds its own entry
+            referenceCells_.push_back({key.IdDrow, key.IdDGP, key.IdRef, key.IdUOM, found, found->SelfValue,
+                                       found->FullTotal, key.TypeDRow});
+            referenceRows.push_back(key.IdRow);
+        }
+    }
     rowCells_.resize(rows_.size());
+    referenceRowCells_.resize(rows_.size());
     for (reports::RowsTable::Position p = 0; p < rows_.size(); ++p) {
         const std::int64_t id = rows_[p].ID_ROWRPT;
         const auto lo = std::lower_bound(cells_.begin(), cells_.end(), id,
@@ -87,6 +114,9 @@ void ControlContext::collectCells()
         while (hi != cells_.end() && hi->idRow == id) ++hi;
         rowCells_[p] = {static_cast<std::uint32_t>(lo - cells_.begin()),
                         static_cast<std::uint32_t>(hi - cells_.begin())};
+        const auto [from, to] = std::equal_range(referenceRows.begin(), referenceRows.end(), id);
+        referenceRowCells_[p] = {static_cast<std::uint32_t>(from - referenceRows.begin()),
+                                 static_cast<std::uint32_t>(to - referenceRows.begin())};
     }
 }
 
@@ -158,6 +188,30 @@ common::Decimal ControlContext::positionValue(const reports::TGraphCellRecord& k
     const reports::TSumChildren* entry = dict == nullptr ? nullptr : dict->find(key);
     // A position without a cell yet may become a total of children that get values.
     if (entry == nullptr && childrenWhenFullTotal) noteRead({ReadKey::kBlock, key.IdDrow, key.IdDGP, -1});
+    return entryValue(entry, key, childrenWhenFullTotal, onlyWhenOwnIsZero);
+}
+
+common::Decimal ControlContext::positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
+                                              bool onlyWhenOwnIsZero, reports::RowsTable::Position row)
+{
+    if (row < referenceRowCells_.size()) {
+        const auto [begin, end] = referenceRowCells_[row];
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const ReferenceCell& c = referenceCells_[i];
+            if (c.idDrow != key.IdDrow || c.idDgp != key.IdDGP || c.idRef != key.IdRef || c.idUom != key.IdUOM ||
+                c.type != key.TypeDRow)
+                continue;
+            noteRead({ReadKey::kPositionCell, key.IdDrow, key.IdRef, key.IdDGP});
+            if (!childrenWhenFullTotal || !c.fullTotal) return c.self;
+            return entryValue(c.entry, key, childrenWhenFullTotal, onlyWhenOwnIsZero);
+        }
+    }
+    return positionValue(key, childrenWhenFullTotal, onlyWhenOwnIsZero);
+}
+
+common::Decimal ControlContext::entryValue(const reports::TSumChildren* entry, const reports::TGraphCellRecord& key,
+                                           bool childrenWhenFullTotal, bool onlyWhenOwnIsZero)
+{
     if (entry == nullptr) return common::Decimal();
     if (!childrenWhenFullTotal || !entry->FullTotal) return entry->SelfValue;
     if (onlyWhenOwnIsZero && !entry->SelfValue.isZero()) return entry->SelfValue;
@@ -173,6 +227,10 @@ void ControlContext::cellChanged(std::int64_t idRowRpt, std::int64_t idDrow, std
                                  const common::Decimal& value)
 {
     std::erase_if(blockSums_, [&](const auto& item) { return item.first.row == idDrow && item.first.graph == idDgp; });
+    // The copy of reference cells holds values and entry addresses of the index as it was;
+    // from now on the index answers (its entries may move as it grows).
+    referenceCells_.clear();
+    referenceRowCells_.clear();
     const reports::RowsTable::Position row = rows_.findRow(idRowRpt);
     if (row == reports::RowsTable::kNone || row >= rowCells_.size()) return;
     // Every row sharing the id (a position split by units) holds the same cells.

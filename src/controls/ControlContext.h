@@ -86,6 +86,10 @@ public:
     // total (when asked), the sum of its children; 0 when the index has no such cell.
     common::Decimal positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
                                   bool onlyWhenOwnIsZero);
+    // The same for a key of the report row at `row` (a row formula's own cell): the entry
+    // is taken from what the run kept for the row's cells when the key is one of them.
+    common::Decimal positionValue(const reports::TGraphCellRecord& key, bool childrenWhenFullTotal,
+                                  bool onlyWhenOwnIsZero, reports::RowsTable::Position row);
 
     // Reads are told to the recorder (nullptr: none). A paused recorder hears nothing: a
     // block sum records the block once instead of each of its cells.
@@ -112,7 +116,21 @@ private:
         std::int64_t idUom;
         common::Decimal value;
     };
+    // A cell of a reference-block row with the index entry that a lookup of its key (any
+    // report row) finds, looked up once for the run.
+    struct ReferenceCell {
+        std::int64_t idDrow;
+        std::int64_t idDgp;
+        std::int64_t idRef;
+        std::int64_t idUom;
+        const reports::TSumChildren* entry;  // never null: the cell's own entry at least
+        common::Decimal self;                // the entry's own value and kind, at hand
+        bool fullTotal;
+        std::uint8_t type;
+    };
     void collectCells();
+    common::Decimal entryValue(const reports::TSumChildren* entry, const reports::TGraphCellRecord& key,
+                               bool childrenWhenFullTotal, bool onlyWhenOwnIsZero);
 
     struct KeyHash {
         std::size_t operator()(const BlockSumKey& k) const;
@@ -133,6 +151,8 @@ private:
     std::unordered_map<BlockSumKey, BlockSum, KeyHash> blockSums_;
     std::vector<CompactCell> cells_;                                 // by report row, then index order
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rowCells_;  // per rows-table position
+    std::vector<ReferenceCell> referenceCells_;                      // by report row, then index order
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> referenceRowCells_;  // per rows-table position
     std::vector<bool> rowFromIndex_;  // per rows-table position: a cell was added, read the index
     IReadRecorder* recorder_ = nullptr;
     int pause_ = 0;

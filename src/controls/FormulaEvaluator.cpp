@@ -296,7 +296,7 @@ Decimal FormulaEvaluator::rowObject(const TFormulaArgumentRecord& a)
     const bool fillsTotals = row != nullptr && row->IS_FILL_FULL_RESULT == 1;
     const reports::TGraphCellRecord key{templateRowId, -1,   graph,
                                         position,      unit, static_cast<std::uint8_t>(w.TYPE_ROW)};
-    return context_.positionValue(key, !fillsTotals, false);
+    return context_.positionValue(key, !fillsTotals, false, currentRowPosition_);
 }
 
 std::vector<TExpressionStepRecord> FormulaEvaluator::steps() const

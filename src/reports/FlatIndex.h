@@ -75,6 +75,21 @@ public:
         ++count_;
     }
 
+    // find() and, when nothing is found, insert() of `record`, in one probe: the first
+    // stored record for which same(record) holds, or kNone once `record` is added.
+    template <class Same>
+    std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t record, Same same)
+    {
+        if ((count_ + 1) * 2 > slots_.size()) rehash(capacityFor(count_ + 1));
+        const std::uint32_t h = fold(hash);
+        std::size_t i = h & mask();
+        for (; slots_[i].record != kNone; i = (i + 1) & mask())
+            if (slots_[i].hash == h && same(slots_[i].record)) return slots_[i].record;
+        slots_[i] = {h, record};
+        ++count_;
+        return kNone;
+    }
+
     // Removes the slot of a record number stored under this hash; false when absent.
     bool erase(std::uint64_t hash, std::uint32_t record)
     {

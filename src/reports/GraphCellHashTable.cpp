@@ -1,5 +1,7 @@
 #include "reports/GraphCellHashTable.h"
 
+#include <algorithm>
+
 #include "reports/ReportFields.h"
 
 namespace ovidat::reports {
@@ -56,15 +58,19 @@ const TSumChildren* TGraphCellHashTable::find(const TGraphCellRecord& key) const
 
 void TGraphCellHashTable::AddOrSetValue(const TGraphCellRecord& key, TSumChildren value)
 {
-    const std::uint64_t hash = graphCellHash(key);
-    const std::uint32_t p = index_.find(hash, [&](std::uint32_t q) { return sameGraphCell(entries_[q].first, key); });
+    if (entries_.size() >= FlatIndex::kNone) throw OutOfMemoryError();
+    // Room first, so that nothing can fail between the index taking the new number and the
+    // entry landing under it.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(16, entries_.capacity() * 2));
+    const auto next = static_cast<std::uint32_t>(entries_.size());
+    const std::uint32_t p = index_.findOrInsert(graphCellHash(key), next, [&](std::uint32_t q) {
+        return sameGraphCell(entries_[q].first, key);
+    });
     if (p != FlatIndex::kNone) {
         entries_[p].second = std::move(value);
         return;
     }
-    if (entries_.size() >= FlatIndex::kNone) throw OutOfMemoryError();
     entries_.emplace_back(key, std::move(value));
-    index_.insert(hash, static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
 void TGraphCellHashTable::buildRowIndex() const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,39 @@ bool sameGraphCell(const TGraphCellRecord& a, const TGraphCellRecord& b);
 // A hash that agrees with sameGraphCell (the report row is left out for types 3 and 5).
 std::uint64_t graphCellHash(const TGraphCellRecord& key);
 
+// A text of an index value that few values get (the joined children of a sum): held
+// behind one pointer, so that the many values without one cost 8 bytes, not a string's 32.
+class IndexText {
+public:
+    IndexText() = default;
+    IndexText(const IndexText& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+    IndexText(IndexText&&) noexcept = default;
+    IndexText& operator=(const IndexText& other)
+    {
+        if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+        return *this;
+    }
+    IndexText& operator=(IndexText&&) noexcept = default;
+    ~IndexText() = default;
+
+    bool empty() const { return !text_ || text_->empty(); }
+    void clear() { text_.reset(); }
+    IndexText& operator+=(std::string_view more)
+    {
+        if (!text_) text_ = std::make_unique<std::string>();
+        text_->append(more);
+        return *this;
+    }
+    std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+    operator std::string() const { return std::string(view()); }
+
+    friend bool operator==(const IndexText& a, std::string_view b) { return a.view() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const IndexText& text) { return out << text.view(); }
+
+private:
+    std::unique_ptr<std::string> text_;
+};
+
 // Value of the graph-cell index: the cell's template context, its own value and, once
 // computed, the sum of its children positions. Texts of the template are views into
 // the template's datasets, which the index keeps alive. Fields are ordered for size.
@@ -53,8 +87,8 @@ struct TSumChildren {
     std::string_view NameUOM;
     common::Decimal SelfValue;
     common::Decimal ChildrenValue;
-    std::string TextCodeRef;
-    std::string TextChildrenValue;
+    IndexText TextCodeRef;
+    IndexText TextChildrenValue;
 
     // The graph's order number as text (empty when unknown).
     std::string NumberGraphText() const;

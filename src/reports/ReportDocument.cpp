@@ -141,6 +141,16 @@ ReportDocument ReportDocument::parse(std::string_view bytes)
     return ReportDocument(readReportXml(bytes));
 }
 
+ReportDocument ReportDocument::read(std::istream& in)
+{
+    return ReportDocument(readReportXml(in));
+}
+
+ReportDocument ReportDocument::fromParsed(ParsedReport parsed)
+{
+    return ReportDocument(std::move(parsed));
+}
+
 bool ReportDocument::empty() const
 {
     return dom_.isNull() || !dom_.root();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +11,19 @@
 #include "common/XmlDocument.h"
 #include "reports/ReportFields.h"
 
+struct _xmlSchema;
+
+namespace ovidat::common {
+class XmlErrorScope;
+}  // namespace ovidat::common
+
 namespace ovidat::reports {
+
+// The stream a report was being read from failed (not the text: that is an XmlParseError).
+class ReportReadError : public Error {
+public:
+    ReportReadError() : Error("Не удалось прочитать отчет") {}
+};
 
 // A `row` of REPORT/ROW_REPORT as the document holds it (kNull<T>: attribute absent).
 struct StoredRow {
@@ -55,6 +69,11 @@ public:
     // empty document. Raises XmlParseError for text that is not well-formed XML and
     // ReportFormatError for a row or cell whose identifiers are missing or not integers.
     static ReportDocument parse(std::string_view bytes);
+    // The same from a stream, read in small pieces (the text is never held whole); raises
+    // ReportReadError when the stream fails.
+    static ReportDocument read(std::istream& in);
+    // The document of what readReportXml read.
+    static ReportDocument fromParsed(ParsedReport parsed);
 
     // True when the document has no element at all.
     bool empty() const;
@@ -100,8 +119,23 @@ struct ParsedReport {
     common::XmlNode cellList;
 };
 
-// Reads the stored text of a report into its parts (ReportDocument::parse).
-ParsedReport readReportXml(std::string_view bytes);
+// A schema validation that rides along one read of the stored text: the validator sees
+// every element as the parser meets it, so the document is checked without a DOM of it.
+struct SchemaPass {
+    _xmlSchema* schema = nullptr;
+    // Receives the validator's complaints, each with the line of the element it concerns.
+    common::XmlErrorScope* issues = nullptr;
+    // Set when the validator itself failed (an internal error, memory).
+    bool failed = false;
+    // A row the reader refused (ReportFormatError): kept here instead of raised, and the
+    // read goes on without taking rows and cells, so that the rest is still validated.
+    std::exception_ptr rowError;
+};
+
+// Reads the stored text of a report into its parts (ReportDocument::parse); with a
+// schema pass, validates it in the same pass.
+ParsedReport readReportXml(std::string_view bytes, SchemaPass* schemaPass = nullptr);
+ParsedReport readReportXml(std::istream& in, SchemaPass* schemaPass = nullptr);
 
 // An attribute value with the XML escapes of an attribute in double quotes.
 void appendEscapedAttribute(std::string& out, std::string_view value);

@@ -35,15 +35,24 @@ std::string format(int code, const std::string& reason)
     return "Ошибка в XML представлении отчета.\r\nКод ошибки " + std::to_string(code) + ". Текст ошибки: " + reason;
 }
 
-void validate(const common::XmlDocument& document, const common::XmlDocument& schemaDocument)
+using CompiledSchema = std::unique_ptr<xmlSchema, SchemaDeleter>;
+
+CompiledSchema compile(const common::XmlDocument& schemaDocument)
 {
-    if (document.isNull()) throw ReportValidationError(XML_ERR_DOCUMENT_EMPTY, "Document is empty");
     XmlErrorScope scope;
     std::unique_ptr<xmlSchemaParserCtxt, ParserDeleter> parser(xmlSchemaNewDocParserCtxt(schemaDocument.handle()));
     if (!parser) throw OutOfMemoryError();
     xmlSchemaSetParserStructuredErrors(parser.get(), &XmlErrorScope::structuredHandler, &scope);
-    std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parser.get()));
+    CompiledSchema schema(xmlSchemaParse(parser.get()));
     if (!schema || scope.hasErrors()) raiseFirstIssue(scope, XML_SCHEMAP_INTERNAL, "The schema cannot be compiled");
+    return schema;
+}
+
+void validate(const common::XmlDocument& document, const common::XmlDocument& schemaDocument)
+{
+    if (document.isNull()) throw ReportValidationError(XML_ERR_DOCUMENT_EMPTY, "Document is empty");
+    const CompiledSchema schema = compile(schemaDocument);
+    XmlErrorScope scope;
     std::unique_ptr<xmlSchemaValidCtxt, ValidatorDeleter> validator(xmlSchemaNewValidCtxt(schema.get()));
     if (!validator) throw OutOfMemoryError();
     xmlSchemaSetValidStructuredErrors(validator.get(), &XmlErrorScope::structuredHandler, &scope);
@@ -82,6 +91,48 @@ void ValidateReportXML(const common::XmlDocument& document, const std::string& s
 void ValidateReportXMLAgainst(const common::XmlDocument& document, std::string_view schemaText)
 {
     validate(document, schemaFrom([&] { return common::XmlDocument::parse(schemaText); }));
+}
+
+namespace {
+
+template <class Source>
+ValidatedReport readAndValidate(Source& source, std::string_view schemaText)
+{
+    ValidatedReport result;
+    CompiledSchema schema;
+    common::XmlDocument schemaDocument;
+    try {
+        schemaDocument = schemaFrom([&] { return common::XmlDocument::parse(schemaText); });
+        schema = compile(schemaDocument);
+    } catch (const ReportValidationError& error) {
+        result.schemaError = error;
+    }
+    XmlErrorScope issues;
+    SchemaPass pass;
+    pass.schema = schema.get();  // none: the rows are still read as with a schema
+    pass.issues = &issues;
+    result.document = ReportDocument::fromParsed(readReportXml(source, &pass));
+    if (result.document.empty()) throw XmlParseError("Document is empty", XML_ERR_DOCUMENT_EMPTY);
+    result.rowError = pass.rowError;
+    if (!schema) return result;
+    if (const common::XmlIssue* issue = issues.firstError()) {
+        result.schemaError = ReportValidationError(issue->code, common::describeIssue(*issue));
+    } else if (pass.failed) {
+        result.schemaError = ReportValidationError(-1, "The document is not valid");
+    }
+    return result;
+}
+
+}  // namespace
+
+ValidatedReport ReadAndValidateReport(std::string_view bytes, std::string_view schemaText)
+{
+    return readAndValidate(bytes, schemaText);
+}
+
+ValidatedReport ReadAndValidateReport(std::istream& in, std::string_view schemaText)
+{
+    return readAndValidate(in, schemaText);
 }
 
 namespace {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/Errors.h"
 #include "common/XmlDocument.h"
+#include "reports/ReportDocument.h"
 
 namespace ovidat::reports {
-
-class ReportDocument;
 
 // Name of the report schema; its file is Schemata/EReport.xsd of the application folder.
 inline constexpr const char* kReportSchemaName = "EReport";
@@ -37,6 +38,25 @@ void ValidateReportXML(const common::XmlDocument& document, const std::string& s
                        const std::string& schemaFolder);
 // The same against schema text (the CLI uses the built-in resource).
 void ValidateReportXMLAgainst(const common::XmlDocument& document, std::string_view schemaText);
+
+// A report read and validated against the report schema in one pass, without a DOM of
+// the whole text (ReadAndValidateReport).
+struct ValidatedReport {
+    // The document; its rows and cells are empty when a row could not be read.
+    ReportDocument document;
+    // The first complaint of the validator, as ValidateReportXMLAgainst raises it for the
+    // same text (the same code, message and line), or why the schema cannot be used.
+    std::optional<ReportValidationError> schemaError;
+    // The ReportFormatError with which ReportDocument::parse refuses the text, if it does.
+    std::exception_ptr rowError;
+};
+
+// Reads stored report text as ReportDocument::parse does while validating it against the
+// schema text. Raises XmlParseError for text that is not well-formed XML (an empty text
+// included), as a parse into a DOM does.
+ValidatedReport ReadAndValidateReport(std::string_view bytes, std::string_view schemaText);
+// The same from a stream read in small pieces; raises ReportReadError when it fails.
+ValidatedReport ReadAndValidateReport(std::istream& in, std::string_view schemaText);
 
 // The rows of ROW_REPORT and GRAPH_CELL that lack an attribute every row carries (the reader
 // takes them with the field empty): one message per row, "Ошибка в XML представлении

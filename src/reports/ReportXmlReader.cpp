@@ -2,10 +2,13 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 
 #include <climits>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <istream>
 #include <memory>
 
 #include "common/XmlEntities.h"
@@ -27,7 +30,15 @@ struct ReaderState {
     ParsedReport* out = nullptr;
     std::vector<Kind> open;
     std::exception_ptr failure;
+    SchemaPass* pass = nullptr;
+    bool capturing = true;    // false once a schema pass kept a refused row
+    std::vector<int> lines;   // with a schema pass: the start line of every open element
+    int elementLine = 0;      // the line of the element the validator looks at next
 };
+
+// With a schema pass the parser hands the validator's plug to the error handler instead
+// of its own context, so the reader's state is found through the thread.
+thread_local ReaderState* validatingState = nullptr;
 
 std::string_view text(const xmlChar* value)
 {
@@ -46,10 +57,27 @@ void errorHandler(void* context, xmlError* error)
     XmlErrorScope::structuredHandler(state != nullptr ? state->scope : nullptr, error);
 }
 
-// Attribute values reach SAX2 with "&" kept as "&#38;" (entities are not replaced).
-std::string attributeValue(const xmlChar* begin, const xmlChar* end)
+void validatingErrorHandler(void*, xmlError* error)
+{
+    XmlErrorScope::structuredHandler(validatingState != nullptr ? validatingState->scope : nullptr, error);
+}
+
+// The validator's complaint, with the line of the element it concerns, as a validation
+// of the parsed tree gives it: the start tag's line, also for what is found at the end tag.
+void schemaIssueHandler(void* context, xmlError* error)
+{
+    auto& state = *static_cast<ReaderState*>(context);
+    if (error == nullptr) return;
+    xmlError located = *error;
+    if (state.elementLine > 0) located.line = state.elementLine;
+    XmlErrorScope::structuredHandler(state.pass->issues, &located);
+}
+
+// Attribute values reach SAX2 with "&" kept as "&#38;" unless entities are replaced.
+std::string attributeValue(const xmlChar* begin, const xmlChar* end, bool entitiesReplaced)
 {
     std::string value(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+    if (entitiesReplaced) return value;
     for (std::size_t at = value.find("&#38;"); at != std::string::npos; at = value.find("&#38;", at + 1))
         value.replace(at, 5, "&");
     return value;
@@ -58,13 +86,29 @@ std::string attributeValue(const xmlChar* begin, const xmlChar* end)
 // The attributes of one captured `row`, by name.
 class RowAttributes {
 public:
-    RowAttributes(int count, const xmlChar** attributes) : count_(count), attributes_(attributes) {}
+    RowAttributes(int count, const xmlChar** attributes, bool entitiesReplaced)
+        : count_(count), attributes_(attributes), entitiesReplaced_(entitiesReplaced)
+    {
+    }
 
     std::optional<std::string> find(std::string_view name) const
     {
+        std::string scratch;
+        const auto value = view(name, scratch);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    }
+
+    // The value as it stands in the parser's buffer, or decoded into `scratch` when it
+    // holds an escaped "&".
+    std::optional<std::string_view> view(std::string_view name, std::string& scratch) const
+    {
         for (int i = 0; i < count_; ++i) {
             const xmlChar** a = attributes_ + 5 * i;
-            if (a[2] == nullptr && text(a[0]) == name) return attributeValue(a[3], a[4]);
+            if (a[2] != nullptr || text(a[0]) != name) continue;
+            const std::string_view raw(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
+            if (entitiesReplaced_ || raw.find('&') == std::string_view::npos) return raw;
+            scratch = attributeValue(a[3], a[4], entitiesReplaced_);
+            return std::string_view(scratch);
         }
         return std::nullopt;
     }
@@ -74,7 +118,8 @@ public:
     // still lists it); an error for any other non-integer text.
     std::int64_t integer(std::string_view name, std::string_view list, int line) const
     {
-        const auto value = find(name);
+        std::string scratch;
+        const auto value = view(name, scratch);
         if (!value || value->empty()) return kNull<std::int64_t>;
         const auto number = parseInteger(*value);
         if (!number) throw ReportFormatError(invalidAttribute(name, list, line));
@@ -90,6 +135,7 @@ public:
 private:
     int count_;
     const xmlChar** attributes_;
+    bool entitiesReplaced_;
 };
 
 void captureRow(ParsedReport& out, const RowAttributes& a, int line)
@@ -117,7 +163,8 @@ void captureCell(ParsedReport& out, const RowAttributes& a, int line)
     cell.ID_DGP = a.integer("ID_DGP", list, line);
     cell.ID_UOM = a.integer("ID_UOM", list, line);
     if (isNull(cell.ID_UOM)) cell.ID_UOM = -1;
-    const auto value = a.find("VALUE_GCELL").value_or(std::string());  // absent: an empty value
+    std::string scratch;
+    const auto value = a.view("VALUE_GCELL", scratch).value_or(std::string_view());  // absent: an empty value
     cell.valueOffset = static_cast<std::uint32_t>(out.cellTexts.size());
     cell.valueLength = static_cast<std::uint32_t>(value.size());
     cell.line = line;
@@ -144,8 +191,27 @@ bool skipping(const ReaderState& state)
 
 void stop(void* context, ReaderState& state)
 {
+    if (state.pass != nullptr) {
+        try {
+            throw;
+        } catch (const ReportFormatError&) {
+            // Validation goes on; the rows and cells are no longer taken.
+            state.pass->rowError = std::current_exception();
+            state.capturing = false;
+            return;
+        } catch (...) {
+        }
+    }
     state.failure = std::current_exception();
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+void enter(void* context, ReaderState& state, Kind kind)
+{
+    state.open.push_back(kind);
+    if (state.pass == nullptr) return;
+    state.elementLine = xmlSAX2GetLineNumber(context);
+    state.lines.push_back(state.elementLine);
 }
 
 void startElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
@@ -158,8 +224,10 @@ void startElement(void* context, const xmlChar* localName, const xmlChar* prefix
         const bool rootLevel = state.open.empty();
         if (parent == Kind::Captured ||
             ((parent == Kind::RowList || parent == Kind::CellList) && uri == nullptr && text(localName) == "row")) {
-            if (parent != Kind::Captured) {
-                const RowAttributes row(attributeCount, attributes);
+            enter(context, state, Kind::Captured);  // first: a refused row is still closed
+            if (parent != Kind::Captured && state.capturing) {
+                const RowAttributes row(attributeCount, attributes,
+                                        static_cast<xmlParserCtxt*>(context)->replaceEntities != 0);
                 const int line = xmlSAX2GetLineNumber(context);
                 if (parent == Kind::RowList) {
                     captureRow(*state.out, row, line);
@@ -167,11 +235,10 @@ void startElement(void* context, const xmlChar* localName, const xmlChar* prefix
                     captureCell(*state.out, row, line);
                 }
             }
-            state.open.push_back(Kind::Captured);
             return;
         }
         const Kind kind = kindOf(rootLevel, parent, uri != nullptr, text(localName));
-        state.open.push_back(kind);
+        enter(context, state, kind);
         xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                               defaultedCount, attributes);
         auto* parser = static_cast<xmlParserCtxt*>(context);
@@ -188,12 +255,18 @@ void endElement(void* context, const xmlChar* localName, const xmlChar* prefix, 
     if (state.open.empty()) return;
     const Kind kind = state.open.back();
     state.open.pop_back();
+    if (!state.lines.empty()) {
+        state.elementLine = state.lines.back();
+        state.lines.pop_back();
+    }
     if (kind != Kind::Captured) xmlSAX2EndElementNs(context, localName, prefix, uri);
 }
 
 void characters(void* context, const xmlChar* chars, int length)
 {
-    if (!skipping(stateOf(context))) xmlSAX2Characters(context, chars, length);
+    ReaderState& state = stateOf(context);
+    if (!state.lines.empty()) state.elementLine = state.lines.back();
+    if (!skipping(state)) xmlSAX2Characters(context, chars, length);
 }
 
 void cdataBlock(void* context, const xmlChar* value, int length)
@@ -215,6 +288,39 @@ void reference(void* context, const xmlChar* name)
 {
     if (!skipping(stateOf(context))) xmlSAX2Reference(context, name);
 }
+
+struct ValidatorDeleter {
+    void operator()(xmlSchemaValidCtxt* validator) const { xmlSchemaFreeValidCtxt(validator); }
+};
+
+// The validator plugged into the parser's handlers for one read.
+class SchemaPlug {
+public:
+    SchemaPlug(xmlParserCtxt& parser, ReaderState& state)
+    {
+        SchemaPass& pass = *state.pass;
+        validator_.reset(xmlSchemaNewValidCtxt(pass.schema));
+        if (!validator_) throw OutOfMemoryError();
+        xmlSchemaSetValidStructuredErrors(validator_.get(), &schemaIssueHandler, &state);
+        parser.sax->serror = &validatingErrorHandler;
+        plug_ = xmlSchemaSAXPlug(validator_.get(), &parser.sax, &parser.userData);
+        if (plug_ == nullptr) throw OutOfMemoryError();
+        validatingState = &state;
+    }
+    ~SchemaPlug()
+    {
+        validatingState = nullptr;
+        xmlSchemaSAXUnplug(plug_);
+    }
+    SchemaPlug(const SchemaPlug&) = delete;
+    SchemaPlug& operator=(const SchemaPlug&) = delete;
+
+    bool valid() const { return xmlSchemaIsValid(validator_.get()) == 1; }
+
+private:
+    std::unique_ptr<xmlSchemaValidCtxt, ValidatorDeleter> validator_;
+    xmlSchemaSAXPlugPtr plug_ = nullptr;
+};
 
 struct ParserDeleter {
     void operator()(xmlParserCtxt* parser) const
@@ -247,19 +353,42 @@ void installHandlers(xmlSAXHandler& sax)
     common::refuseEntityDeclarations(sax);
 }
 
-}  // namespace
+// The parser pulls the text in small pieces from its source, so that it never holds a
+// copy of the whole text (a parser over memory copies it first).
+struct MemorySource {
+    std::string_view rest;
+};
 
-ParsedReport readReportXml(std::string_view bytes)
+int readMemory(void* context, char* buffer, int length)
+{
+    auto& source = *static_cast<MemorySource*>(context);
+    const std::size_t n = std::min(source.rest.size(), static_cast<std::size_t>(length));
+    std::memcpy(buffer, source.rest.data(), n);
+    source.rest.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
+int readStream(void* context, char* buffer, int length)
+{
+    auto& in = *static_cast<std::istream*>(context);
+    in.read(buffer, length);
+    if (in.bad()) return -1;
+    return static_cast<int>(in.gcount());
+}
+
+int closeNothing(void*)
+{
+    return 0;
+}
+
+ParsedReport readFrom(xmlInputReadCallback read, void* source, SchemaPass* schemaPass)
 {
     ParsedReport out;
-    if (bytes.empty()) return out;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
     common::initialiseXmlLibraries();
     XmlErrorScope scope;
-    ReaderState state{&scope, &out, {}, nullptr};
+    ReaderState state{&scope, &out, {}, nullptr, schemaPass, true, {}, 0};
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
-        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+        xmlCreateIOParserCtxt(nullptr, nullptr, read, &closeNothing, source, XML_CHAR_ENCODING_NONE));
     if (!parser) throw OutOfMemoryError();
     parser->_private = &state;
     xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT);
@@ -267,12 +396,58 @@ ParsedReport readReportXml(std::string_view bytes)
     parser->replaceEntities = 0;
     parser->loadsubset = 0;
     parser->validate = 0;
-    xmlParseDocument(parser.get());
+    if (schemaPass == nullptr || schemaPass->schema == nullptr) {
+        xmlParseDocument(parser.get());
+    } else {
+        // Values reach the validator as the tree would hold them ("&amp;" as "&").
+        parser->replaceEntities = 1;
+        const SchemaPlug plug(*parser, state);
+        xmlParseDocument(parser.get());
+        schemaPass->failed = !plug.valid();
+    }
     if (state.failure) std::rethrow_exception(state.failure);
     if (parser->myDoc == nullptr || !parser->wellFormed || !parser->nsWellFormed || scope.hasErrors())
         raiseParseError(scope, parser->errNo);
+    if (schemaPass != nullptr && schemaPass->rowError) {
+        out.rows = {};
+        out.cells = {};
+        out.cellTexts = {};
+    }
     out.dom = common::XmlDocument(parser->myDoc);
     parser->myDoc = nullptr;
+    // The lists grew by doubling; they are kept as long as the document, at their size.
+    out.rows.shrink_to_fit();
+    out.cells.shrink_to_fit();
+    out.cellTexts.shrink_to_fit();
+    return out;
+}
+
+}  // namespace
+
+ParsedReport readReportXml(std::string_view bytes, SchemaPass* schemaPass)
+{
+    if (bytes.empty()) return {};
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
+    MemorySource source{bytes};
+    return readFrom(&readMemory, &source, schemaPass);
+}
+
+ParsedReport readReportXml(std::istream& in, SchemaPass* schemaPass)
+{
+    if (in.peek() == std::char_traits<char>::eof()) {
+        if (in.bad()) throw ReportReadError();
+        return {};
+    }
+    ParsedReport out = [&] {
+        try {
+            return readFrom(&readStream, &in, schemaPass);
+        } catch (const XmlParseError&) {
+            if (in.bad()) throw ReportReadError();
+            throw;
+        }
+    }();
+    if (in.bad()) throw ReportReadError();
     return out;
 }
 

@@ -52,6 +52,10 @@ TfrmCompareVersions::TfrmCompareVersions(const QString& olderVersion, const QStr
     view_->setColumnWidth(models::ReportComparisonModel::What, charWidth * 26);
     view_->setColumnWidth(models::ReportComparisonModel::Where, charWidth * 60);
     view_->setColumnWidth(models::ReportComparisonModel::OldValue, charWidth * 16);
+    view_->setColumnWidth(models::ReportComparisonModel::NewValue, charWidth * 16);
+    // The place takes the width the window gains; a place longer still shows whole in its tooltip.
+    view_->header()->setStretchLastSection(false);
+    view_->header()->setSectionResizeMode(models::ReportComparisonModel::Where, QHeaderView::Stretch);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -27,6 +27,8 @@ class NotificationDialog;
 // "Обновить" (a check) and "Загрузить" (a load; Shift held forces the object
 // checks), Esc to abort a run or close the window, and the automatic timer.
 class TfrmSyncFTList : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TfrmSyncFTList(app::TDataBaseDataModule& module, QWidget* parent = nullptr);
     ~TfrmSyncFTList() override;

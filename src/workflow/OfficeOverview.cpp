@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "access/AccessContext.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "templates/TemplateDatasets.h"
@@ -85,7 +86,10 @@ OfficeOverview LoadOfficeOverview(db::Transaction& reader, std::int64_t idFt, co
                                   std::int64_t idPt)
 {
     std::vector<OverviewUnit> units;
-    db::Statement query(reader, "SELECT E.CODE_ESN, E.NAME FROM ESN_LIST E ORDER BY E.CODE_ESN");
+    // The scope "all units" of the rights is kept in the unit list but reports no data.
+    db::Statement query(reader,
+                        "SELECT E.CODE_ESN, E.NAME FROM ESN_LIST E WHERE E.CODE_ESN <> :ALL_UNITS ORDER BY E.CODE_ESN");
+    query.setText("ALL_UNITS", access::kAllUnits);
     auto rows = query.open();
     while (rows.next()) units.push_back({rows.text(0U), rows.text(1U)});
     return OfficeOverview(std::move(units), TemplatePeriods(data, idPt), reports::ReadLatestReportStates(reader, idFt));

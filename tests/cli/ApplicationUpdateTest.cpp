@@ -15,6 +15,7 @@
 #include "../workflow/update/PublishedUpdate.h"
 #include "CentreProcess.h"
 #include "TempDir.h"
+#include "RefusingConnectionDialog.h"
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "CliRun.h"
@@ -39,13 +40,6 @@ using crypto::test::TestPki;
 
 using ovidat::test::readFile;
 using ovidat::test::writeFile;
-
-class RefusingDialog : public db::IDatabaseConfigDialog {
-public:
-    bool Execute(const std::string&, const std::string&) override { return false; }
-    std::string databaseName() const override { return {}; }
-    std::string password() const override { return {}; }
-};
 
 // Records the download's progress events; cancels once bytes arrived while interrupt is on.
 struct ProgressWatch : platform::IUserEventHandler {
@@ -73,7 +67,7 @@ protected:
     ovidat::test::ScopedEnvironment storeVariable{"OVIDAT_CERT_STORE", workstationStore.path().string()};
     ovidat::test::TempDir install;
     ovidat::test::ScriptedInteraction ui;
-    RefusingDialog dialog;
+    ovidat::test::RefusingConnectionDialog dialog;
     std::unique_ptr<app::TDataBaseDataModule> module;
     ProgressWatch watch;
     fs::path root = install.path() / "opt" / "ovidat";

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "Version.h"
 #include "cli/CliApplication.h"
 #include "common/XmlDocument.h"
+#include "reports/csv/ARMReportConverter.h"
 
 namespace ovidat::cli {
 namespace {
@@ -54,6 +56,34 @@ TEST_F(ImportCsvCommandTest, WritesReportAndProtocol)
     const auto description = document.root().firstChild("REPORT").firstChild("DESCRIPTION");
     EXPECT_EQ(description.attribute("APP_VER", ""), "0.1.0.0.CSV");
     EXPECT_EQ(description.attribute("ID_REF", ""), "-1");
+}
+
+TEST_F(ImportCsvCommandTest, TheFileHoldsTheDocumentOfTheImport)
+{
+    auto arguments = args("rich.xml", golden_ / "input.csv");
+    arguments.insert(arguments.end(), {"--app-version", "0.1.0.0.CSV"});
+    ASSERT_EQ(importCsv(arguments).code, kExitSuccess);
+    std::string report, protocol;
+    reports::TARMReportConverter converter;
+    ASSERT_TRUE(converter.BuildReport(test::readFile(test::testDataFolder() / "templates" / "rich.xml"),
+                                      golden_ / "input.csv", "100200300400", -1, 20241, "0.1.0.0.CSV", report,
+                                      protocol));
+    EXPECT_EQ(test::readFile(dir_ / "out.xml"), report);
+}
+
+TEST_F(ImportCsvCommandTest, AReportThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    test::writeFile(dir_ / "out.xml", "old report");
+    CliRun run;
+    {
+        test::FileSizeLimit limit(1000);
+        run = importCsv(args("rich.xml", golden_ / "input.csv"));
+    }
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_EQ(run.err.rfind("Не удалось записать файл \"" + (dir_ / "out.xml").string() + "\": ", 0), 0u) << run.err;
+    EXPECT_EQ(test::readFile(dir_ / "out.xml"), "old report");
+    EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST_F(ImportCsvCommandTest, DefaultsForDetailAndVersion)

@@ -16,6 +16,8 @@
 #include "CentreProcess.h"
 #include "../crypto/CryptoTestPki.h"
 #include "../crypto/SignedCentre.h"
+#include "FillingEditor.h"
+#include "RefusingConnectionDialog.h"
 #include "ScriptedInteraction.h"
 #include "app/DataBaseDataModule.h"
 #include "cli/CliApplication.h"
@@ -61,34 +63,6 @@ std::string hexToBytes(const std::string& hex)
     return bytes;
 }
 
-// The report editor of the test: a blank report with its persons and comment, saved.
-class FillingEditor : public reports::IReportEditor {
-public:
-    explicit FillingEditor(reports::ReportStore& store) : store_(store) {}
-    bool Execute(const reports::EditorRequest& request) override
-    {
-        ReportEditorSession session(store_, LoadStoredTemplate(store_, kTemplate), bus_);
-        session.BuildReport(request);
-        session.setComment("Первичные данные");
-        session.persons().CreateEmptyDS();
-        session.persons().Append();
-        session.persons().buffer() = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
-        session.persons().Post();
-        return session.SaveReport(true);
-    }
-
-private:
-    reports::ReportStore& store_;
-    platform::TEventSubscriber bus_;
-};
-
-class RefusingDialog : public db::IDatabaseConfigDialog {
-public:
-    bool Execute(const std::string&, const std::string&) override { return false; }
-    std::string databaseName() const override { return {}; }
-    std::string password() const override { return {}; }
-};
-
 using crypto::test::SignedCentre;
 
 class SubmissionTest : public ::testing::Test {
@@ -99,10 +73,10 @@ protected:
     ovidat::test::TempDir workstationStore;
     ovidat::test::ScopedEnvironment storeVariable{"OVIDAT_CERT_STORE", workstationStore.path().string()};
     ovidat::test::ScriptedInteraction ui;
-    RefusingDialog dialog;
+    ovidat::test::RefusingConnectionDialog dialog;
     FixedKey key{pki.keyFile(pki.ruc, "ruc"), crypto::test::kPassword};
     std::unique_ptr<app::TDataBaseDataModule> module;
-    std::unique_ptr<FillingEditor> editor;
+    std::unique_ptr<ovidat::test::FillingEditor> editor;
 
     void SetUp() override
     {
@@ -138,7 +112,7 @@ protected:
         ASSERT_TRUE(module->session().FIsPersonalMode);
         ASSERT_TRUE(module->IsIdentifiedUser({}, {}));
         module->crypto().setKeyPrompt(&key);
-        editor = std::make_unique<FillingEditor>(module->reportStore());
+        editor = std::make_unique<ovidat::test::FillingEditor>(module->reportStore(), kTemplate);
         module->reportStore().setEditor(editor.get());
     }
 

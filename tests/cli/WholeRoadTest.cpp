@@ -15,6 +15,8 @@
 #include "../crypto/CryptoTestPki.h"
 #include "../crypto/SignedCentre.h"
 #include "AdminCommandRun.h"
+#include "FillingEditor.h"
+#include "RefusingConnectionDialog.h"
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "app/DataBaseDataModule.h"
@@ -73,11 +75,7 @@ public:
         session.data().SetValueGraphCell("", "1250.5", kTableUnit, kGraph1, row);
         session.DataModified();
         session.setModified();
-        session.setComment("Данные за квартал");
-        session.persons().CreateEmptyDS();
-        session.persons().Append();
-        session.persons().buffer() = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
-        session.persons().Post();
+        ovidat::test::describeReport(session, "Данные за квартал");
         const auto control = session.RunControl(false, false, {});
         controlPassed = control && control->verdict;
         return session.SaveReport(true);
@@ -87,13 +85,6 @@ public:
 private:
     reports::ReportStore& store_;
     platform::TEventSubscriber bus_;
-};
-
-class RefusingDialog : public db::IDatabaseConfigDialog {
-public:
-    bool Execute(const std::string&, const std::string&) override { return false; }
-    std::string databaseName() const override { return {}; }
-    std::string password() const override { return {}; }
 };
 
 // The coordinator's answer in the coordination dialog.
@@ -115,7 +106,7 @@ protected:
     test::TempDir workstationStore;
     test::ScopedEnvironment storeVariable{"OVIDAT_CERT_STORE", workstationStore.path().string()};
     test::ScriptedInteraction ui;
-    RefusingDialog dialog;
+    ovidat::test::RefusingConnectionDialog dialog;
     std::string database;
 
     void SetUp() override

@@ -61,6 +61,37 @@ TEST(AtomicFileTest, AnInterruptedWriteLeavesTheOldFile)
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+TEST(AtomicFileTest, AWriterInPiecesLandsWholeOrNotAtAll)
+{
+    test::TempDir dir;
+    const auto file = dir / "report.xml";
+    test::writeFile(file, "old");
+    {
+        AtomicFileWriter writer(file);
+        writer.write("<a>");
+        writer.write(std::string(100'000, 'x'));
+        EXPECT_EQ(test::readFile(file), "old");  // nothing shows before the commit
+    }
+    EXPECT_EQ(test::readFile(file), "old");  // dropped without a commit
+    EXPECT_EQ(entries(dir.path()), 1u);
+    {
+        FileSizeLimit limit(1000);
+        AtomicFileWriter writer(file);
+        writer.write("<a>");
+        EXPECT_THROW(writer.write(std::string(64 * 1024, 'x')), FileWriteError);
+    }
+    EXPECT_EQ(test::readFile(file), "old");
+    EXPECT_EQ(entries(dir.path()), 1u);
+
+    AtomicFileWriter writer(file);
+    writer.write("<a>");
+    writer.write("</a>");
+    writer.commit();
+    EXPECT_EQ(test::readFile(file), "<a></a>");
+    EXPECT_EQ(entries(dir.path()), 1u);
+    EXPECT_THROW(writer.write("more"), FileWriteError);
+}
+
 TEST(AtomicFileTest, NamesPlantedBesideTheTargetAreNeverFollowed)
 {
     test::TempDir dir;

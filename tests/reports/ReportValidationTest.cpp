@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ReportSamples.h"
 #include "common/Resources.h"
+#include "reports/ReportDescription.h"
 #include "reports/ReportValidation.h"
 
 namespace ovidat::reports {
@@ -69,6 +72,96 @@ TEST(ReportValidationTest, ViolationsGiveTheValidationMessage)
             EXPECT_EQ(std::string(e.what()), "Ошибка в XML представлении отчета.\r\nКод ошибки " +
                                                  std::to_string(e.code()) + ". Текст ошибки: " + e.reason());
             EXPECT_FALSE(e.reason().empty());
+        }
+    }
+}
+
+// What validating the parsed tree says of a text: nothing when valid.
+std::optional<std::string> treeVerdict(const std::string& text)
+{
+    try {
+        ValidateReportXMLAgainst(common::XmlDocument::parse(text), builtInSchema());
+        return std::nullopt;
+    } catch (const ReportValidationError& e) {
+        return std::string(e.what());
+    }
+}
+
+TEST(ReportValidationTest, OnePassValidationSaysWhatTheTreeValidationSays)
+{
+    const std::string cellRow = "<row ID_ROWRPT=\"1\" ID_DGP=\"2\" ID_UOM=\"-1\" VALUE_GCELL=\"";
+    const std::string rows = "<ROW_REPORT>\n<row ID_ROWRPT=\"1\" ID_DTABLE=\"3\" ID_DROW=\"4\" TYPE_ROW=\"1\"/>\n";
+    const std::string manyCells = [&] {
+        std::string text = "<GRAPH_CELL>\n";
+        for (int i = 0; i < 200; ++i) text += cellRow + std::to_string(i + 1) + "\"/>\n";
+        return text;
+    }();
+    const std::pair<const char*, std::string> cases[] = {
+        {"valid, on many lines", report(kUser, rows + "</ROW_REPORT>" + manyCells + "</GRAPH_CELL>")},
+        {"valid, a comment of 1000 characters with ampersands",
+         report(kUser, "", " COMMENT=\"" + std::string(990, 'c') + "&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;\"")},
+        {"comment of 1001 characters with an ampersand",
+         report(kUser, "", " COMMENT=\"&amp;" + std::string(1000, 'c') + "\"")},
+        {"no responsible person, found at the end tag", report("\n\n")},
+        {"person without name on line 3", report("\n\n<USERS PHONE=\"1\" EMAIL=\"e\"/>\n")},
+        {"a value of 39 characters after 200 cells",
+         report(kUser, rows + "</ROW_REPORT>" + manyCells + cellRow + std::string(39, '1') + "\"/></GRAPH_CELL>")},
+        {"unknown attribute", report(kUser, rows + "<row COLOUR=\"1\"/>\n</ROW_REPORT>")},
+        {"row type beyond short", report(kUser, rows + "<row TYPE_ROW=\"40000\"/></ROW_REPORT>")},
+        {"text inside a row", report(kUser, rows + "<row TYPE_ROW=\"1\">\nx\n</row></ROW_REPORT>")},
+        {"lists out of order", report(kUser, manyCells + "</GRAPH_CELL>\n" + rows + "</ROW_REPORT>")},
+        {"an element the schema does not know, after the lists",
+         report(kUser, rows + "</ROW_REPORT>\n<EXTRA/>\n")},
+        {"a row the reader refuses, then a schema error",
+         report(kUser, rows + "<row ID_ROWRPT=\"x\"/></ROW_REPORT>" + manyCells + "<row Z=\"1\"/></GRAPH_CELL>")},
+        {"namespace", "<REPORT_ROOT xmlns=\"urn:x\"><REPORT/></REPORT_ROOT>"},
+        {"another root", "<?xml version=\"1.0\"?>\n<TEMPLATE_ROOT/>"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const std::optional<std::string> expected = treeVerdict(text);
+        const ValidatedReport read = ReadAndValidateReport(text, builtInSchema());
+        if (!expected) {
+            EXPECT_FALSE(read.schemaError) << read.schemaError->what();
+        } else {
+            ASSERT_TRUE(read.schemaError);
+            EXPECT_EQ(std::string(read.schemaError->what()), *expected);
+        }
+        try {
+            const ReportDocument parsed = ReportDocument::parse(text);
+            EXPECT_FALSE(read.rowError);
+            EXPECT_EQ(read.document.toString(), parsed.toString());
+            EXPECT_EQ(read.document.cells().size(), parsed.cells().size());
+        } catch (const ReportFormatError& e) {
+            ASSERT_TRUE(read.rowError);
+            try {
+                std::rethrow_exception(read.rowError);
+            } catch (const ReportFormatError& kept) {
+                EXPECT_STREQ(kept.what(), e.what());
+            }
+            EXPECT_TRUE(read.document.cells().empty());
+            EXPECT_TRUE(findReportDescriptionNode(read.document.dom()));  // the rest is read
+        }
+    }
+}
+
+TEST(ReportValidationTest, OnePassValidationRefusesTextThatIsNotXml)
+{
+    const std::string cases[] = {"", "<REPORT_ROOT><REPORT>", "<REPORT_ROOT>&x;</REPORT_ROOT>", "text"};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string expected;
+        try {
+            common::XmlDocument::parse(text);
+        } catch (const XmlParseError& e) {
+            expected = e.what();
+        }
+        ASSERT_FALSE(expected.empty());
+        try {
+            ReadAndValidateReport(text, builtInSchema());
+            ADD_FAILURE() << "read";
+        } catch (const XmlParseError& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
         }
     }
 }

@@ -2,9 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,30 +10,11 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "ChildProcess.h"
 #include "SampleDataFolder.h"
 #include "platform/IniFile.h"
 
-extern char** environ;
-
 namespace ovidat::test {
-namespace {
-
-std::string readLine(int fd, std::chrono::milliseconds limit)
-{
-    std::string line;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 100) <= 0) continue;
-        char c = 0;
-        if (::read(fd, &c, 1) != 1) break;
-        if (c == '\n') return line;
-        line += c;
-    }
-    throw std::runtime_error("tavro-centre did not report its port: \"" + line + "\"");
-}
-
-}  // namespace
 
 CentreProcess::CentreProcess() : CentreProcess(testDataFolder() / "templates") {}
 
@@ -53,32 +32,11 @@ CentreProcess::~CentreProcess()
 void CentreProcess::start(int port)
 {
     if (running()) stop();
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string data = data_.path().string();
-    const std::string portText = std::to_string(port);
-    const char* argv[] = {OVIDAT_CENTRE_EXECUTABLE, "--data", data.c_str(), "--port", portText.c_str(), nullptr};
-    const int failed = posix_spawn(&pid_, OVIDAT_CENTRE_EXECUTABLE, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (failed != 0) {
-        ::close(out[0]);
-        pid_ = -1;
-        throw std::runtime_error("cannot start " OVIDAT_CENTRE_EXECUTABLE);
-    }
-    try {
-        const std::string line = readLine(out[0], std::chrono::seconds(15));
-        port_ = std::stoi(line.substr(line.rfind(':') + 1));
-    } catch (...) {
-        ::close(out[0]);
-        stop();
-        throw;
-    }
-    ::close(out[0]);
+    const ListeningChild child = startListeningChild(
+        {OVIDAT_CENTRE_EXECUTABLE, "--data", data_.path().string(), "--port", std::to_string(port)}, "tavro-centre",
+        [](const std::string& line) { return std::stoi(line.substr(line.rfind(':') + 1)); });
+    pid_ = child.pid;
+    port_ = child.port;
 }
 
 int CentreProcess::stop()

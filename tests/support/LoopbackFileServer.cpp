@@ -1,15 +1,9 @@
 #include "LoopbackFileServer.h"
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <stdexcept>
-
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace ovidat::test {
 namespace {
@@ -48,21 +42,6 @@ print(server.server_address[1], flush=True)
 server.serve_forever()
 )";
 
-std::string readLine(int fd, std::chrono::milliseconds limit)
-{
-    std::string line;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 100) <= 0) continue;
-        char c = 0;
-        if (::read(fd, &c, 1) != 1) break;
-        if (c == '\n') return line;
-        line += c;
-    }
-    throw std::runtime_error("the loopback file server did not report its port: \"" + line + "\"");
-}
-
 }  // namespace
 
 LoopbackFileServer LoopbackFileServer::ftp(const std::filesystem::path& folder)
@@ -80,32 +59,12 @@ LoopbackFileServer::LoopbackFileServer(const std::string& scheme, const std::str
                                        const std::vector<std::string>& arguments)
     : scheme_(scheme)
 {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<const char*> argv{kPython, "-c", script.c_str()};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (failed != 0) {
-        ::close(out[0]);
-        pid_ = -1;
-        throw std::runtime_error(std::string("cannot start ") + kPython);
-    }
-    try {
-        port_ = std::stoi(readLine(out[0], std::chrono::seconds(15)));
-    } catch (...) {
-        ::close(out[0]);
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        throw;
-    }
-    ::close(out[0]);
+    std::vector<std::string> argv{kPython, "-c", script};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ListeningChild child =
+        startListeningChild(argv, "the loopback file server", [](const std::string& line) { return std::stoi(line); });
+    pid_ = child.pid;
+    port_ = child.port;
 }
 
 LoopbackFileServer::LoopbackFileServer(LoopbackFileServer&& other) noexcept

@@ -20,6 +20,7 @@
 #include "TempDir.h"
 #include "UiTestSupport.h"
 #include "platform/IniStorage.h"
+#include "access/AccessContext.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "models/ReportListModel.h"
@@ -653,6 +654,10 @@ private slots:
                 QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Ячейка"));
                 QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("100"));
                 QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("250"));
+                comparison.resize(900, 400);
+                comparison.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&comparison));
+                ovidat::test::saveScreenshot(comparison, "compare-versions.png");
             };
             compare->trigger();
         };
@@ -691,6 +696,7 @@ private slots:
             const int a = rowOf(kUnitA);
             const int b = rowOf(kUnitB);
             QVERIFY(a >= 0 && b >= 0);
+            QCOMPARE(rowOf(ovidat::access::kAllUnits), -1);  // the rights' scope is no unit
             QCOMPARE(model->columnCount(), 4);
             QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("I квартал 2024"));
             QVERIFY(model->headerData(a, Qt::Vertical).toString().contains(QStringLiteral("Завод А")));
@@ -705,6 +711,7 @@ private slots:
             QCOMPARE(model->columnCount(), 4);
             overview.show();
             QVERIFY(QTest::qWaitForWindowExposed(&overview));
+            ovidat::test::saveScreenshot(overview, "office-overview.png");
             auto* view = overview.view();
             const QPoint cell = view->visualRect(model->index(b, 1)).center();
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);  // a double click's first press

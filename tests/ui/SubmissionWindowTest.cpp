@@ -10,11 +10,12 @@
 #include <functional>
 
 #include "CryptoTestPki.h"
+#include "FillingEditor.h"
 #include "SignedCentre.h"
 #include "UiTestSupport.h"
 #include "db/Statement.h"
 #include "platform/EventSubscriber.h"
-#include "platform/IniStorage.h"
+#include "CentreStation.h"
 #include "ui/DlgSignatureInfo.h"
 #include "ui/FrmProtocolControl.h"
 #include "ui/FrmShowTicket.h"
@@ -31,27 +32,6 @@ constexpr std::int64_t kPeriod = 20241;
 constexpr std::int64_t kRegion = 7901;
 const std::string kUnit = "100000000001";
 constexpr const char* kStartVector = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-
-// A blank report with its persons and comment, saved (the editor of the test).
-class FillingEditor : public reports::IReportEditor {
-public:
-    explicit FillingEditor(reports::ReportStore& store) : store_(store) {}
-    bool Execute(const reports::EditorRequest& request) override
-    {
-        workflow::ReportEditorSession session(store_, workflow::LoadStoredTemplate(store_, kTemplate), bus_);
-        session.BuildReport(request);
-        session.setComment("Первичные данные");
-        session.persons().CreateEmptyDS();
-        session.persons().Append();
-        session.persons().buffer() = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
-        session.persons().Post();
-        return session.SaveReport(true);
-    }
-
-private:
-    reports::ReportStore& store_;
-    platform::TEventSubscriber bus_;
-};
 
 // Calls act once with the first visible top-level widget of type T, polling while modal
 // windows run their own loops.
@@ -86,24 +66,8 @@ private slots:
         test::TempDir workstationStore;
         test::ScopedEnvironment storeVariable("OVIDAT_CERT_STORE", workstationStore.path().string());
         test::UiWorkstation station;
-        // The installation's crypto values are read when the data module is made.
-        station.dataModule.reset();
-        std::ofstream(station.environment.deploymentFile(), std::ios::app)
-            << "[Crypto]\nDocumentHashStartVector=" << kStartVector
-            << "\nRecipientEmails=" << crypto::test::kCentreEmail
-            << "\nRootAuthorityEmail=" << crypto::test::kRootEmail << "\n";
-        station.dataModule = std::make_unique<app::TDataBaseDataModule>(station.ui, station.connectionDialog);
-        platform::TIniStorage settings(&station.ui);
-        settings.setReceivingCenterAddress("127.0.0.1");
-        settings.setReceivingCenterPort(centre.process().port());
-        settings.setLoginUser(test::CentreProcess::kLogin);
-        settings.setDaVinci(test::CentreProcess::kPassword);
-        settings.setCryptoAPIDll(crypto::test::providerPath());
-        settings.setAskBeforeExitFromApp(false);
-        station.dataModule->RestoreConnectParamsFromStorage();
-        QVERIFY(station.open());
+        QVERIFY(test::openForCentre(station, centre, kStartVector));
         auto& module = *station.dataModule;
-        QVERIFY(module.IsIdentifiedUser({}, {}));
         crypto::test::FixedKey key(pki.keyFile(pki.ruc, "ruc"), crypto::test::kPassword);
         module.crypto().setKeyPrompt(&key);
         station.execute("INSERT INTO ESN_LIST (CODE_ESN, NAME) VALUES ('" + kUnit + "', 'Завод')");
@@ -111,7 +75,7 @@ private slots:
         module.templateList().RefreshLocalFTList(module.accessContext().reader(), false);
         module.templateList().locate(kTemplate);
         module.session().FIdPeriod = kPeriod;
-        FillingEditor filler(module.reportStore());
+        test::FillingEditor filler(module.reportStore(), kTemplate);
         module.reportStore().setEditor(&filler);
         QVERIFY(module.reportStore().OpenReport(false, kUnit, reports::otEmpty, kRegion, db::DbTimestamp{}, -1));
         const std::int64_t id = station.queryInt64("SELECT MAX(ID_RPTI) FROM REPORTS", -1);

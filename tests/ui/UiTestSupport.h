@@ -5,24 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "RefusingConnectionDialog.h"
 #include "ScriptedInteraction.h"
 #include "SettingsEnvironment.h"
 #include "app/DataBaseDataModule.h"
 
 namespace ovidat::test {
-
-// The connection dialog of a test: never chosen.
-class RefusingConnectionDialog : public db::IDatabaseConfigDialog {
-public:
-    bool Execute(const std::string&, const std::string& errorMessage) override
-    {
-        lastMessage = errorMessage;
-        return false;
-    }
-    std::string databaseName() const override { return {}; }
-    std::string password() const override { return {}; }
-    std::string lastMessage;
-};
 
 // A private home and application folder, the program's data module over an embedded
 // database created there on first opening, and scripted message boxes.

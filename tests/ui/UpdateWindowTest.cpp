@@ -15,7 +15,7 @@
 #include "../workflow/update/PublishedUpdate.h"
 #include "SignedCentre.h"
 #include "UiTestSupport.h"
-#include "platform/IniStorage.h"
+#include "CentreStation.h"
 #include "ui/FrmSyncFTList.h"
 #include "ui/NotificationDialog.h"
 #include "workflow/sync/ObjectCheck.h"
@@ -41,21 +41,8 @@ struct UpdateStation {
 
     bool open(bool unattended)
     {
-        station.dataModule.reset();
-        std::ofstream(station.environment.deploymentFile(), std::ios::app)
-            << "[Crypto]\nRecipientEmails=" << crypto::test::kCentreEmail
-            << "\nRootAuthorityEmail=" << crypto::test::kRootEmail << "\n";
-        station.dataModule = std::make_unique<app::TDataBaseDataModule>(station.ui, station.connectionDialog);
-        platform::TIniStorage settings(&station.ui);
-        settings.setReceivingCenterAddress("127.0.0.1");
-        settings.setReceivingCenterPort(centre.process().port());
-        settings.setLoginUser(test::CentreProcess::kLogin);
-        settings.setDaVinci(test::CentreProcess::kPassword);
-        settings.setCryptoAPIDll(crypto::test::providerPath());
-        station.dataModule->RestoreConnectParamsFromStorage();
-        if (!station.open()) return false;
+        if (!test::openForCentre(station, centre)) return false;
         auto& module = *station.dataModule;
-        if (!module.IsIdentifiedUser({}, {})) return false;
         module.session().FVersionSoftware = "1.0.0.0";
         module.session().FHashSoftware = "0123456789ABCDEF0123456789ABCDEF";
         module.session().FRunAsUpdateService = unattended;

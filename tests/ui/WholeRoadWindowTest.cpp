@@ -21,7 +21,7 @@
 #include "SignedCentre.h"
 #include "UiTestSupport.h"
 #include "app/MainWindowRules.h"
-#include "platform/IniStorage.h"
+#include "CentreStation.h"
 #include "ui/FrDI_InputTable.h"
 #include "ui/FrReportPersons.h"
 #include "ui/FrmEditReport.h"
@@ -116,22 +116,8 @@ private slots:
         test::TempDir workstationStore;
         test::ScopedEnvironment storeVariable("OVIDAT_CERT_STORE", workstationStore.path().string());
         test::UiWorkstation station;
-        station.dataModule.reset();  // the installation's crypto values are read when the data module is made
-        std::ofstream(station.environment.deploymentFile(), std::ios::app)
-            << "[Crypto]\nDocumentHashStartVector=" << kStartVector << "\nRecipientEmails=" << crypto::test::kCentreEmail
-            << "\nRootAuthorityEmail=" << crypto::test::kRootEmail << "\n";
-        station.dataModule = std::make_unique<app::TDataBaseDataModule>(station.ui, station.connectionDialog);
-        platform::TIniStorage settings(&station.ui);
-        settings.setReceivingCenterAddress("127.0.0.1");
-        settings.setReceivingCenterPort(centre.process().port());
-        settings.setLoginUser(test::CentreProcess::kLogin);
-        settings.setDaVinci(test::CentreProcess::kPassword);
-        settings.setCryptoAPIDll(crypto::test::providerPath());
-        settings.setAskBeforeExitFromApp(false);
-        station.dataModule->RestoreConnectParamsFromStorage();
-        QVERIFY(station.open());
+        QVERIFY(test::openForCentre(station, centre, kStartVector));
         auto& module = *station.dataModule;
-        QVERIFY(module.IsIdentifiedUser({}, {}));
         module.session().FVersionSoftware = "1.0.0.0";
         crypto::test::FixedKey key(pki.keyFile(pki.ruc, "ruc"), crypto::test::kPassword);
         module.crypto().setKeyPrompt(&key);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ public:
     bool BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const std::string& pCodeEsni,
                      std::int64_t pID_REF, std::int64_t pID_P, const std::string& pAppVer, std::string& xmlReport,
                      std::string& errorMsg);
+    // The same with the document handed to `sink` piece by piece as it is written
+    // (TReportBuilder::BuildReport); on false the pieces handed over are to be dropped.
+    bool BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const std::string& pCodeEsni,
+                     std::int64_t pID_REF, std::int64_t pID_P, const std::string& pAppVer,
+                     const std::function<void(std::string_view)>& sink, std::string& errorMsg);
 
 private:
     std::unique_ptr<TReportBuilder> fReportBuilder;

@@ -21,8 +21,7 @@ bool isLineBreak(char c)
 CsvFileReader::CsvFileReader(const std::filesystem::path& file) : name_(file.string()), buffer_(kChunk)
 {
     file_ = std::fopen(name_.c_str(), "rb");
-    if (file_ == nullptr)
-        throw CsvReadError("Не удалось открыть файл \"" + name_ + "\": " + std::strerror(errno));
+    if (file_ == nullptr) throw CsvReadError("Не удалось открыть файл \"" + name_ + "\": " + std::strerror(errno));
     try {
         cp1251_ = !detectUtf8();
         if (std::fseek(file_, 0, SEEK_SET) != 0) failRead();
@@ -106,6 +105,29 @@ bool CsvFileReader::readLine(std::string& line)
         pos_ = static_cast<std::size_t>(at - buffer_.data()) + 1;
         return true;
     }
+}
+
+bool CsvFileReader::readLine(std::string_view& line)
+{
+    if (pos_ == end_ && !fill()) return false;
+    if (skipLf_ && buffer_[pos_] == '\n') {
+        skipLf_ = false;
+        if (++pos_ == end_ && !fill()) return false;
+    }
+    skipLf_ = false;
+    const char* begin = buffer_.data() + pos_;
+    const char* stop = buffer_.data() + end_;
+    const char* at = begin;
+    while (at != stop && !isLineBreak(*at)) ++at;
+    if (at == stop || cp1251_) {
+        const bool any = readLine(line_);
+        line = line_;
+        return any;
+    }
+    line = std::string_view(begin, static_cast<std::size_t>(at - begin));
+    skipLf_ = *at == '\r';
+    pos_ = static_cast<std::size_t>(at - buffer_.data()) + 1;
+    return true;
 }
 
 }  // namespace ovidat::reports

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Errors.h"
@@ -34,6 +35,9 @@ public:
 
     // The next line in UTF-8; false at the end of the file. Raises CsvReadError on a read error.
     bool readLine(std::string& line);
+    // The same as a view, valid until the next read: of the file's own bytes where
+    // they can be taken as they are, so that most lines are never copied.
+    bool readLine(std::string_view& line);
     // True when the file is read as Windows-1251.
     bool isCp1251() const { return cp1251_; }
 
@@ -51,6 +55,7 @@ private:
     std::size_t end_ = 0;
     bool cp1251_ = false;
     bool skipLf_ = false;  // the previous line ended with CR; a following LF belongs to it
+    std::string line_;     // lines readLine(std::string_view&) cannot take from the buffer
 };
 
 }  // namespace ovidat::reports

@@ -1,6 +1,6 @@
 #include "reports/csv/CsvRowParser.h"
 
-#include "common/Decimal.h"
+#include "reports/csv/DecimalText.h"
 
 namespace ovidat::reports {
 
@@ -46,14 +46,16 @@ bool TCsvRowParser::parseCsvRow(std::string_view row, std::string& erroMessage)
     count_ = 0;
     std::size_t at = 0;
     while (count_ < kFieldCount) {
-        if (fields_.size() == count_) fields_.emplace_back();
-        std::string& current = fields_[count_++];
-        current.clear();
+        const std::size_t index = count_++;
         if (at < row.size() && row[at] == kQuote) {
-            at = splitQuoted(row, at, current);
+            std::string& text = unquoted_[index];
+            text.clear();
+            at = splitQuoted(row, at, text);
+            fields_[index] = Trim(text);
         } else {
-            const std::size_t stop = std::min(row.find(kDelimiter, at), row.size());
-            current.assign(row.substr(at, stop - at));
+            std::size_t stop = at;
+            while (stop < row.size() && row[stop] != kDelimiter) ++stop;
+            fields_[index] = Trim(row.substr(at, stop - at));
             at = stop;
         }
         if (at >= row.size()) break;
@@ -68,7 +70,7 @@ bool TCsvRowParser::parseCsvRow(std::string_view row, std::string& erroMessage)
 
 std::string_view TCsvRowParser::field(std::size_t index) const
 {
-    return index < count_ ? Trim(fields_[index]) : std::string_view();
+    return index < count_ ? fields_[index] : std::string_view();
 }
 
 std::string_view TCsvRowParser::GetCodeUom() const
@@ -81,7 +83,11 @@ std::string_view TCsvRowParser::GetCodeUom() const
 std::string TCsvRowParser::NormaliseValue(std::string_view value)
 {
     if (value.empty()) return "0";
-    if (const auto number = common::Decimal::parse(value)) return number->toString();
+    if (const auto number = DecimalText::scan(value)) {
+        std::string text;
+        number->appendShortest(text);
+        return text;
+    }
     std::string text(value);
     if (text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0') text.pop_back();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ovidat::reports {
 
@@ -12,7 +12,8 @@ namespace ovidat::reports {
 // runs to the closing quote, a doubled quote inside standing for one quote;
 // text between the closing quote and the next ";" is kept after it, and a
 // quote that is never closed takes the rest of the line. Every getter trims
-// leading and trailing blanks and control characters.
+// leading and trailing blanks and control characters. Fields without quotes
+// are views of the line: the line must outlive their use.
 class TCsvRowParser {
 public:
     static constexpr std::size_t kFieldCount = 6;
@@ -46,7 +47,8 @@ public:
 private:
     std::size_t splitQuoted(std::string_view row, std::size_t at, std::string& field) const;
 
-    std::vector<std::string> fields_;  // capacity is kept between lines
+    std::array<std::string_view, kFieldCount> fields_;  // trimmed
+    std::array<std::string, kFieldCount> unquoted_;  // texts of quoted fields; capacity kept between lines
     std::size_t count_ = 0;
 };
 

@@ -17,15 +17,26 @@ std::size_t DeadCellSet::KeyHash::operator()(const Key& key) const
 void DeadCellSet::assign(const templates::TTAVRO_Template& built)
 {
     cells_.clear();
-    for (const auto& [number, table] : built.fTableDict)
-        for (const auto& cell : table.fDeathGraphList)
+    cellsOfGraph_.clear();
+    last_ = Key{nullptr, 0, 0, 0};
+    for (const auto& [number, table] : built.fTableDict) {
+        for (const auto& cell : table.fDeathGraphList) {
             cells_.insert(Key{&table, cell.fID_DROW, cell.fID_DGP, cell.fID_REF});
+            cellsOfGraph_.insert(Key{&table, cell.fID_DROW, cell.fID_DGP, -1});
+        }
+    }
 }
 
 bool DeadCellSet::contains(const templates::TTAVRO_Table& table, std::int64_t idDrow, std::int64_t idDgp,
                            std::int64_t idRef) const
 {
-    return !cells_.empty() && cells_.contains(Key{&table, idDrow, idDgp, idRef});
+    if (cells_.empty()) return false;
+    const Key graph{&table, idDrow, idDgp, -1};
+    if (!(graph == last_)) {
+        last_ = graph;
+        lastHasCells_ = cellsOfGraph_.contains(graph);
+    }
+    return lastHasCells_ && cells_.contains(Key{&table, idDrow, idDgp, idRef});
 }
 
 }  // namespace ovidat::reports

@@ -16,6 +16,7 @@ namespace ovidat::reports {
 class DeadCellSet {
 public:
     void assign(const templates::TTAVRO_Template& built);
+    // Not thread-safe: remembers the last row and graph asked for.
     bool contains(const templates::TTAVRO_Table& table, std::int64_t idDrow, std::int64_t idDgp, std::int64_t idRef) const;
 
 private:
@@ -28,6 +29,11 @@ private:
         std::size_t operator()(const Key& key) const;
     };
     std::unordered_set<Key, KeyHash> cells_;
+    std::unordered_set<Key, KeyHash> cellsOfGraph_;  // the keys with idRef -1: (table, row, graph) of some dead cell
+    // The last (table, row, graph) asked for and whether it has dead cells: lines of a
+    // file mostly keep to one graph of one row for a while.
+    mutable Key last_{nullptr, 0, 0, 0};
+    mutable bool lastHasCells_ = false;
 };
 
 }  // namespace ovidat::reports

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,8 +12,10 @@
 #include "reports/csv/DeadCellSet.h"
 #include "reports/csv/GraphCell.h"
 #include "reports/csv/GraphCellKeySet.h"
+#include "reports/csv/ReferenceLineCache.h"
 #include "reports/csv/RowMerger.h"
 #include "reports/csv/RowReport.h"
+#include "reports/csv/ValueFormatCheck.h"
 
 namespace ovidat::templates {
 class TTAVRO_TEMPLATE_BUILDER;
@@ -22,6 +25,8 @@ struct TTAVRO_Graph;
 }  // namespace ovidat::templates
 
 namespace ovidat::reports {
+
+class XmlTextWriter;
 
 // Turns a CSV report file into a report document for one template, with a
 // protocol of what was taken and what was rejected. Never touches the
@@ -36,6 +41,9 @@ class TReportBuilder {
 public:
     static constexpr std::int64_t kImportedRowIdBase = 1'000'000'000'000'000;
 
+    // Takes the report document piece by piece, in order (see BuildReport).
+    using TextSink = std::function<void(std::string_view piece)>;
+
     explicit TReportBuilder(std::int64_t firstRowId = kImportedRowIdBase + 1);
     ~TReportBuilder();
     TReportBuilder(const TReportBuilder&) = delete;
@@ -49,9 +57,16 @@ public:
     bool BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const std::string& pCodeEsni,
                      std::int64_t pID_REF, std::int64_t pID_P, const std::string& pAppVer, std::string& xmlReport,
                      std::string& errorMsg);
+    // The same, with the document handed to `sink` in pieces of about a mebibyte as it
+    // is written, so that it is never held whole. On false the pieces already handed
+    // over are no document and must be dropped (a file written whole or not at all).
+    // Whatever the sink raises passes through BuildReport unchanged.
+    bool BuildReport(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const std::string& pCodeEsni,
+                     std::int64_t pID_REF, std::int64_t pID_P, const std::string& pAppVer, const TextSink& sink,
+                     std::string& errorMsg);
 
     const std::vector<TRowReport>& RowList() const { return fRowList; }
-    const std::vector<TGraphCell>& GraphList() const { return fGraphList; }
+    const GraphCellList& GraphList() const { return fGraphList; }
 
 private:
     struct ReportHeader {
@@ -59,27 +74,44 @@ private:
         std::int64_t idRef;
         std::int64_t idP;
         const std::string& appVer;
-        std::int64_t idFt;
     };
 
+    // The answer of the last lookup of a text in a dictionary: consecutive lines mostly
+    // name the same table and graph, often the same row.
+    struct LastLookup {
+        const void* owner = nullptr;  // nullptr: nothing remembered
+        std::string text;
+        const void* found = nullptr;
+    };
+    template <class Found, class Find>
+    static const Found* remembered(LastLookup& last, const void* owner, std::string_view text, Find find);
+
     void reset();
+    bool build(std::string_view pXmlString, const std::filesystem::path& pCsvPath, const ReportHeader& header,
+               std::string& xmlReport, const TextSink* sink, std::string& errorMsg);
     void readFile(const templates::TTAVRO_Template& built, const std::filesystem::path& file, std::string& protocol);
     void processLine(const templates::TTAVRO_Template& built, std::string_view line, std::size_t number,
                      std::string& protocol);
+    void rememberLine(const templates::TTAVRO_Template& built, const ReferenceLineCache::Key& key,
+                      const std::string& note);
     void addCell(const templates::TTAVRO_Table& table, const templates::TTAVRO_Graph& graph, const TRowReport& row,
                  std::int64_t idRowrpt, std::size_t number, std::string& protocol);
     std::size_t documentSizeLimit(const ReportHeader& header) const;
-    void writeReport(const ReportHeader& header, std::string& xmlReport) const;
+    static void writeDescription(const ReportHeader& header, std::int64_t idFt, XmlTextWriter& node);
+    void writeReport(const ReportHeader& header, std::int64_t idFt, std::string& text, const TextSink* sink) const;
 
     std::vector<TRowReport> fRowList;
-    std::vector<TGraphCell> fGraphList;
+    GraphCellList fGraphList;
     std::int64_t fFirstRowId;
     std::int64_t curID_ROWRPT;
     std::unique_ptr<templates::TTAVRO_TEMPLATE_BUILDER> fTemplateBuilder;
     TCsvRowParser fParser;
     RowMerger fRowMerger;
+    ReferenceLineCache fLineCache;
     GraphCellKeySet fCellKeys;
     DeadCellSet fDeadCells;
+    ValueFormatChecker fFormats;
+    LastLookup fLastTable, fLastRow, fLastGraph;
     std::size_t fAccepted = 0;
 };
 
@@ -88,8 +120,7 @@ inline constexpr const char* kHeadingLine = "зарезирвирована дл
 inline constexpr const char* kTableNotFound = "таблица с указанным номером не найдена";
 inline constexpr const char* kRowNotFound = "строка с указанным кодом не найдена";
 inline constexpr const char* kGraphNotFound = "графа с указанным номером не найдена";
-inline constexpr const char* kDeadCell =
-    "попытка записи в незаполняемую ячейку отчёта, строка исключена из обработки";
+inline constexpr const char* kDeadCell = "попытка записи в незаполняемую ячейку отчёта, строка исключена из обработки";
 inline constexpr const char* kRepeatedValue =
     "обнаружено повторное значение для уже обработанной ячейки отчёта, строка исключена из обработки";
 inline constexpr const char* kLineExcluded = ", строка исключена из обработки";

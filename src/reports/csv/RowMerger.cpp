@@ -2,26 +2,45 @@
 
 #include <functional>
 
+#include "common/Errors.h"
+
 namespace ovidat::reports {
 
-std::size_t RowMerger::PositionKeyHash::operator()(const PositionKey& key) const
+std::uint64_t RowMerger::hashOf(std::int64_t idDrow, std::int64_t idRef, std::int64_t idUom)
 {
-    std::size_t value = std::hash<std::int64_t>()(key.idDrow);
-    value = value * 0x9E3779B97F4A7C15ULL + std::hash<std::int64_t>()(key.idRef);
-    return value * 0x9E3779B97F4A7C15ULL + std::hash<std::int64_t>()(key.idUom);
+    return combineHash(combineHash(mixHash(static_cast<std::uint64_t>(idDrow)), idRef), idUom);
+}
+
+const RowMerger::PositionRow* RowMerger::find(const FlatIndex& index, const std::vector<PositionRow>& entries,
+                                              std::int64_t idDrow, std::int64_t idRef, std::int64_t idUom)
+{
+    const std::uint32_t at = index.find(hashOf(idDrow, idRef, idUom), [&](std::uint32_t record) {
+        const PositionRow& entry = entries[record];
+        return entry.idDrow == idDrow && entry.idRef == idRef && entry.idUom == idUom;
+    });
+    return at == FlatIndex::kNone ? nullptr : &entries[at];
+}
+
+void RowMerger::add(FlatIndex& index, std::vector<PositionRow>& entries, const PositionRow& entry)
+{
+    if (entries.size() >= FlatIndex::kNone) throw Error("Слишком много строк в отчёте");
+    index.insert(hashOf(entry.idDrow, entry.idRef, entry.idUom), static_cast<std::uint32_t>(entries.size()));
+    entries.push_back(entry);
 }
 
 void RowMerger::clear()
 {
     fixedRows_.clear();
     freeRows_.clear();
+    unitIndex_.clear();
     unitRows_.clear();
+    positionIndex_.clear();
     positionRows_.clear();
     lastNumber_.clear();
 }
 
 std::int64_t RowMerger::append(const TRowReport& row, std::int32_t number, std::vector<TRowReport>& rows,
-                              std::int64_t& nextId)
+                               std::int64_t& nextId)
 {
     rows.push_back(row);
     rows.back().fId_rowrpt = nextId++;
@@ -40,22 +59,28 @@ std::int64_t RowMerger::mergeFree(const TRowReport& row, std::vector<TRowReport>
 
 std::int64_t RowMerger::mergeReference(const TRowReport& row, std::vector<TRowReport>& rows, std::int64_t& nextId)
 {
-    const PositionKey unitKey{row.fId_drow, row.fId_ref, row.fId_uom};
-    if (const auto found = unitRows_.find(unitKey); found != unitRows_.end()) return found->second;
-    const PositionKey positionKey{row.fId_drow, row.fId_ref, 0};
+    if (const PositionRow* found = find(unitIndex_, unitRows_, row.fId_drow, row.fId_ref, row.fId_uom)) {
+        lastReferenceRow_ = found->rowIndex;
+        return found->id;
+    }
+    if (rows.size() >= FlatIndex::kNone) throw Error("Слишком много строк в отчёте");
+    const auto rowIndex = static_cast<std::uint32_t>(rows.size());
     std::int64_t id = 0;
-    if (const auto position = positionRows_.find(positionKey); position != positionRows_.end()) {
+    std::int32_t number = 0;
+    if (const PositionRow* position = find(positionIndex_, positionRows_, row.fId_drow, row.fId_ref, 0)) {
         // Another unit of a position already in the report: a sibling row.
-        id = position->second.id;
+        id = position->id;
+        number = position->number;
         rows.push_back(row);
         rows.back().fId_rowrpt = id;
-        rows.back().fNumber_row = position->second.number;
+        rows.back().fNumber_row = number;
     } else {
-        const std::int32_t number = ++lastNumber_[row.fId_drow];
+        number = ++lastNumber_[row.fId_drow];
         id = append(row, number, rows, nextId);
-        positionRows_.emplace(positionKey, PositionRow{id, number});
+        add(positionIndex_, positionRows_, PositionRow{row.fId_drow, row.fId_ref, 0, id, number, rowIndex});
     }
-    unitRows_.emplace(unitKey, id);
+    add(unitIndex_, unitRows_, PositionRow{row.fId_drow, row.fId_ref, row.fId_uom, id, number, rowIndex});
+    lastReferenceRow_ = rowIndex;
     return id;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace ovidat::reports {
 
@@ -68,6 +69,15 @@ std::size_t validUtf8Prefix(std::string_view bytes)
 {
     std::size_t at = 0;
     while (at < bytes.size()) {
+        // Eight ASCII bytes at a time: the common case of such files.
+        std::uint64_t word = 0;
+        if (bytes.size() - at >= sizeof word) {
+            std::memcpy(&word, bytes.data() + at, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(bytes[at]) < 0x80) {
             ++at;
             continue;

@@ -23,4 +23,14 @@ void appendCp1251AsUtf8(std::string_view bytes, std::string& out);
 // (tab, line feed, carriage return, U+0020 and above except U+FFFE and U+FFFF).
 bool isXmlText(std::string_view utf8);
 
+// a == b for the short texts of a CSV line (codes, numbers), compared in place
+// rather than through a library call per comparison.
+inline bool sameShortText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace ovidat::reports

@@ -4,7 +4,9 @@
 #include <charconv>
 
 #include "common/Decimal.h"
+#include "reports/csv/DecimalText.h"
 #include "reports/csv/ErrorClassName.h"
+#include "reports/csv/TextEncoding.h"
 
 namespace ovidat::reports {
 
@@ -49,15 +51,35 @@ NumberFormat NumberFormat::parse(std::string_view format)
 
 std::string checkValueFormat(std::string_view value, std::string_view format)
 {
-    const auto number = common::Decimal::parse(value);
-    if (!number) return kNotANumber;
-    if (!format.empty() && format.front() == '+' && number->sign() < 0) return kNegativeNotAllowed;
-    NumberFormat allowed;
+    ValueFormatChecker checker;
+    return checker.check(value, format);
+}
+
+const ValueFormatChecker::Format& ValueFormatChecker::formatOf(std::string_view text)
+{
+    for (const Format& known : formats_)
+        if (sameShortText(known.text, text)) return known;
+    Format format;
+    format.text = text;
     try {
-        allowed = NumberFormat::parse(format);
+        format.parsed = NumberFormat::parse(text);
     } catch (const std::exception& error) {
-        return "при проверке формата произошла непредвиденная ошибка (" + errorClassName(error) + "): " + error.what();
+        format.failure =
+            "при проверке формата произошла непредвиденная ошибка (" + errorClassName(error) + "): " + error.what();
     }
+    if (formats_.size() < kKeptFormats) return formats_.emplace_back(std::move(format));
+    uncached_ = std::move(format);
+    return uncached_;
+}
+
+std::string ValueFormatChecker::check(std::string_view value, std::string_view format)
+{
+    const auto number = DecimalText::scan(value);
+    if (!number) return kNotANumber;
+    if (!format.empty() && format.front() == '+' && number->negative && !number->isZero()) return kNegativeNotAllowed;
+    const Format& allowedFormat = formatOf(format);
+    if (!allowedFormat.failure.empty()) return allowedFormat.failure;
+    const NumberFormat& allowed = allowedFormat.parsed;
     const std::size_t dot = value.find('.');
     const auto integerChars = static_cast<long long>(std::min(dot, value.size()));
     const auto decimals = static_cast<long long>(dot == std::string_view::npos ? 0 : value.size() - dot - 1);
@@ -66,8 +88,8 @@ std::string checkValueFormat(std::string_view value, std::string_view format)
                std::to_string(allowed.integerChars) + " знаков";
     if (decimals > allowed.decimals) {
         if (allowed.decimals == 0) return "нарушен формат значения: число должно быть целым";
-        return "нарушен формат значения: дробная часть числа не должна превышать " +
-               std::to_string(allowed.decimals) + " знаков";
+        return "нарушен формат значения: дробная часть числа не должна превышать " + std::to_string(allowed.decimals) +
+               " знаков";
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Errors.h"
 
@@ -32,6 +33,25 @@ struct NumberFormat {
 // Empty when the value fits; otherwise the reason, to which the protocol appends
 // ", строка исключена из обработки". A sign counts as an integer character.
 std::string checkValueFormat(std::string_view value, std::string_view format);
+
+// checkValueFormat for many values: each format text is read once (a template has
+// only a few), so checking a value costs a scan of its text.
+class ValueFormatChecker {
+public:
+    std::string check(std::string_view value, std::string_view format);
+
+private:
+    struct Format {
+        std::string text;
+        NumberFormat parsed;
+        std::string failure;  // the reason when the text cannot be read
+    };
+    const Format& formatOf(std::string_view text);
+
+    static constexpr std::size_t kKeptFormats = 64;
+    std::vector<Format> formats_;
+    Format uncached_;
+};
 
 inline constexpr const char* kNotANumber = "в поле значения должно находиться число";
 inline constexpr const char* kNegativeNotAllowed = "формат ячейки требует неотрицательное значение";

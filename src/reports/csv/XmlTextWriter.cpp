@@ -80,6 +80,12 @@ void XmlTextWriter::endElement()
     open_.pop_back();
 }
 
+std::string& XmlTextWriter::childText()
+{
+    closeStartTag();
+    return out_;
+}
+
 void XmlTextWriter::finish()
 {
     while (!open_.empty()) endElement();

@@ -34,6 +34,9 @@ public:
     void endElement();
     // Ends every element still open.
     void finish();
+    // Closes the start tag of the element started last and gives the text, for the
+    // caller to append whole child elements of its own that need no escaping.
+    std::string& childText();
 
 private:
     void closeStartTag();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "TempDir.h"
 #include "common/XmlDocument.h"
@@ -155,6 +158,45 @@ TEST_F(ReportBuilderTest, FailuresOfTheWholeBuild)
         EXPECT_EQ(protocol.substr(0, c.messageStart.size()), c.messageStart) << protocol;
         EXPECT_TRUE(report.empty());
     }
+}
+
+TEST_F(ReportBuilderTest, TheStreamedDocumentIsTheDocumentInPieces)
+{
+    // About 3 MB of document: several pieces, rows and cells both cut across pieces.
+    std::string csv;
+    for (int k = 1; k <= 30000; ++k) {
+        const std::string text = "Позиция & <" + std::to_string(k) + ">";
+        csv += "1;1;200;" + text + ";;" + std::to_string(k) + ".50\n";
+        if (k % 1000 == 0) csv += "1;1;200;" + text + ";;7\n";   // repeated value
+        if (k % 1001 == 0) csv += "1;1;200;" + text + ";;-1\n";  // negative value
+    }
+    ASSERT_TRUE(import(csv));
+    const std::string whole = report_, protocol = protocol_;
+    ASSERT_GT(whole.size(), 3'000'000u);
+
+    std::vector<std::string> pieces;
+    const auto keep = [&pieces](std::string_view piece) { pieces.emplace_back(piece); };
+    ASSERT_TRUE(builder_.BuildReport(sampleTemplate("rich.xml"), dir_ / "in.csv", "100200300400", -1, 20241, "1.CSV",
+                                     keep, protocol_));
+    EXPECT_EQ(protocol_, protocol);
+    EXPECT_GT(pieces.size(), 2u);
+    std::string joined;
+    for (const std::string& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, whole);
+
+    // What the sink raises leaves the build as it is, and the builder stays usable.
+    struct DiskFull : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    int calls = 0;
+    const auto failing = [&calls](std::string_view) {
+        if (++calls == 2) throw DiskFull("disk full");
+    };
+    EXPECT_THROW(builder_.BuildReport(sampleTemplate("rich.xml"), dir_ / "in.csv", "100200300400", -1, 20241, "1.CSV",
+                                      failing, protocol_),
+                 DiskFull);
+    ASSERT_TRUE(import(csv));
+    EXPECT_EQ(report_, whole);
 }
 
 TEST_F(ReportBuilderTest, GarbageLinesAreReportedOneByOne)

@@ -39,7 +39,13 @@ TEST(ValueFormatCheckTest, ValuesAgainstFormats)
         {"1", ".2", unexpected + "формат ячейки \".2\" не является числом"},
         {"-1", "+x", "формат ячейки требует неотрицательное значение"},
     };
-    for (const Case& c : cases) EXPECT_EQ(checkValueFormat(c.value, c.format), c.message) << c.value << " / " << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(checkValueFormat(c.value, c.format), c.message) << c.value << " / " << c.format;
+    // One checker for all values reads each format once and answers the same, failures included.
+    ValueFormatChecker checker;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+            EXPECT_EQ(checker.check(c.value, c.format), c.message) << c.value << " / " << c.format;
 }
 
 TEST(ValueFormatCheckTest, FormatParts)
