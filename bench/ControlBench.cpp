@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "ControlWorkload.h"
+#include "WriteText.h"
 #include "cli/CliApplication.h"
 #include "cli/ControlCommand.h"
 #include "cli/ReportCommand.h"
@@ -62,12 +63,6 @@ struct Files {
     std::size_t cells = 0;
 };
 
-void writeText(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 const Files& files(int size)
 {
     static std::map<int, Files> made;
@@ -83,10 +78,10 @@ const Files& files(int size)
     f.templateFile = f.folder / "template.xml";
     f.reportFile = f.folder / "report.xml";
     f.protocolFile = f.folder / "protocol.xml";
-    writeText(f.templateFile, bench::controlTemplateWithFormulas(params));
-    writeText(f.reportFile, bench::controlReportXml(params));
+    bench::writeText(f.templateFile, bench::controlTemplateWithFormulas(params));
+    bench::writeText(f.reportFile, bench::controlReportXml(params));
     f.bareReportFile = f.folder / "bare-report.xml";
-    writeText(f.bareReportFile,
+    bench::writeText(f.bareReportFile,
               "<REPORT_ROOT><REPORT><DESCRIPTION ID_FT=\"1\" ID_P=\"1\" CODE_ESN=\"123456789012\">"
               "<USERS NAME=\"И\" PHONE=\"1\" EMAIL=\"e\"/></DESCRIPTION></REPORT></REPORT_ROOT>");
     return made.emplace(size, std::move(f)).first->second;

@@ -10,20 +10,11 @@
 #include <iostream>
 
 #include "ControlWorkload.h"
-
-namespace {
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-}  // namespace
+#include "WriteText.h"
 
 int main(int argc, char** argv)
 {
+    using ovidat::bench::writeText;
     std::string size = "small";
     std::string folder = ".";
     CLI::App app{"Synthetic template with formulas and a large report for the control benchmarks",

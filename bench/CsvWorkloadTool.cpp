@@ -9,21 +9,12 @@
 #include <iostream>
 
 #include "CsvWorkload.h"
+#include "WriteText.h"
 #include "reports/csv/ARMReportConverter.h"
-
-namespace {
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
+    using ovidat::bench::writeText;
     ovidat::bench::CsvWorkloadParams p;
     std::string folder = ".";
     bool report = false;
