@@ -7,6 +7,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -137,10 +138,19 @@ int ReportCommand::diff(CliStreams& streams)
 int ReportCommand::check(CliStreams& streams)
 {
     std::ifstream in = OpenInputFile(reportFile_);
-    const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
+    // What the check builds; left to the end of the process when it ends after the command.
+    struct CheckData {
+        templates::TemplateDocument templateDocument;
+        reports::ValidatedReport read;
+        reports::ReportDatasets datasets;
+    };
+    auto data = std::make_unique<CheckData>();
+    data->templateDocument = templates::TemplateDocument::load(templateFile_);
+    const templates::TemplateDocument& templateDocument = data->templateDocument;
     // One pass reads the file into the report document and validates it against the
     // schema: neither the whole text nor a tree of it is ever held.
-    reports::ValidatedReport read = [&] {
+    reports::ValidatedReport& read = data->read;
+    read = [&] {
         try {
             return reports::ReadAndValidateReport(in, common::Resources::find(reports::kReportSchemaResource).value());
         } catch (const reports::ReportReadError&) {
@@ -169,13 +179,14 @@ int ReportCommand::check(CliStreams& streams)
             streams.out << message << '\n';
             passes = false;
         }
-        reports::ReportDatasets datasets;
+        reports::ReportDatasets& datasets = data->datasets;
         datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
         templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));
     } catch (const Error& error) {
         finding(error);
     }
     if (passes) streams.out << kReportPasses << '\n';
+    leaveToProcessEnd(streams, data);
     return passes ? kExitSuccess : kExitFailed;
 }
 
