@@ -62,13 +62,13 @@ std::string checkLevels(const std::string& text)
 }
 
 std::optional<controls::TControlLevelList> activeLevels(const std::string& text,
-                                                        const templates::TemplateDocument& templateDocument)
+                                                        std::shared_ptr<const controls::FormulaDatasets> formulas)
 {
     if (text.empty()) return std::nullopt;
     controls::TControlLevelList levels;
     if (text == "all") {
         controls::TFormulaList list(false);
-        list.OpenDataPacket(templateDocument);
+        list.OpenDataPacket(std::move(formulas));
         list.FillControlLevelList(levels);
         return levels;
     }
@@ -155,7 +155,10 @@ int ControlCommand::run(CliStreams& streams)
     controls::ControlRun control(templateDocument, datasets.rows(), datasets.cells(), data->index, data->branches,
                                  info);
     common::XmlDocument& protocol = data->protocol;
-    const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, templateDocument), stepByStep_);
+    // The formulas are projected out of the template once, for the levels and the run.
+    const std::shared_ptr<const controls::FormulaDatasets> formulas = controls::projectFormulas(templateDocument);
+    control.setFormulas(formulas);
+    const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, formulas), stepByStep_);
 
     WriteOutputFile(protocolFile_, protocol.toString(true));
     if (!htmlFile_.empty()) {
