@@ -22,6 +22,7 @@
 #include "reports/ReportContentCheck.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportDescription.h"
+#include "reports/ReportRowsChecked.h"
 #include "reports/ReportValidation.h"
 #include "templates/TemplateReferences.h"
 
@@ -142,7 +143,7 @@ int ReportCommand::check(CliStreams& streams)
     struct CheckData {
         templates::TemplateDocument templateDocument;
         reports::ValidatedReport read;
-        reports::ReportDatasets datasets;
+        reports::RowsTable rows;
     };
     auto data = std::make_unique<CheckData>();
     data->templateDocument = templates::TemplateDocument::load(templateFile_);
@@ -179,9 +180,9 @@ int ReportCommand::check(CliStreams& streams)
             streams.out << message << '\n';
             passes = false;
         }
-        reports::ReportDatasets& datasets = data->datasets;
-        datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
-        templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));
+        // The rows as the datasets would hold them; the cells are only checked, never copied.
+        data->rows = reports::ReadReportRowsChecked(document, *templateDocument.datasets());
+        templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(data->rows));
     } catch (const Error& error) {
         finding(error);
     }
