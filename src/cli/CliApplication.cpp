@@ -9,6 +9,20 @@
 
 namespace ovidat::cli {
 
+namespace {
+
+// Reachable to the end (never a leak to a checker), never destroyed: static destructors
+// would free it block by block.
+std::vector<std::shared_ptr<void>>* keptToProcessEnd = nullptr;
+
+}  // namespace
+
+void keepToProcessEnd(std::shared_ptr<void> object)
+{
+    if (keptToProcessEnd == nullptr) keptToProcessEnd = new std::vector<std::shared_ptr<void>>();
+    keptToProcessEnd->push_back(std::move(object));
+}
+
 CliApplication::CliApplication() = default;
 CliApplication::~CliApplication() = default;
 CliApplication::CliApplication(CliApplication&&) noexcept = default;
@@ -41,7 +55,7 @@ int CliApplication::run(const std::vector<std::string>& arguments, std::ostream&
         out << app.help();
         return kExitSuccess;
     }
-    CliStreams streams{out, err};
+    CliStreams streams{out, err, processEndsAfterRun_};
     try {
         return chosen->run(streams);
     } catch (const std::exception& e) {

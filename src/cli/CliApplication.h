@@ -20,12 +20,15 @@ public:
 
     void add(std::unique_ptr<CliCommand> command);
     int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+    // Set by the tool's main: the process ends after run (see CliStreams::processEndsAfterRun).
+    void setProcessEndsAfterRun(bool ends) { processEndsAfterRun_ = ends; }
 
     // The application with every built-in subcommand registered.
     static CliApplication withDefaultCommands();
 
 private:
     std::vector<std::unique_ptr<CliCommand>> commands_;
+    bool processEndsAfterRun_ = false;
 };
 
 }  // namespace ovidat::cli

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -61,13 +62,13 @@ std::string checkLevels(const std::string& text)
 }
 
 std::optional<controls::TControlLevelList> activeLevels(const std::string& text,
-                                                        const templates::TemplateDocument& templateDocument)
+                                                        std::shared_ptr<const controls::FormulaDatasets> formulas)
 {
     if (text.empty()) return std::nullopt;
     controls::TControlLevelList levels;
     if (text == "all") {
         controls::TFormulaList list(false);
-        list.OpenDataPacket(templateDocument);
+        list.OpenDataPacket(std::move(formulas));
         list.FillControlLevelList(levels);
         return levels;
     }
@@ -123,11 +124,21 @@ void ControlCommand::declare(CLI::App& command)
 
 int ControlCommand::run(CliStreams& streams)
 {
-    const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
+    // What the run builds; left to the end of the process when it ends after the command.
+    struct RunData {
+        templates::TemplateDocument templateDocument;
+        reports::ReportDatasets datasets;
+        reports::GraphCellIndex index;
+        controls::ReferenceBranchCache branches;
+        common::XmlDocument protocol;
+    };
+    auto data = std::make_unique<RunData>();
+    data->templateDocument = templates::TemplateDocument::load(templateFile_);
+    const templates::TemplateDocument& templateDocument = data->templateDocument;
+    reports::ReportDatasets& datasets = data->datasets;
     // The text is parsed once as it is read from the file (never held whole), and the
     // document goes once its rows and cells are in the datasets: the run holds the data,
     // not copies of the document.
-    reports::ReportDatasets datasets;
     controls::ReportVersionInfo info;
     {
         reports::ReportDocument report = readReport(reportFile_);
@@ -139,13 +150,15 @@ int ControlCommand::run(CliStreams& streams)
     controls::AddMissingFixedRows(datasets, *templateDocument.datasets());
     // The run reads the cells through the index alone: once it is prepared, the cells'
     // records go, so that the run does not hold the values twice.
-    reports::GraphCellIndex index;
-    index.GraphCellDictPrepare(datasets.rows(), datasets.cells(), templateDocument);
+    data->index.GraphCellDictPrepare(datasets.rows(), datasets.cells(), templateDocument);
     datasets.cells() = reports::GraphCellTable();
-    controls::ReferenceBranchCache branches;
-    controls::ControlRun control(templateDocument, datasets.rows(), datasets.cells(), index, branches, info);
-    common::XmlDocument protocol;
-    const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, templateDocument), stepByStep_);
+    controls::ControlRun control(templateDocument, datasets.rows(), datasets.cells(), data->index, data->branches,
+                                 info);
+    common::XmlDocument& protocol = data->protocol;
+    // The formulas are projected out of the template once, for the levels and the run.
+    const std::shared_ptr<const controls::FormulaDatasets> formulas = controls::projectFormulas(templateDocument);
+    control.setFormulas(formulas);
+    const bool verdict = control.SaveProtocolToXML(protocol, activeLevels(levels_, formulas), stepByStep_);
 
     WriteOutputFile(protocolFile_, protocol.toString(true));
     if (!htmlFile_.empty()) {
@@ -157,6 +170,7 @@ int ControlCommand::run(CliStreams& streams)
         WriteOutputFile(htmlFile_, controls::ProtocolToHtml(protocol, stylesheet));
     }
     streams.out << (verdict ? "Отчет прошел контроль" : "Отчет не прошел контроль") << '\n';
+    leaveToProcessEnd(streams, data);
     return verdict ? kExitSuccess : kExitFailed;
 }
 

@@ -7,6 +7,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "reports/ReportContentCheck.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportDescription.h"
+#include "reports/ReportRowsChecked.h"
 #include "reports/ReportValidation.h"
 #include "templates/TemplateReferences.h"
 
@@ -137,10 +139,19 @@ int ReportCommand::diff(CliStreams& streams)
 int ReportCommand::check(CliStreams& streams)
 {
     std::ifstream in = OpenInputFile(reportFile_);
-    const templates::TemplateDocument templateDocument = templates::TemplateDocument::load(templateFile_);
+    // What the check builds; left to the end of the process when it ends after the command.
+    struct CheckData {
+        templates::TemplateDocument templateDocument;
+        reports::ValidatedReport read;
+        reports::RowsTable rows;
+    };
+    auto data = std::make_unique<CheckData>();
+    data->templateDocument = templates::TemplateDocument::load(templateFile_);
+    const templates::TemplateDocument& templateDocument = data->templateDocument;
     // One pass reads the file into the report document and validates it against the
     // schema: neither the whole text nor a tree of it is ever held.
-    reports::ValidatedReport read = [&] {
+    reports::ValidatedReport& read = data->read;
+    read = [&] {
         try {
             return reports::ReadAndValidateReport(in, common::Resources::find(reports::kReportSchemaResource).value());
         } catch (const reports::ReportReadError&) {
@@ -169,13 +180,14 @@ int ReportCommand::check(CliStreams& streams)
             streams.out << message << '\n';
             passes = false;
         }
-        reports::ReportDatasets datasets;
-        datasets.LoadReportDataSetsFromXML(document, *templateDocument.datasets());
-        templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(datasets.rows()));
+        // The rows as the datasets would hold them; the cells are only checked, never copied.
+        data->rows = reports::ReadReportRowsChecked(document, *templateDocument.datasets());
+        templates::CheckReportReferencePositions(true, templateDocument, reports::RowsTableSource(data->rows));
     } catch (const Error& error) {
         finding(error);
     }
     if (passes) streams.out << kReportPasses << '\n';
+    leaveToProcessEnd(streams, data);
     return passes ? kExitSuccess : kExitFailed;
 }
 

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <system_error>
 
 #include "common/AtomicFile.h"
@@ -50,14 +52,10 @@ void parserErrorHandler(void* context, xmlError* error)
                         fallbackCode == XML_ERR_NO_MEMORY);
 }
 
-XmlDocument parseText(std::string_view text, const std::string& url, bool cdataAsText)
+// Parses what the parser context reads; the url becomes the document's base.
+XmlDocument parseWith(xmlParserCtxt* created, XmlErrorScope& scope, const std::string& url, bool cdataAsText)
 {
-    if (text.empty()) throw XmlParseError("Document is empty", XML_ERR_DOCUMENT_EMPTY);
-    if (text.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
-    XmlErrorScope scope;
-    std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
-        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));
+    std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(created);
     if (!parser) raiseParseError(scope, XML_ERR_NO_MEMORY);
     parser->_private = &scope;
     parser->sax->serror = &parserErrorHandler;
@@ -75,25 +73,63 @@ XmlDocument parseText(std::string_view text, const std::string& url, bool cdataA
     return document;
 }
 
+XmlDocument parseText(std::string_view text, bool cdataAsText)
+{
+    if (text.empty()) throw XmlParseError("Document is empty", XML_ERR_DOCUMENT_EMPTY);
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
+    XmlErrorScope scope;
+    return parseWith(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), scope, {}, cdataAsText);
+}
+
 int appendToString(void* context, const char* data, int length)
 {
     static_cast<std::string*>(context)->append(data, static_cast<std::size_t>(length));
     return length;
 }
 
-std::string readWholeFile(const std::filesystem::path& file)
+[[noreturn]] void raiseReadError(const std::filesystem::path& file, int error)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        const int error = errno;
-        throw XmlParseError("Cannot read file \"" + file.string() + "\": " + std::strerror(error), XML_IO_LOAD_ERROR);
+    std::string text = "Cannot read file \"" + file.string() + "\"";
+    if (error != 0) text += std::string(": ") + std::strerror(error);
+    throw XmlParseError(text, XML_IO_LOAD_ERROR);
+}
+
+// The parser pulls the file in pieces: libxml2's parser over memory would first copy
+// the whole text, so a file read whole would be held twice while it is parsed.
+int readStream(void* context, char* buffer, int length)
+{
+    auto& stream = *static_cast<std::istream*>(context);
+    stream.read(buffer, length);
+    return stream.bad() ? -1 : static_cast<int>(stream.gcount());
+}
+
+int closeNothing(void*)
+{
+    return 0;
+}
+
+XmlDocument parseStream(std::ifstream& stream, const std::filesystem::path& file)
+{
+    if (stream.peek() == std::ifstream::traits_type::eof()) {
+        if (stream.bad()) raiseReadError(file, 0);
+        throw XmlParseError("Document is empty", XML_ERR_DOCUMENT_EMPTY);
     }
-    std::string text;
-    char chunk[65536];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0)
-        text.append(chunk, static_cast<std::size_t>(stream.gcount()));
-    if (stream.bad()) throw XmlParseError("Cannot read file \"" + file.string() + "\"", XML_IO_LOAD_ERROR);
-    return text;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > static_cast<std::uintmax_t>(INT_MAX))
+        throw XmlParseError("Document is too large", XML_ERR_NO_MEMORY, true);
+    XmlErrorScope scope;
+    xmlParserCtxt* parser = xmlCreateIOParserCtxt(nullptr, nullptr, &readStream, &closeNothing, &stream,
+                                                  XML_CHAR_ENCODING_NONE);
+    try {
+        XmlDocument document = parseWith(parser, scope, file.string(), false);
+        if (stream.bad()) raiseReadError(file, 0);
+        return document;
+    } catch (const XmlParseError&) {
+        if (stream.bad()) raiseReadError(file, 0);
+        throw;
+    }
 }
 
 }  // namespace
@@ -105,12 +141,14 @@ void XmlDocument::Deleter::operator()(_xmlDoc* document) const
 
 XmlDocument XmlDocument::parse(std::string_view text, bool cdataAsText)
 {
-    return parseText(text, {}, cdataAsText);
+    return parseText(text, cdataAsText);
 }
 
 XmlDocument XmlDocument::parseFile(const std::filesystem::path& file)
 {
-    return parseText(readWholeFile(file), file.string(), false);
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) raiseReadError(file, errno);
+    return parseStream(stream, file);
 }
 
 XmlDocument XmlDocument::createWithRoot(std::string_view rootName)

@@ -86,7 +86,10 @@ bool ControlRun::SaveProtocolToXML(common::XmlDocument& document, const std::opt
     const bool automaticPassed = automatic.run();
 
     TFormulaList formulas(true);
-    formulas.OpenDataPacket(templateDocument_);
+    if (formulas_ != nullptr)
+        formulas.OpenDataPacket(formulas_);
+    else
+        formulas.OpenDataPacket(templateDocument_);
     if (activeLevels) formulas.SetActiveControlLevelList(*activeLevels);
     ControlContext context(templateDocument_, rows_, index_, branches_, report_.ID_REF);
     FormulaControl formulaControl(context, writer, writer.entryCount() > 0, pump_);

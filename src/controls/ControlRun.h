@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setEventPump(EventPump pump) { pump_ = std::move(pump); }
+    // The formulas of the template when the caller has projected them already (by default
+    // the run projects them itself).
+    void setFormulas(std::shared_ptr<const FormulaDatasets> formulas) { formulas_ = std::move(formulas); }
 
     // Builds the protocol into the document and answers the verdict. Without levels only
     // level 0 is evaluated. Raises the errors of evaluation ("Не найдена позиция
@@ -64,6 +68,7 @@ private:
     ReportVersionInfo report_;
     Clock clock_;
     EventPump pump_;
+    std::shared_ptr<const FormulaDatasets> formulas_;
 };
 
 }  // namespace ovidat::controls

@@ -51,11 +51,22 @@ void GraphCellTable::setTexts(Record& record, std::string_view value, std::strin
 bool GraphCellTable::append(std::int64_t idRowRpt, std::int64_t idDgp, std::int64_t idUom, std::string_view value,
                             std::string_view numberDgp)
 {
-    if (find(idRowRpt, idDgp, idUom) != kNone) return false;
-    Record record{idRowRpt, idDgp, idUom, 0, 0, 0, 0, true};
-    setTexts(record, value, numberDgp);
-    records_.push_back(record);
-    index_.insert(keyHash(idRowRpt, idDgp, idUom), static_cast<Position>(records_.size() - 1));
+    // One probe finds a record of the key or places the new one.
+    const std::uint64_t hash = keyHash(idRowRpt, idDgp, idUom);
+    const auto position = static_cast<Position>(records_.size());
+    const Position found = index_.findOrInsert(hash, position, [&](Position p) {
+        const Record& r = records_[p];
+        return r.rowId == idRowRpt && r.graphId == idDgp && r.unitId == idUom;
+    });
+    if (found != kNone) return false;
+    try {
+        Record record{idRowRpt, idDgp, idUom, 0, 0, 0, 0, true};
+        setTexts(record, value, numberDgp);
+        records_.push_back(record);
+    } catch (...) {
+        index_.erase(hash, position);
+        throw;
+    }
     return true;
 }
 

@@ -4,6 +4,9 @@
 #include <limits>
 #include <numeric>
 
+#include "reports/FlatIndex.h"
+#include "reports/ReportRowsChecked.h"
+
 namespace ovidat::reports {
 namespace {
 
@@ -93,6 +96,13 @@ std::vector<std::uint32_t> orderByRowId(const std::vector<Item>& items)
     return order;
 }
 
+std::string repeatedCellError(const StoredCell& cell)
+{
+    return "Ошибка в XML представлении отчета: строка " + std::to_string(cell.line) +
+           ", ячейка (ID_ROWRPT=" + integerText(cell.ID_ROWRPT) + ", ID_DGP=" + integerText(cell.ID_DGP) +
+           ", ID_UOM=" + integerText(cell.ID_UOM) + ") указана повторно.";
+}
+
 GraphCellTable cellsFromDocument(const ReportDocument& document)
 {
     const auto& cells = document.cells();
@@ -102,12 +112,8 @@ GraphCellTable cellsFromDocument(const ReportDocument& document)
     table.reserve(cells.size(), textBytes);
     for (std::uint32_t i : orderByRowId(cells)) {
         const StoredCell& cell = cells[i];
-        if (!table.append(cell.ID_ROWRPT, cell.ID_DGP, cell.ID_UOM, document.cellValue(cell))) {
-            throw ReportFormatError("Ошибка в XML представлении отчета: строка " + std::to_string(cell.line) +
-                                    ", ячейка (ID_ROWRPT=" + integerText(cell.ID_ROWRPT) +
-                                    ", ID_DGP=" + integerText(cell.ID_DGP) + ", ID_UOM=" + integerText(cell.ID_UOM) +
-                                    ") указана повторно.");
-        }
+        if (!table.append(cell.ID_ROWRPT, cell.ID_DGP, cell.ID_UOM, document.cellValue(cell)))
+            throw ReportFormatError(repeatedCellError(cell));
     }
     return table;
 }
@@ -166,6 +172,29 @@ void ReportDatasets::LoadReportDataSetsFromXML(ReportDocument& document, const T
     GraphCellTable cells = cellsFromDocument(document);
     rows_ = std::move(rows);
     cells_ = std::move(cells);
+}
+
+RowsTable ReadReportRowsChecked(const ReportDocument& document, const TemplateDatasets& templateData)
+{
+    RowsTable rows;
+    const auto& stored = document.rows();
+    for (std::uint32_t i : orderByRowId(stored)) rows.append(rowFromDocument(stored[i], templateData));
+    // The cells in the order the load takes them, so that the same repeated cell is named.
+    const auto& cells = document.cells();
+    FlatIndex seen;
+    seen.reserve(cells.size());
+    for (std::uint32_t i : orderByRowId(cells)) {
+        const StoredCell& cell = cells[i];
+        const std::uint64_t hash = combineHash(combineHash(mixHash(static_cast<std::uint64_t>(cell.ID_ROWRPT)),
+                                                           cell.ID_DGP),
+                                               cell.ID_UOM);
+        const auto same = [&](std::uint32_t p) {
+            return cells[p].ID_ROWRPT == cell.ID_ROWRPT && cells[p].ID_DGP == cell.ID_DGP &&
+                   cells[p].ID_UOM == cell.ID_UOM;
+        };
+        if (seen.findOrInsert(hash, i, same) != FlatIndex::kNone) throw ReportFormatError(repeatedCellError(cell));
+    }
+    return rows;
 }
 
 void ReportDatasets::LoadMissingFixedRows(const TemplateDatasets& templateData, const RowIdSource& newRowId)

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 #include "common/Errors.h"
@@ -152,6 +154,44 @@ TEST(XmlDocumentTest, FileErrorsAreReported)
     }
     test::writeFile(dir / "broken.xml", "<A>");
     EXPECT_THROW(XmlDocument::parseFile(dir / "broken.xml"), XmlParseError);
+}
+
+// A file is read in pieces as it is parsed; it must give what its text gives, errors
+// included (the same message, code and line, also far beyond the first piece).
+TEST(XmlDocumentTest, AFileParsesAsItsText)
+{
+    test::TempDir dir;
+    std::string big = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<A>";
+    for (int i = 0; i < 5000; ++i) big += "<B N=\"" + std::to_string(i) + "\">б &amp; в</B>\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"whole", big + "</A>"},
+        {"broken far away", big + "<C></A>"},
+        {"unclosed", big},
+        {"empty", ""},
+        {"not xml", "text"},
+        {"entity declared", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = dir / "document.xml";
+        test::writeFile(file, text);
+        std::string fromText, fromFile;
+        long textCode = 0, fileCode = 0;
+        try {
+            fromText = XmlDocument::parse(text).toString();
+        } catch (const XmlParseError& error) {
+            fromText = error.what();
+            textCode = error.code();
+        }
+        try {
+            fromFile = XmlDocument::parseFile(file).toString();
+        } catch (const XmlParseError& error) {
+            fromFile = error.what();
+            fileCode = error.code();
+        }
+        EXPECT_EQ(fromFile, fromText);
+        EXPECT_EQ(fileCode, textCode);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ReportSamples.h"
 #include "ScriptedInteraction.h"
 #include "reports/ReportDatasets.h"
+#include "reports/ReportRowsChecked.h"
 
 namespace ovidat::reports {
 namespace {
@@ -217,7 +218,19 @@ TEST_F(ReportDatasetsTest, BadStoredValuesLeaveTheDatasetsUnchanged)
         }
         EXPECT_EQ(datasets.rows().size(), 7u);
         EXPECT_EQ(datasets.cells().size(), 4u);
+        // The rows-only read (report check) refuses the document with the same message.
+        try {
+            ReadReportRowsChecked(document, *templateDocument.datasets());
+            ADD_FAILURE() << "no error from the rows-only read";
+        } catch (const ReportFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
     }
+    // A readable document: the rows-only read gives the rows the load gives.
+    const ReportDocument document = ReportDocument::parse(reportText("report.xml"));
+    const RowsTable rows = ReadReportRowsChecked(document, *templateDocument.datasets());
+    ASSERT_EQ(rows.size(), datasets.rows().size());
+    for (RowsTable::Position p = 0; p < rows.size(); ++p) EXPECT_EQ(rows[p], datasets.rows()[p]);
 }
 
 TEST_F(ReportDatasetsTest, MissingFixedRowsAreAddedOnce)
