@@ -14,7 +14,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "EditorStationSetup.h"
+#include "ReportEditorStation.h"
 #include "UiTestSupport.h"
 #include "models/InputTableModel.h"
 #include "models/LiveFailureModel.h"
@@ -29,6 +29,8 @@
 #include "workflow/editor/LiveControlLink.h"
 
 using ovidat::models::InputTableModel;
+using ovidat::test::keyboard;
+using ovidat::test::typeKeys;
 using ovidat::test::UiWorkstation;
 using ovidat::ui::TfrmEditReport;
 
@@ -38,44 +40,10 @@ constexpr std::int64_t kTemplate = 10;
 constexpr std::int64_t kPeriod = 20241;
 const std::string kUnit = "100000000001";
 
-struct EditorStation {
-    UiWorkstation station;
-    std::unique_ptr<ovidat::ui::ReportEditorWindow> editor;
-    std::function<void(TfrmEditReport&)> drive;
-
-    bool open()
-    {
-        if (!ovidat::test::prepareEditorStation(station, "rich-with-formulas.xml", kTemplate, kUnit, kPeriod)) return false;
-        auto& dm = *station.dataModule;
-        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
-        editor->onShown = [this](TfrmEditReport& window) {
-            window.activateWindow();
-            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&window);
-            if (drive) drive(window);
-            if (window.isVisible()) window.done(QDialog::Rejected);
-        };
-        dm.reportStore().setEditor(editor.get());
-        return true;
-    }
-    bool openNew()
-    {
-        return station.dataModule->reportStore().OpenReport(false, kUnit, ovidat::reports::otEmpty, -1, {}, -1);
-    }
+struct EditorStation : ovidat::test::ReportEditorStation {
+    EditorStation() : ReportEditorStation(kTemplate, kUnit, kPeriod) {}
+    bool open() { return ReportEditorStation::open("rich-with-formulas.xml"); }
 };
-
-QWidget* keyboard(TfrmEditReport& window)
-{
-    QWidget* focused = QApplication::focusWidget();
-    return focused != nullptr ? focused : &window;
-}
-
-void typeKeys(TfrmEditReport& window, const QString& text)
-{
-    for (const QChar character : text) {
-        QTest::sendKeyEvent(QTest::Press, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
-}
 
 // The record of a fixed row of the table shown, by its code.
 int fixedRow(TfrmEditReport& window, const std::string& code)

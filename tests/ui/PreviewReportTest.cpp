@@ -16,7 +16,7 @@
 #include <regex>
 
 #include "TempDir.h"
-#include "EditorStationSetup.h"
+#include "ReportEditorStation.h"
 #include "UiTestSupport.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
+using ovidat::test::typePerson;
 using ovidat::test::UiWorkstation;
 using ovidat::ui::TfrmEditReport;
 using ovidat::ui::TfrmPreviewReport;
@@ -148,38 +149,9 @@ std::vector<PlacedWord> wordsOfFirstPage(const std::string& file)
 }
 
 // A workstation with the printed-copy template, one unit and the program's report editor.
-struct EditorStation {
-    UiWorkstation station;
-    std::unique_ptr<ovidat::ui::ReportEditorWindow> editor;
-    std::function<void(TfrmEditReport&)> drive;
-
-    bool open(const std::string& templateName)
-    {
-        if (!ovidat::test::prepareEditorStation(station, templateName, kTemplate, kUnit, kPeriod)) return false;
-        auto& dm = *station.dataModule;
-        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
-        editor->onShown = [this](TfrmEditReport& window) {
-            if (drive) drive(window);
-            if (window.isVisible()) window.done(QDialog::Rejected);
-        };
-        dm.reportStore().setEditor(editor.get());
-        return true;
-    }
-
-    bool openNew()
-    {
-        return station.dataModule->reportStore().OpenReport(false, kUnit, ovidat::reports::otEmpty, -1, {}, -1);
-    }
+struct EditorStation : ovidat::test::ReportEditorStation {
+    EditorStation() : ReportEditorStation(kTemplate, kUnit, kPeriod) {}
 };
-
-void typePerson(TfrmEditReport& window)
-{
-    auto* frame = window.personsFrame();
-    frame->addPerson();
-    const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
-    for (int column = 0; column < 4; ++column)
-        frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
-}
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 #include <QtTest>
 
 #include "TempDir.h"
-#include "EditorStationSetup.h"
+#include "ReportEditorStation.h"
 #include "UiTestSupport.h"
 #include "platform/EventSubscriber.h"
 #include "platform/IniStorage.h"
@@ -38,6 +38,9 @@
 #include "ui/ReportGrid.h"
 #include "ui/TemplateGrid.h"
 
+using ovidat::test::keyboard;
+using ovidat::test::typeKeys;
+using ovidat::test::typePerson;
 using ovidat::test::UiWorkstation;
 using ovidat::ui::TfrmEditReport;
 
@@ -48,31 +51,9 @@ constexpr std::int64_t kPeriod = 20241;
 const std::string kUnit = "100000000001";
 
 // A workstation with the formula template, one unit and the report editor of the program.
-struct EditorStation {
-    UiWorkstation station;
-    std::unique_ptr<ovidat::ui::ReportEditorWindow> editor;
-    // Runs inside the modal editor; the window is closed afterwards when the test did not.
-    std::function<void(TfrmEditReport&)> drive;
-    int shown = 0;
-
-    bool open()
-    {
-        if (!ovidat::test::prepareEditorStation(station, "rich-with-formulas.xml", kTemplate, kUnit, kPeriod)) return false;
-        auto& dm = *station.dataModule;
-        editor = std::make_unique<ovidat::ui::ReportEditorWindow>(dm, ovidat::platform::EventSubscriber(), nullptr);
-        editor->onShown = [this](TfrmEditReport& window) {
-            ++shown;
-            window.activateWindow();
-            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&window);
-            if (drive) drive(window);
-            if (window.isVisible()) window.done(QDialog::Rejected);
-        };
-        dm.reportStore().setEditor(editor.get());
-        return true;
-    }
-
-    ovidat::reports::ReportStore& store() { return station.dataModule->reportStore(); }
-    bool openNew() { return store().OpenReport(false, kUnit, ovidat::reports::otEmpty, -1, {}, -1); }
+struct EditorStation : ovidat::test::ReportEditorStation {
+    EditorStation() : ReportEditorStation(kTemplate, kUnit, kPeriod) {}
+    bool open() { return ReportEditorStation::open("rich-with-formulas.xml"); }
     bool editListed()
     {
         const auto row = *store().currentReport();
@@ -86,33 +67,6 @@ struct EditorStation {
         return rows.next() ? rows.int64(0U) : -1;
     }
 };
-
-// Types a responsible person into the person grid as a user does.
-void typePerson(TfrmEditReport& window)
-{
-    auto* frame = window.personsFrame();
-    frame->addPerson();
-    const char* values[] = {"Иванова И. И.", "Бухгалтерия", "+375 17 200-00-00", "i@x.by"};
-    for (int column = 0; column < 4; ++column)
-        frame->grid()->item(0, column)->setText(QString::fromUtf8(values[column]));
-}
-
-
-// The widget that has the keyboard (an open cell editor, the grid, the memo).
-QWidget* keyboard(TfrmEditReport& window)
-{
-    QWidget* focused = QApplication::focusWidget();
-    return focused != nullptr ? focused : &window;
-}
-
-// Types text as key events into whatever has the keyboard focus.
-void typeKeys(TfrmEditReport& window, const QString& text)
-{
-    for (const QChar character : text) {
-        QTest::sendKeyEvent(QTest::Press, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
-}
 
 void pressKey(TfrmEditReport& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

@@ -19,6 +19,7 @@
 
 #include "CryptoTestPki.h"
 #include "SignedCentre.h"
+#include "ReportEditorStation.h"
 #include "UiTestSupport.h"
 #include "app/MainWindowRules.h"
 #include "CentreStation.h"
@@ -37,6 +38,7 @@
 #include "ui/TemplateGrid.h"
 
 using namespace ovidat;
+using ovidat::test::typeKeys;
 
 namespace {
 
@@ -62,21 +64,6 @@ void whenShown(std::function<void(T&)> act)
         }
     });
     timer->start();
-}
-
-QWidget* keyboard(QWidget& window)
-{
-    QWidget* focused = QApplication::focusWidget();
-    return focused != nullptr ? focused : &window;
-}
-
-// Types text as key events into whatever has the keyboard focus.
-void typeKeys(QWidget& window, const QString& text)
-{
-    for (const QChar character : text) {
-        QTest::sendKeyEvent(QTest::Press, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, keyboard(window), Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
 }
 
 // The editor as the user fills it: the comment, a responsible person, a value typed into the
