@@ -130,13 +130,7 @@ bool TfrmEditReport::openPlace(const controls::CheckPlace& place)
     guarded([&] {
         if (!inputFrame_->PostOpenEditor(true)) return;
         if (inputTable_->CurrentTable() != place.idDTable) {
-            const auto& parts = navigator_.parts();
-            for (std::size_t p = 0; p < parts.size() && inputTable_->CurrentTable() != place.idDTable; ++p)
-                for (std::size_t t = 0; t < parts[p].tables.size(); ++t)
-                    if (parts[p].tables[t].properties.ID_DTABLE == place.idDTable) {
-                        navigator_.FocusTable({p, t});
-                        break;
-                    }
+            navigator_.FocusTableById(place.idDTable);
             if (inputTable_->CurrentTable() != place.idDTable) return;
         }
         tabs_->setCurrentIndex(0);

@@ -79,6 +79,14 @@ bool PartsAndTablesNavigator::FocusTable(const NavigatorPosition& position)
     return true;
 }
 
+bool PartsAndTablesNavigator::FocusTableById(std::int64_t idDTable)
+{
+    for (std::size_t part = 0; part < parts_.size(); ++part)
+        for (std::size_t table = 0; table < parts_[part].tables.size(); ++table)
+            if (parts_[part].tables[table].properties.ID_DTABLE == idDTable) return FocusTable({part, table});
+    return false;
+}
+
 bool PartsAndTablesNavigator::FocusPart(std::size_t part)
 {
     for (std::size_t index = part; index < parts_.size(); ++index) {

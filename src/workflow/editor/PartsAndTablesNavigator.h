@@ -68,6 +68,8 @@ public:
 
     // Focuses a table; false when refused (FCanChangeTable) or when it does not exist.
     bool FocusTable(const NavigatorPosition& position);
+    // Focuses the table with that identifier; false when refused or when no part has it.
+    bool FocusTableById(std::int64_t idDTable);
     // A part node focused by the program: its first table is focused instead.
     bool FocusPart(std::size_t part);
     bool FocusFirstTable();

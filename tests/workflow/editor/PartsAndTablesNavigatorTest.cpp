@@ -122,6 +122,21 @@ TEST_F(NavigatorTest, NextAndPriorWalkTreeOrderAndStopAtTheEnds)
     EXPECT_EQ(focusedId(), 11);
 }
 
+TEST_F(NavigatorTest, FocusesATableByItsIdentifier)
+{
+    ASSERT_TRUE(navigator.FocusTableById(31));
+    EXPECT_EQ(focusedId(), 31);
+    ASSERT_TRUE(navigator.FocusTableById(12));
+    EXPECT_EQ(navigator.focused(), (NavigatorPosition{0, 1}));
+    events.received.clear();
+    EXPECT_FALSE(navigator.FocusTableById(99));  // no part has it: the focus stays
+    EXPECT_EQ(focusedId(), 12);
+    EXPECT_TRUE(events.received.empty());
+    navigator.setCanChangeTable([] { return false; });
+    EXPECT_FALSE(navigator.FocusTableById(11));
+    EXPECT_EQ(focusedId(), 12);
+}
+
 TEST_F(NavigatorTest, RefusedChangeKeepsTheTableAndFiresNothing)
 {
     navigator.FocusFirstTable();
